@@ -1,0 +1,51 @@
+#include "kinematics/cartjog.h"
+
+#include "kinematics/kinematics.h"
+#include "numeric/dense.h"
+
+#include <math.h>
+
+int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, double linStep,
+            double angStep, double dQl, double axe[7])
+{
+    enum { N = 6 };   // the jog drives exactly the six arm joints
+    const double toRad = 0.017453292519943295, toDeg = 57.29577951308232;
+    double dqMax[NQMAX], q[NQMAX] = {0}, J[6 * NQMAX], d[N];
+    Frame flange, P, G;
+    Mat3 rot;
+    // 1-4. Solver limits, joints in radians, the tool frame in base coordinates.
+    vecNFill(dqMax, 0.2, N);
+    vecNScale(q, toRad, axe, N);
+    kinForward(robot, q, &flange, J);
+    frameCompose(&P, &flange, toolFrame);
+    // 5. Translations along the base axes; turns about the tool's own axes (right product).
+    double a = angStep * toRad;
+    switch (key) {
+    case 'x': P.p.x += linStep; break;
+    case 'X': P.p.x -= linStep; break;
+    case 'y': P.p.y += linStep; break;
+    case 'Y': P.p.y -= linStep; break;
+    case 'z': P.p.z += linStep; break;
+    case 'Z': P.p.z -= linStep; break;
+    case 'l': matMul(&P.R, &P.R, matRotZ(&rot, a)); break;
+    case 'L': matMul(&P.R, &P.R, matRotZ(&rot, -a)); break;
+    case 't': matMul(&P.R, &P.R, matRotX(&rot, a)); break;
+    case 'T': matMul(&P.R, &P.R, matRotX(&rot, -a)); break;
+    case 'r': matMul(&P.R, &P.R, matRotY(&rot, a)); break;
+    case 'R': matMul(&P.R, &P.R, matRotY(&rot, -a)); break;
+    default: break;
+    }
+    // 6-7. Target flange G with G o toolFrame = P, solved from the current joints.
+    frameRelative(&G, &P, toolFrame);
+    int oki = kinInverse(robot, &G, q, 1000, 0.0005, 0.0005, 0.2, 0.2, dqMax);
+    if (oki < 0) return oki;   // the intermediate iterate is discarded
+    // 9. Move towards the solution, no joint by more than dQl degrees.
+    vecNScale(q, toDeg, q, N);
+    vecNSub(d, q, axe, N);
+    double ratio[N];
+    for (int k = 0; k < N; ++k) ratio[k] = fabs(d[k] / dQl);
+    double m = vecNMax(ratio, N);
+    if (m > 1.0) vecNScale(d, 1.0 / m, d, N);
+    vecNAdd(axe, axe, d, N);
+    return oki;
+}

@@ -1,0 +1,17 @@
+// kinematics/cartjog.h -- one Cartesian step of the tool, solved back to the joints.
+#ifndef KINEMATICS_CARTJOG_H
+#define KINEMATICS_CARTJOG_H
+
+#include "kinematics/robotdesc.h"
+#include "numeric/geom3.h"
+
+// One step for key x X y Y z Z (tool position +-linStep along the base axes) or l L t T r R
+// (tool turned +-angStep degrees about its own z, x, y axis); lowercase is the positive sense, any
+// other key asks for no change. toolFrame is the tool in flange axes. axe holds the joint values
+// in degrees (axe[6], the gripper opening, is never touched). The robot must have 6 joints.
+// Returns the kinInverse result for oki; axe moves only when it is >= 0, every joint by at most
+// dQl degrees (the change is shrunk as a whole when one would move further).
+int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, double linStep,
+            double angStep, double dQl, double axe[7]);
+
+#endif

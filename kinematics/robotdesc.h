@@ -1,0 +1,27 @@
+// kinematics/robotdesc.h -- the serial arm's kinematic description and its six built-in rows.
+// Joint i's frame, in joint i-1's frame (the base frame for i = 0), is shifted by axisOrigin[i],
+// then turned by the joint value (radians) about axisDir[i] when jointType[i] is non-zero, or
+// shifted by the joint value (length units) along axisDir[i] when it is zero.
+#ifndef KINEMATICS_ROBOTDESC_H
+#define KINEMATICS_ROBOTDESC_H
+
+#include "numeric/geom3.h"
+
+struct Robot {
+    int nq;            // joint count: 6 for the built-in rows
+    int *jointType;    // non-zero revolute, zero sliding
+    Vec3 *axisDir;     // unit axis in the previous joint's frame
+    Vec3 *axisOrigin;  // joint origin in the previous joint's frame
+};
+
+enum { ROBOT_ROWS = 6 };
+
+// "type x y z azimuth elevation" (degrees), read with "%d %lf %lf %lf %lf %lf".
+extern const char *const robotRows[ROBOT_ROWS];
+
+// Fills robot from robotRows with heap arrays that live until the process ends. Directions are
+// (cos el cos az, cos el sin az, sin el): not normalised again, nominal zeros not snapped.
+// If the arrays cannot be allocated it prints a French line and exits with status 1.
+void buildRobot(Robot *robot);
+
+#endif
