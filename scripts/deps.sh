@@ -21,4 +21,5 @@ BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev 
                 libgl1-mesa-dri)
 # What the tests and benchmarks need on top.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libeigen3-dev
-               xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind)
+               xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind
+               clang libclang-rt-14-dev)
