@@ -7,10 +7,6 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKVO_TESTS=OFF -DKVO_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
-if [ ! -x build/kvo_visu ]; then
-    echo "The libraries are built; the viewer itself is not there yet."
-    exit 0
-fi
 if [ -z "${DISPLAY:-}" ]; then
     echo "kvo_visu needs an X display: DISPLAY is not set." >&2
     exit 1
