@@ -3,7 +3,6 @@
 #include "app/viewer.h"
 #include "kinematics/cartjog.h"
 
-#include <GL/glut.h>
 #include <stdlib.h>
 
 // Strict tests, one correction: 180 and -180 stay, and a value within [-180, 180] stays within it.
@@ -71,31 +70,17 @@ void viewerSpecial(Viewer *v, int key)
 {
     // clang-format off
     switch (key) {
-    case GLUT_KEY_LEFT: v->AziCam = wrapUp(v->AziCam + v->angStep); return;
-    case GLUT_KEY_UP: v->SitCam = wrapUp(v->SitCam + v->angStep); return;
-    case GLUT_KEY_RIGHT: v->AziCam = wrapDown(v->AziCam - v->angStep); return;
-    case GLUT_KEY_DOWN: v->SitCam = wrapDown(v->SitCam - v->angStep); return;
-    case GLUT_KEY_PAGE_UP: v->SitSol = wrapUp(v->SitSol + v->angStep); break;
-    case GLUT_KEY_PAGE_DOWN: v->SitSol = wrapDown(v->SitSol - v->angStep); break;
-    case GLUT_KEY_HOME: v->AziSol = wrapUp(v->AziSol + v->angStep); break;
-    case GLUT_KEY_END: v->AziSol = wrapDown(v->AziSol - v->angStep); break;
-    case GLUT_KEY_INSERT: v->DistSol -= 10 * v->linStep; break;   // no floor: 0 or past it
+    case SPECIAL_LEFT: v->AziCam = wrapUp(v->AziCam + v->angStep); return;
+    case SPECIAL_UP: v->SitCam = wrapUp(v->SitCam + v->angStep); return;
+    case SPECIAL_RIGHT: v->AziCam = wrapDown(v->AziCam - v->angStep); return;
+    case SPECIAL_DOWN: v->SitCam = wrapDown(v->SitCam - v->angStep); return;
+    case SPECIAL_PAGE_UP: v->SitSol = wrapUp(v->SitSol + v->angStep); break;
+    case SPECIAL_PAGE_DOWN: v->SitSol = wrapDown(v->SitSol - v->angStep); break;
+    case SPECIAL_HOME: v->AziSol = wrapUp(v->AziSol + v->angStep); break;
+    case SPECIAL_END: v->AziSol = wrapDown(v->AziSol - v->angStep); break;
+    case SPECIAL_INSERT: v->DistSol -= 10 * v->linStep; break;   // no floor: 0 or past it
     default: return;   // function keys, and the modifier codes freeglut also reports
     }
     // clang-format on
     viewerUpdateLight(v);   // the five light keys end here, the camera keys returned
-}
-
-void keyboardMain(unsigned char key, int x, int y)
-{
-    (void)x, (void)y;
-    if (viewerKey(&viewer, key)) exit(0);
-    glutPostRedisplay();
-}
-
-void specialMain(int key, int x, int y)
-{
-    (void)x, (void)y;
-    viewerSpecial(&viewer, key);
-    glutPostRedisplay();
 }

@@ -1,6 +1,6 @@
-// app/keys.h -- the main window's character and special keys.
-// The rules change a Viewer and call no GLUT routine; the callbacks apply them to `viewer` and
-// then end the process (Escape) or request one redisplay (every other key, listed or not).
+// app/keys.h -- the rules of the main window's character and special keys.
+// They change a Viewer and call no GLUT routine; keyboardMain and specialMain (app/callbacks.h)
+// apply them to `viewer`.
 #ifndef APP_KEYS_H
 #define APP_KEYS_H
 
@@ -8,15 +8,25 @@
 
 enum { KEY_ESCAPE = 27, KEY_DELETE = 127 };
 
+// GLUT's special-key codes (GLUT_KEY_LEFT ... GLUT_KEY_INSERT), fixed by the GLUT interface; spelt
+// out here so the rules need no GLUT header. app/callbacks.cpp checks them against GLUT's.
+enum {
+    SPECIAL_LEFT = 100,
+    SPECIAL_UP = 101,
+    SPECIAL_RIGHT = 102,
+    SPECIAL_DOWN = 103,
+    SPECIAL_PAGE_UP = 104,
+    SPECIAL_PAGE_DOWN = 105,
+    SPECIAL_HOME = 106,
+    SPECIAL_END = 107,
+    SPECIAL_INSERT = 108
+};
+
 // One character key (8-bit code). Returns 1 for Escape, which changes nothing, else 0. The twelve
 // Cartesian keys x X y Y z Z l L t T r R run cartJog and store its result in oki.
 int viewerKey(Viewer *v, unsigned char key);
 // One GLUT special-key code: arrows turn the camera, page keys, Home and End the light, Insert
 // brings the light nearer. Angles wrap once into [-180, 180]; any other code changes nothing.
 void viewerSpecial(Viewer *v, int key);
-
-// GLUT callbacks of the main window; the pointer position is ignored.
-void keyboardMain(unsigned char key, int x, int y);
-void specialMain(int key, int x, int y);
 
 #endif

@@ -1,6 +1,7 @@
 // app/main.cpp -- start-up: the viewer state, the main window, its callbacks and menu, the
 // display lists and the light, then the GLUT main loop. Closing a window through the window
 // system ends the process with status 0 (freeglut's default action, left as it is).
+#include "app/callbacks.h"
 #include "app/help.h"
 #include "app/keys.h"
 #include "app/viewer.h"

@@ -1,10 +1,7 @@
 #include "app/viewer.h"
 
-#include "render/overlay.h"
-#include "render/scene.h"
 #include "numeric/geom3.h"
 
-#include <GL/glut.h>
 #include <math.h>
 
 const Viewer viewerStart = {
@@ -64,55 +61,4 @@ void viewerUpdateLight(Viewer *v)
 void updateLight()
 {
     viewerUpdateLight(&viewer);
-}
-
-SceneView *viewerScene(SceneView *dst, const Viewer *v)
-{
-    dst->winW = v->winW;
-    dst->winH = v->winH;
-    dst->perspective = v->perspective;
-    dst->fovy = v->fovy;
-    dst->AziCam = v->AziCam;
-    dst->SitCam = v->SitCam;
-    dst->DistCam = v->DistCam;
-    dst->lightPos = v->lightPos;
-    dst->axe = v->axe;
-    dst->linkLength = v->linkLength;
-    dst->baseHeight = v->baseHeight;
-    dst->lists = v->lists;
-    return dst;
-}
-
-OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v)
-{
-    dst->robot = &v->robot;
-    dst->axe = v->axe;
-    dst->toolFrame = &v->toolFrame;
-    dst->dQl = v->dQl;
-    dst->oki = v->oki;
-    dst->AziCam = v->AziCam;
-    dst->SitCam = v->SitCam;
-    dst->DistCam = v->DistCam;
-    dst->AziSol = v->AziSol;
-    dst->SitSol = v->SitSol;
-    dst->DistSol = v->DistSol;
-    dst->winW = v->winW;
-    dst->winH = v->winH;
-    return dst;
-}
-
-void reshapeMain(int w, int h)
-{
-    viewer.winW = w;
-    viewer.winH = h;
-}
-
-void displayMain()
-{
-    if (viewer.winH == 0) return;   // minimised: no frame until the window has a height again
-    SceneView scene;
-    OverlayView overlay;
-    drawScene(viewerScene(&scene, &viewer));
-    drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.toolAngles);
-    glutSwapBuffers();
 }

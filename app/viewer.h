@@ -1,11 +1,10 @@
-// app/viewer.h -- the process-wide viewer state, the light placement and the main window's
-// display and reshape callbacks. Angles in degrees, lengths in the robot description's units.
+// app/viewer.h -- the process-wide viewer state and the light placement. No GL here: the state
+// and its rules build and test without a display. Angles in degrees, lengths in the robot
+// description's units.
 #ifndef APP_VIEWER_H
 #define APP_VIEWER_H
 
 #include "render/lists.h"
-#include "render/overlay.h"
-#include "render/scene.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 
@@ -52,14 +51,5 @@ void viewerSetUp(Viewer *v);
 // is left alone.
 void viewerUpdateLight(Viewer *v);
 void updateLight();   // on `viewer`
-
-// The records the scene and overlay passes read, pointing into v (valid while v lives).
-SceneView *viewerScene(SceneView *dst, const Viewer *v);
-OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v);
-
-// Main window callbacks. reshapeMain only stores the size (no GL call, no redisplay);
-// displayMain draws nothing and does not swap while winH is 0, and writes toolAngles.
-void reshapeMain(int w, int h);
-void displayMain();
 
 #endif

@@ -1,6 +1,7 @@
 // The application shell. AppViewer, AppKeys, AppSpecial and AppHelp check the pure rules on a
 // Viewer record and need no display; AppGl drives the callbacks in a real freeglut window and
 // fails without an X server.
+#include "app/callbacks.h"
 #include "app/help.h"
 #include "app/keys.h"
 #include "app/viewer.h"

@@ -1,0 +1,81 @@
+#include "app/callbacks.h"
+
+#include "app/keys.h"
+#include "app/viewer.h"
+#include "render/overlay.h"
+#include "render/scene.h"
+
+#include <GL/glut.h>
+#include <stdlib.h>
+
+static_assert(SPECIAL_LEFT == GLUT_KEY_LEFT && SPECIAL_UP == GLUT_KEY_UP &&
+                  SPECIAL_RIGHT == GLUT_KEY_RIGHT && SPECIAL_DOWN == GLUT_KEY_DOWN &&
+                  SPECIAL_PAGE_UP == GLUT_KEY_PAGE_UP && SPECIAL_PAGE_DOWN == GLUT_KEY_PAGE_DOWN &&
+                  SPECIAL_HOME == GLUT_KEY_HOME && SPECIAL_END == GLUT_KEY_END &&
+                  SPECIAL_INSERT == GLUT_KEY_INSERT,
+              "the key rules use GLUT's special-key codes");
+
+SceneView *viewerScene(SceneView *dst, const Viewer *v)
+{
+    dst->winW = v->winW;
+    dst->winH = v->winH;
+    dst->perspective = v->perspective;
+    dst->fovy = v->fovy;
+    dst->AziCam = v->AziCam;
+    dst->SitCam = v->SitCam;
+    dst->DistCam = v->DistCam;
+    dst->lightPos = v->lightPos;
+    dst->axe = v->axe;
+    dst->linkLength = v->linkLength;
+    dst->baseHeight = v->baseHeight;
+    dst->lists = v->lists;
+    return dst;
+}
+
+OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v)
+{
+    dst->robot = &v->robot;
+    dst->axe = v->axe;
+    dst->toolFrame = &v->toolFrame;
+    dst->dQl = v->dQl;
+    dst->oki = v->oki;
+    dst->AziCam = v->AziCam;
+    dst->SitCam = v->SitCam;
+    dst->DistCam = v->DistCam;
+    dst->AziSol = v->AziSol;
+    dst->SitSol = v->SitSol;
+    dst->DistSol = v->DistSol;
+    dst->winW = v->winW;
+    dst->winH = v->winH;
+    return dst;
+}
+
+void reshapeMain(int w, int h)
+{
+    viewer.winW = w;
+    viewer.winH = h;
+}
+
+void displayMain()
+{
+    if (viewer.winH == 0) return;   // minimised: no frame until the window has a height again
+    SceneView scene;
+    OverlayView overlay;
+    drawScene(viewerScene(&scene, &viewer));
+    drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.toolAngles);
+    glutSwapBuffers();
+}
+
+void keyboardMain(unsigned char key, int x, int y)
+{
+    (void)x, (void)y;
+    if (viewerKey(&viewer, key)) exit(0);
+    glutPostRedisplay();
+}
+
+void specialMain(int key, int x, int y)
+{
+    (void)x, (void)y;
+    viewerSpecial(&viewer, key);
+    glutPostRedisplay();
+}

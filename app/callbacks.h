@@ -1,0 +1,23 @@
+// app/callbacks.h -- the main window's GLUT callbacks, on the process-wide `viewer`.
+#ifndef APP_CALLBACKS_H
+#define APP_CALLBACKS_H
+
+#include "app/viewer.h"
+#include "render/overlay.h"
+#include "render/scene.h"
+
+// The records the scene and overlay passes read, pointing into v (valid while v lives).
+SceneView *viewerScene(SceneView *dst, const Viewer *v);
+OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v);
+
+// Main window callbacks. reshapeMain only stores the size (no GL call, no redisplay);
+// displayMain draws nothing and does not swap while winH is 0, and writes toolAngles.
+void reshapeMain(int w, int h);
+void displayMain();
+
+// Character and special keys: the rules of app/keys.h on `viewer`, then exit(0) for Escape or one
+// redisplay request for every other key, listed or not. The pointer position is ignored.
+void keyboardMain(unsigned char key, int x, int y);
+void specialMain(int key, int x, int y);
+
+#endif
