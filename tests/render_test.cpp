@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,6 +79,16 @@ void setObjectView()
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+}
+
+// The whole window, from the back buffer, before any swap.
+std::vector<unsigned char> readFrame()
+{
+    std::vector<unsigned char> px(3 * kWinW * kWinH);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWinW, kWinH, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    return px;
 }
 
 // Runs draw in feedback mode once, with the lighting as it stands.
@@ -900,6 +911,102 @@ TEST(Lists, SizesFollowTheDescriptionButThePlate)
     }
 }
 
+// Culling hides only back faces, so a lit picture taken with and without it is the same unless
+// the nearest surface along some ray is a back face: the view looks into an open end, or a
+// surface is turned inside out. Each list is seen from the direction d of its frame.
+int culledPixelsDiffer(unsigned list, const int d[3], const double lo[3], const double hi[3])
+{
+    const float light[4] = {0.3f, 0.5f, 0.8f, 0}, grey[4] = {0.2f, 0.2f, 0.2f, 1};
+    double centre[3], eye[3], r = 0;
+    const double len = sqrt((double)(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+    for (int k = 0; k < 3; ++k) {
+        centre[k] = (lo[k] + hi[k]) / 2;
+        eye[k] = centre[k] + 10 * d[k] / len;
+        r = fmax(r, hi[k] - lo[k]);
+    }
+    const bool vertical = d[0] == 0 && d[1] == 0;
+    std::vector<unsigned char> picture[2];
+    for (int cull = 0; cull < 2; ++cull) {
+        glViewport(0, 0, kWinW, kWinH);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-r, r, -r, r, 1, 20);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glLightfv(GL_LIGHT0, GL_POSITION, light);   // in eye coordinates
+        gluLookAt(eye[0], eye[1], eye[2], centre[0], centre[1], centre[2], 0, vertical, !vertical);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, grey);
+        glEnable(GL_DEPTH_TEST);
+        if (cull)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glCallList(list);
+        picture[cull] = readFrame();
+    }
+    glDisable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    int differ = 0;
+    for (size_t i = 0; i < picture[0].size(); i += 3)
+        differ += memcmp(&picture[0][i], &picture[1][i], 3) != 0;
+    return differ;
+}
+
+// The ends left open, and the views that look into them: the plate's bottom (from below) and the
+// column's ends (obliquely from above; straight down shows only the plate's top); the drum's
+// bottom and the cheeks' feet (from below); the lug's seat, the hand block towards the fork, the
+// flange tube towards the hand and the finger's root (from the -y side).
+bool looksIntoAnOpenEnd(int list, const int d[3])
+{
+    switch (list) {
+    case 0:
+        return d[2] < 0 || (d[2] > 0 && (d[0] || d[1]));
+    case 1:
+        return d[2] < 0;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return d[1] < 0;
+    default:
+        return false;
+    }
+}
+
+TEST(Lists, OnlyTheOpenEndsShowInnerFaces)
+{
+    ArmDims a;
+    armDims(&a, 1.0, 1.5);
+    std::vector<std::array<int, 3>> views;   // the six axes and the eight diagonals
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z)
+                if (abs(x) + abs(y) + abs(z) == 1 || abs(x) + abs(y) + abs(z) == 3)
+                    views.push_back({x, y, z});
+    for (int i = 0; i < ROBOT_LIST_COUNT; ++i)
+        for (const std::array<int, 3> &d : views) {
+            // The lug's closed foot and the cap before its seat share a plane at -forkThickness:
+            // seen straight from -y, which one shows is a matter of rounding.
+            if (i == 4 && d[0] == 0 && d[1] < 0 && d[2] == 0) continue;
+            SCOPED_TRACE("list " + std::to_string(i) + ", seen from (" + std::to_string(d[0]) +
+                         ", " + std::to_string(d[1]) + ", " + std::to_string(d[2]) + ")");
+            double lo[3], hi[3];
+            listExtent(i, a, 1.0, 1.5, lo, hi);
+            const int differ = culledPixelsDiffer(gLists[i], d.data(), lo, hi);
+            // A closed view may differ in a pixel or two of the seams where a tube meets the cap
+            // of its neighbour; an open end shows thousands.
+            if (looksIntoAnOpenEnd(i, d.data()))
+                EXPECT_GT(differ, 1000);
+            else
+                EXPECT_LE(differ, 10);
+        }
+}
+
 TEST(Lists, EachListGivesBackTheMatrix)
 {
     glMatrixMode(GL_MODELVIEW);
@@ -1016,15 +1123,6 @@ Hue hueOf(const unsigned char *px)
     return OTHER;
 }
 
-std::vector<unsigned char> readFrame()
-{
-    std::vector<unsigned char> px(3 * kWinW * kWinH);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWinW, kWinH, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-    return px;
-}
-
 class Scene : public testing::Test {
   protected:
     double axe[7] = {0, 60, -120, 0, 60, 0, 40};
@@ -1118,6 +1216,22 @@ TEST_F(Scene, CameraAndLightInTheSceneFrame)
                         scene.m[r + 12],
                     light[r], 1e-4);
     EXPECT_EQ(1.0f, light[3]);
+    // Half grey diffuse, no light ambient or specular, half grey ambient of the model; no spot.
+    GLfloat diffuse[4], ambient[4], specular[4], model[4], exponent, cutoff;
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glGetLightfv(GL_LIGHT0, GL_SPOT_EXPONENT, &exponent);
+    glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &cutoff);
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, model);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(0.5f, diffuse[k]);
+        EXPECT_EQ(0.0f, ambient[k]);
+        EXPECT_EQ(0.0f, specular[k]);
+        EXPECT_EQ(0.5f, model[k]);
+    }
+    EXPECT_EQ(120.0f, exponent);
+    EXPECT_EQ(180.0f, cutoff);
     // Perspective: fovy 22.5, aspect 720/576, near 0.01, far 20.
     const Mat4 proj = currentMatrix(GL_PROJECTION_MATRIX);
     const double f = 1 / tan(11.25 * kDeg);
@@ -1222,6 +1336,46 @@ TEST_F(Scene, ArmDrawnWhereTheKinematicsPutIt)
                 << "pixel (" << x << ", " << y << ") = " << (int)p[0] << " " << (int)p[1] << " "
                 << (int)p[2];
         }
+    }
+}
+
+// The plate's top, seen at base point (0.5, 0.5, 0.25): Grey40 lit by the global ambient 0.5
+// and the light's diffuse 0.5, that is 0.4 (0.5 + 0.5 n.l) with n = +z and l towards the light,
+// which sits at DistSol (cos SitSol cos AziSol, cos SitSol sin AziSol, sin SitSol) in the scene.
+struct LightCase {
+    const char *name;
+    double AziCam, AziSol, SitSol;
+};
+const LightCase kLighting[] = {
+    {"start", 55, 90, 60},
+    {"camera turned: the lit side stays", 20, 90, 60},
+    {"sun low", 55, 90, 10},
+    {"sun on the other side", 55, -90, 60},
+};
+
+TEST_F(Scene, PlateTopLitByTheScenesLight)
+{
+    for (const LightCase &c : kLighting) {
+        SCOPED_TRACE(c.name);
+        const double a = c.AziSol * kDeg, s = c.SitSol * kDeg, r = 15 * cos(s);
+        lightPos[0] = (float)(r * sin(a)), lightPos[1] = (float)(15 * sin(s));
+        lightPos[2] = (float)(r * cos(a));
+        view.AziCam = c.AziCam;
+        const Mat4 base = baseMatrix();
+        drawScene(&view);
+        const Mat4 proj = currentMatrix(GL_PROJECTION_MATRIX);
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        double wx, wy, wz;
+        gluProject(0.5, 0.5, 0.25, base.m, proj.m, vp, &wx, &wy, &wz);
+        const std::vector<unsigned char> px = readFrame();
+        const unsigned char *p = &px[3 * ((int)wx + kWinW * (int)wy)];
+        const double sun[3] = {r * cos(a), r * sin(a), 15 * sin(s)};
+        const double to[3] = {sun[0] - 0.5, sun[1] - 0.5, sun[2] - (0.25 - view.linkLength)};
+        const double nl = to[2] / sqrt(to[0] * to[0] + to[1] * to[1] + to[2] * to[2]);
+        EXPECT_NEAR(255 * 0.4 * (0.5 + 0.5 * fmax(0, nl)), p[0], 2);
+        EXPECT_EQ(p[0], p[1]);
+        EXPECT_EQ(p[0], p[2]);
     }
 }
 
