@@ -77,7 +77,7 @@ void buildLists(double linkLength, double baseHeight, unsigned *listFirst, int *
         fatal("M\xE9moire insuffisante : solides du robot impossibles \xE0 cr\xE9"
               "er !\n");
 
-    // 3.
+    // 3. Every size follows from L and H; only the floor plate is fixed.
     ArmDims a;
     armDims(&a, linkLength, baseHeight);
     const double w = a.wristRadius, f = a.forkThickness;

@@ -26,7 +26,7 @@ OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *tool
     const double k = 0.017453292519943295, deg = 57.29577951308232;
     const Robot *robot = view->robot;
     const double *axe = view->axe;
-    // Fixed storage for the tool pose, sized like the solver's.
+    // Fixed storage for the tool pose, sized like the solver's: a longer arm is a fatal limit.
     double q[NQMAX], J[6 * NQMAX];
     Frame flange, tool;
 

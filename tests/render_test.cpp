@@ -1562,6 +1562,29 @@ TEST(OverlayLines, CutsAnOverlongLineInsideItsBuffer)
     EXPECT_STREQ(kOverlay[0].line[0], buf.text.line[0]);
 }
 
+// The tool pose is computed in fixed storage for NQMAX joints: a longer arm is a fatal limit.
+void overlayWithTooManyJoints()
+{
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    const Frame tool = builtInTool();
+    Robot robot = gRobot;
+    robot.nq = NQMAX + 1;
+    OverlayView o = overlayView(kOverlay[0], &tool);
+    o.robot = &robot;
+    Vec3 angles = {0, 0, 0};
+    OverlayText text;
+    overlayLines(&text, &o, &angles);
+}
+
+TEST(OverlayLinesDeathTest, MoreJointsThanNqmaxStop)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(overlayWithTooManyJoints(), testing::ExitedWithCode(1),
+                testing::Matcher<const std::string &>(std::string(
+                    "NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !\n")));
+}
+
 // Bitmap characters come back from feedback one token each, at the raster position they start.
 std::vector<std::pair<int, int>> bitmapPositions(const Fb &fb)
 {
