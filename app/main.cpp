@@ -9,6 +9,17 @@
 
 #include <GL/glut.h>
 
+#ifdef KVO_BENCH_FRAMES
+// Start-up benchmark builds only: report the first swap (and a frame rate), then end.
+#include "bench/startup/firstframe.h"
+static void displayBench()
+{
+    displayMain();
+    benchAfterSwap();
+}
+#define displayMain displayBench
+#endif
+
 int main(int argc, char **argv)
 {
     viewerSetUp(&viewer);    // robot, drawing dimensions, tool frame
