@@ -1,0 +1,30 @@
+// kinematics/overlaytext.h -- the four status lines of the viewer as text, with no GL: the tool
+// pose from forward kinematics, dQl, oki, the joint values, the camera and light coordinates.
+// The viewer draws them (render/overlay.h); other programs print them.
+#ifndef KINEMATICS_OVERLAYTEXT_H
+#define KINEMATICS_OVERLAYTEXT_H
+
+#include "kinematics/robotdesc.h"
+#include "numeric/geom3.h"
+
+enum { OVERLAY_LINES = 4, OVERLAY_LINE_SIZE = 256 };
+
+// What the overlay reads; angles in degrees, lengths in the robot description's units.
+struct OverlayView {
+    const Robot *robot;
+    const double *axe;        // 7 values; the first robot->nq are joint angles
+    const Frame *toolFrame;   // the tool in flange axes
+    double dQl;
+    int oki;
+    double AziCam, SitCam, DistCam, AziSol, SitSol, DistSol;
+    int winW, winH;
+};
+
+struct OverlayText {
+    char line[OVERLAY_LINES][OVERLAY_LINE_SIZE];   // top line first, each cut safely at its size
+};
+
+// Formats the four lines (no GL). toolAngles (Cap, Ass, Rol, radians) is read and written: near
+// the singular pose matToAngles carries part of it over from the previous frame.
+OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *toolAngles);
+#endif
