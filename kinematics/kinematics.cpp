@@ -2,6 +2,7 @@
 
 #include "numeric/dense.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -86,6 +87,11 @@ int kinInverse(const Robot *robot, const Frame *target, double *q, int maxIter, 
             if (ok) matNTransMul(dq, J, e, nq, 6, 1);
         }
         if (!ok) return -3;
+        // A pivot that is tiny but not zero (a pose within rounding of a singular one) can make
+        // the correction overflow; shrinking it below would then turn inf into NaN joints.
+        // The system is singular to working precision: report it as such, q as before the pass.
+        for (int k = 0; k < nq; ++k)
+            if (!isfinite(dq[k])) return -3;
         // 9. Shrink the whole correction by one factor when a joint would pass its cap.
         double mx = vecNMax(vecNAbs(ratio, vecNDiv(ratio, dq, dqMax, nq), nq), nq);
         if (mx > 1.0) vecNScale(dq, 1.0 / mx, dq, nq);

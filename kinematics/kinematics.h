@@ -17,9 +17,10 @@ void kinForward(const Robot *robot, const double *q, Frame *flange, double *J);
 // Newton passes from q (nq values, overwritten by every pass) towards the flange frame target.
 // Returns k >= 0, the corrections applied, once the orientation error < tolOri and the position
 // error < tolPos (both strict); -2 after maxIter+1 corrections without that; -3 when a pass's
-// 6x6 system is singular (q then holds the values before that pass). Errors above maxPosStep and
-// maxOriStep are capped, and a correction is shrunk as a whole so no joint k moves more than
-// dqMax[k] (> 0). nq above NQMAX or below 6 prints a French message, no line end, and exits with 1.
+// 6x6 system is singular, exactly or so nearly that the correction overflows (q then holds the
+// values before that pass). Errors above maxPosStep and maxOriStep are capped, and a correction is
+// shrunk as a whole so no joint k moves more than dqMax[k] (> 0). nq above NQMAX or below 6 prints
+// a French message, no line end, and exits with 1.
 int kinInverse(const Robot *robot, const Frame *target, double *q, int maxIter, double tolOri,
                double tolPos, double maxOriStep, double maxPosStep, const double *dqMax);
 
