@@ -33,7 +33,8 @@ int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, doubl
     case 'T': matMul(&P.R, &P.R, matRotX(&rot, -a)); break;
     case 'r': matMul(&P.R, &P.R, matRotY(&rot, a)); break;
     case 'R': matMul(&P.R, &P.R, matRotY(&rot, -a)); break;
-    default: break;
+    default: return 0;   // no step: the solver would stop at once, but the trip through radians
+                         // and back would still move axe by rounding
     }
     // 6-7. Target flange G with G o toolFrame = P, solved from the current joints.
     frameRelative(&G, &P, toolFrame);
