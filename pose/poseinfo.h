@@ -1,0 +1,81 @@
+// pose/poseinfo.h -- what a pose of the arm means for the Cartesian jog, computed with the
+// viewer's own kinematics: the flange frame, the Jacobian and its singular values, the singular
+// configurations near the pose, the twelve jogs, and the replay of the viewer's keys.
+// Joint values are degrees as the overlay shows them; lengths are the robot description's units.
+#ifndef POSE_POSEINFO_H
+#define POSE_POSEINFO_H
+
+#include "app/viewer.h"
+#include "kinematics/robotdesc.h"
+#include "numeric/geom3.h"
+
+enum { POSE_JOINTS = 6, POSE_SINGULARITIES = 3, POSE_JOG_KEYS = 12 };
+enum { SINGULAR_WRIST, SINGULAR_ELBOW, SINGULAR_SHOULDER };
+
+// The three singular configurations of this arm, each with a distance that is zero on it.
+// wrist: angle between the lines of axes 4 and 6 (degrees, 0 to 90), so joint 5 near 0 or 180;
+// elbow: angle between the lines shoulder-elbow and elbow-wrist centre (degrees, 0 to 90), so the
+// arm stretched or folded; shoulder: distance of the wrist centre from the first axis (length).
+// Every distance is measured on the joint frames, not read off the joint angles.
+struct Singularity {
+    const char *name;   // "wrist", "elbow", "shoulder"
+    const char *unit;   // "deg" or "length"
+    double distance;
+    double threshold;   // near when distance < threshold
+    int near;
+};
+
+struct PoseInfo {
+    Frame flange;   // base coordinates
+    double
+        J[6 * POSE_JOINTS];   // flange axes, column by column, per radian: rows vx vy vz wx wy wz
+    double sigma[POSE_JOINTS];   // singular values of J, largest first
+    double condition;            // sigma[0] / sigma[5]; +infinity when sigma[5] is 0
+    double manipulability;       // product of the singular values, |det J|
+    Singularity sing[POSE_SINGULARITIES];
+};
+
+// The robot must have six revolute joints laid out as the built-in rows lay them out (a
+// spherical wrist at the origin of joint 5). axe: joints 1-6 in degrees.
+PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe);
+
+// The keys x X y Y z Z l L t T r R in that order.
+extern const unsigned char poseJogKeys[POSE_JOG_KEYS];
+
+struct JogInfo {
+    unsigned char key;
+    int oki;                    // as the viewer would show it
+    double d[POSE_JOINTS];      // the joint change the viewer makes, degrees (0 when oki < 0)
+    double full[POSE_JOINTS];   // the solver's change before the dQl limit, degrees
+    double scale;               // the part of full that d makes: 1, or dQl / largest |full| below 1
+};
+
+// One jog per key from axe (7 values), each from the same pose, through cartJog: once with dQl as
+// the viewer does it, once with no limit to show how far the solver wanted to go.
+void poseJogs(JogInfo jog[POSE_JOG_KEYS], const Robot *robot, const Frame *toolFrame,
+              double linStep, double angStep, double dQl, const double *axe);
+
+// A key as the viewer's handlers take it: a character code, or a GLUT special-key code.
+struct PoseKey {
+    int special;   // 0: character key (viewerKey), 1: special key (viewerSpecial)
+    int code;
+};
+
+struct PoseKeyName {
+    const char *name;
+    PoseKey key;
+};
+enum { POSE_KEY_NAMES = 44 };
+// Every key the viewer's tables list, in their order: the characters + - 1-7 c C d D f F p P e E
+// V v x X y Y z Z l L t T r R by themselves, the other keys by the names Escape Delete Left Up
+// Right Down PageUp PageDown Home End Insert.
+extern const PoseKeyName poseKeys[POSE_KEY_NAMES];
+
+// Returns 1 and fills key when name is in poseKeys (case counts), else 0.
+int poseKeyNamed(PoseKey *key, const char *name);
+
+// Applies key to v through the viewer's own rules. Returns 1 for Escape: the viewer would end
+// there, v is unchanged; else 0.
+int poseKeyApply(Viewer *v, const PoseKey *key);
+
+#endif

@@ -1,0 +1,24 @@
+# kvo_pose against the viewer's rules and Orocos KDL, its refusals, its links (no GL), and the
+# Debian package. pose_package_build makes the .deb with CPack (it installs the whole build);
+# pose_package reads it with dpkg-deb.
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::KDL)
+  pkg_check_modules(KDL REQUIRED IMPORTED_TARGET GLOBAL orocos-kdl)
+endif()
+
+add_executable(pose_test ${CMAKE_CURRENT_LIST_DIR}/pose_test.cpp)
+target_link_libraries(pose_test PRIVATE poseinfo PkgConfig::KDL GTest::gtest_main)
+set(kvo_package_dir ${PROJECT_BINARY_DIR}/package-test)
+target_compile_definitions(pose_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
+                                             KVO_PACKAGE_DIR="${kvo_package_dir}")
+add_dependencies(pose_test kvo_pose)
+
+add_test(NAME pose COMMAND pose_test --gtest_filter=-Package.*)
+add_test(NAME pose_package_build
+         COMMAND sh -c "rm -rf \"$1\" && \"$2\" -G DEB -B \"$1\"" sh ${kvo_package_dir}
+                 ${CMAKE_CPACK_COMMAND}
+         WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+add_test(NAME pose_package COMMAND pose_test --gtest_filter=Package.*)
+set_tests_properties(pose_package_build PROPERTIES FIXTURES_SETUP kvo_deb TIMEOUT 300)
+set_tests_properties(pose_package PROPERTIES FIXTURES_REQUIRED kvo_deb)
+set_tests_properties(pose pose_package_build pose_package PROPERTIES LABELS pure)

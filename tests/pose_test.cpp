@@ -1,0 +1,793 @@
+// kvo_pose against the viewer and against Orocos KDL. The real program is run and its output read
+// (text, and JSON with exact numbers); the expected values come from the viewer's own rules
+// (viewerKey, viewerSpecial, overlayLines, cartJog) or from KDL's Jacobian with Eigen's SVD.
+// The Package suite reads the .deb that the pose_package_build fixture makes with CPack.
+#include "pose/poseinfo.h"
+
+#include "app/keys.h"
+#include "app/viewer.h"
+#include "kinematics/overlaytext.h"
+#include "kinematics/robotdesc.h"
+#include "numeric/geom3.h"
+#include "bench/kdlchain.h"
+
+#include <gtest/gtest.h>
+#include <kdl/chainjnttojacsolver.hpp>
+#include <kdl/jacobian.hpp>
+
+#include <Eigen/LU>
+#include <Eigen/SVD>
+#include <dirent.h>
+#include <math.h>
+#include <random>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const double kDeg = 0.017453292519943295;
+
+// --- Running a program: exit status (or -1 for a signal), standard output and error apart.
+
+struct Output {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(FILE *f)
+{
+    std::string s;
+    char buf[4096];
+    rewind(f);
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    return s;
+}
+
+Output run(const char *program, const std::vector<std::string> &args)
+{
+    FILE *out = tmpfile(), *err = tmpfile();
+    Output r{-1, "", ""};
+    if (!out || !err) {
+        ADD_FAILURE() << "no temporary file";
+        return r;
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char *> argv{(char *)program};
+        for (const std::string &a : args) argv.push_back((char *)a.c_str());
+        argv.push_back(nullptr);
+        dup2(fileno(out), 1);
+        dup2(fileno(err), 2);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    fclose(out);
+    fclose(err);
+    return r;
+}
+
+Output pose(const std::vector<std::string> &args)
+{
+    return run(KVO_POSE, args);
+}
+
+// A shell command's standard output (for ldd and dpkg-deb).
+std::string shell(const std::string &cmd)
+{
+    std::string s;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return s;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) s.append(buf, n);
+    pclose(p);
+    return s;
+}
+
+std::vector<std::string> lines(const std::string &s)
+{
+    std::vector<std::string> v;
+    size_t at = 0;
+    for (size_t nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
+        v.push_back(s.substr(at, nl - at));
+    if (at < s.size()) v.push_back(s.substr(at));
+    return v;
+}
+
+// --- A small JSON reader: enough to read kvo_pose's output and to reject a malformed one.
+
+struct Json {
+    enum Type { NUL, BOOL, NUMBER, STRING, ARRAY, OBJECT } type = NUL;
+    double num = 0;
+    std::string str;
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> fields;
+
+    const Json &operator[](const char *key) const
+    {
+        static const Json none;
+        for (const auto &f : fields)
+            if (f.first == key) return f.second;
+        ADD_FAILURE() << "no field " << key;
+        return none;
+    }
+    const Json &operator[](int i) const
+    {
+        static const Json none;
+        if (i >= 0 && (size_t)i < items.size()) return items[i];
+        ADD_FAILURE() << "no item " << i;
+        return none;
+    }
+};
+
+struct JsonReader {
+    const char *p;
+    bool ok = true;
+
+    void blanks()
+    {
+        while (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r') ++p;
+    }
+    bool expect(char c)
+    {
+        blanks();
+        if (*p != c) return ok = false;
+        ++p;
+        return true;
+    }
+    std::string string()
+    {
+        std::string s;
+        if (!expect('"')) return s;
+        for (; *p && *p != '"'; ++p) {
+            if (*p != '\\') {
+                s += *p;
+                continue;
+            }
+            ++p;
+            if (*p == 'u') {
+                s += (char)strtol(std::string(p + 1, 4).c_str(), nullptr, 16);
+                p += 4;
+            } else if (*p == 'n') {
+                s += '\n';
+            } else {
+                s += *p;
+            }
+        }
+        expect('"');
+        return s;
+    }
+    Json value()
+    {
+        Json j;
+        blanks();
+        if (*p == '{') {
+            j.type = Json::OBJECT;
+            ++p;
+            blanks();
+            if (*p == '}') return ++p, j;
+            do {
+                std::string key = string();
+                expect(':');
+                j.fields.emplace_back(key, value());
+                blanks();
+            } while (ok && *p == ',' && ++p);
+            expect('}');
+        } else if (*p == '[') {
+            j.type = Json::ARRAY;
+            ++p;
+            blanks();
+            if (*p == ']') return ++p, j;
+            do {
+                j.items.push_back(value());
+                blanks();
+            } while (ok && *p == ',' && ++p);
+            expect(']');
+        } else if (*p == '"') {
+            j.type = Json::STRING;
+            j.str = string();
+        } else if (strncmp(p, "true", 4) == 0 || strncmp(p, "false", 5) == 0) {
+            j.type = Json::BOOL;
+            j.num = *p == 't';
+            p += *p == 't' ? 4 : 5;
+        } else if (strncmp(p, "null", 4) == 0) {
+            p += 4;
+        } else {
+            char *end;
+            j.type = Json::NUMBER;
+            j.num = strtod(p, &end);
+            if (end == p) ok = false;
+            p = end;
+        }
+        return j;
+    }
+};
+
+Json parseJson(const std::string &s)
+{
+    JsonReader r{s.c_str()};
+    Json j = r.value();
+    r.blanks();
+    EXPECT_TRUE(r.ok && *r.p == '\0') << "not one JSON value: " << s;
+    return j;
+}
+
+// --- The viewer's side.
+
+// The start record with the robot and tool frame filled, as the viewer has it before its first
+// frame; buildRobot allocates, so it is built once.
+const Viewer &startRecord()
+{
+    static Viewer v = viewerStart;
+    static bool built = false;
+    if (!built) viewerSetUp(&v), viewerUpdateLight(&v), built = true;
+    return v;
+}
+
+OverlayText overlayOf(Viewer *v)
+{
+    OverlayText text;
+    OverlayView view = {&v->robot,  v->axe,    &v->toolFrame, v->dQl,    v->oki,
+                        v->AziCam,  v->SitCam, v->DistCam,    v->AziSol, v->SitSol,
+                        v->DistSol, v->winW,   v->winH};
+    overlayLines(&text, &view, &v->toolAngles);
+    return text;
+}
+
+// One key as the viewer's callbacks hand it over. Our own table: it must agree with the names
+// kvo_pose documents, not be read from them.
+struct KeyCode {
+    const char *name;
+    int special, code;
+};
+const KeyCode kNames[] = {
+    {"Escape", 0, 27},
+    {"Delete", 0, 127},
+    {"Left", 1, SPECIAL_LEFT},
+    {"Right", 1, SPECIAL_RIGHT},
+    {"Up", 1, SPECIAL_UP},
+    {"Down", 1, SPECIAL_DOWN},
+    {"PageUp", 1, SPECIAL_PAGE_UP},
+    {"PageDown", 1, SPECIAL_PAGE_DOWN},
+    {"Home", 1, SPECIAL_HOME},
+    {"End", 1, SPECIAL_END},
+    {"Insert", 1, SPECIAL_INSERT},
+};
+const char kCharacters[] = "+-1234567cCdDfFpPeEVvxXyYzZlLtTrR";
+
+// The four lines the viewer shows after keys (blank-separated names), a frame drawn at start and
+// after each key, as when they are typed one by one. Stops at Escape, as the viewer does.
+OverlayText viewerAfter(const std::string &keys, Viewer *v)
+{
+    *v = startRecord();
+    OverlayText text = overlayOf(v);
+    size_t at = 0;
+    while ((at = keys.find_first_not_of(' ', at)) != std::string::npos) {
+        size_t end = keys.find(' ', at);
+        std::string name = keys.substr(at, end == std::string::npos ? end : end - at);
+        at = end;
+        const KeyCode *k = nullptr;
+        for (const KeyCode &c : kNames)
+            if (name == c.name) k = &c;
+        if (k && k->special) {
+            viewerSpecial(v, k->code);
+        } else {
+            int code = k ? k->code : (unsigned char)name[0];
+            EXPECT_TRUE(k || (name.size() == 1 && strchr(kCharacters, name[0]))) << name;
+            if (viewerKey(v, (unsigned char)code)) break;
+        }
+        text = overlayOf(v);
+    }
+    return text;
+}
+
+std::string repeat(const char *key, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::string(key) + " ";
+    return s;
+}
+
+struct KeysCase {
+    const char *name;
+    std::string keys;
+};
+
+const std::vector<KeysCase> &keysCases()
+{
+    static const std::vector<KeysCase> cases = {
+        {"no key: the start screen", ""},
+        {"two jogs along x, one along y, joint 2 down twice", "x x y 2 - -"},
+        {"every Cartesian key once", "x X y Y z Z l L t T r R"},
+        {"preset views, back to perspective, camera turned", "d f p Left Left Up Down Right"},
+        {"camera farther and nearer", "e e E E E c C D F"},
+        {"light keys, with the wraps of the page keys",
+         "Delete Insert Insert " + repeat("PageUp", 241) + "Home Home End PageDown"},
+        {"dQl to its floor, then a limited jog", repeat("v", 21) + "y y V"},
+        {"the gripper opening", "7 + + + - 1 +"},
+        {"tool y axis straight up: Cap and Rol carried from frame to frame",
+         "5 " + repeat("+", 180) + "6 + + + + l l t"},
+        {"the arm stretched: jogs fail", "3 " + repeat("+", 240) + "x y z"},
+        {"wrist axes aligned", "5 " + repeat("-", 120) + "x r"},
+        {"blanks around and between names", "  x   Left\tz  "},
+    };
+    return cases;
+}
+
+TEST(PoseKeys, OverlayLinesAreTheViewers)
+{
+    for (const KeysCase &c : keysCases()) {
+        SCOPED_TRACE(c.name);
+        Viewer v;
+        OverlayText want = viewerAfter(c.keys, &v);
+        Output text = pose({"--keys", c.keys});
+        ASSERT_EQ(0, text.status) << text.err;
+        std::string expect;
+        for (int i = 0; i < OVERLAY_LINES; ++i) expect += std::string(want.line[i]) + "\n";
+        EXPECT_EQ(expect, text.out);
+
+        Output json = pose({"--json", "--keys", c.keys});
+        ASSERT_EQ(0, json.status) << json.err;
+        Json j = parseJson(json.out);
+        ASSERT_EQ(4u, j["overlay"].items.size());
+        for (int i = 0; i < OVERLAY_LINES; ++i) EXPECT_EQ(want.line[i], j["overlay"][i].str);
+        for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.axe[k], j["axe"][k].num) << "axe " << k;
+        EXPECT_EQ(v.oki, j["oki"].num);
+        EXPECT_EQ(v.dQl, j["dQl"].num);
+        EXPECT_EQ(v.selAxe, j["selAxe"].num);
+    }
+}
+
+// The rows above must reach what they are named after, or they test less than they claim.
+TEST(PoseKeys, RowsReachTheirStates)
+{
+    Viewer v;
+    viewerAfter(keysCases()[8].keys, &v);
+    OverlayText t = overlayOf(&v);
+    EXPECT_NE(nullptr, strstr(t.line[0], "Ass=  +90")) << t.line[0];
+    viewerAfter(keysCases()[9].keys, &v);
+    EXPECT_LT(v.oki, 0);
+    viewerAfter(keysCases()[6].keys, &v);
+    EXPECT_EQ(1.0, v.dQl);
+}
+
+TEST(PoseKeys, EscapeEndsTheReplay)
+{
+    Viewer v;
+    OverlayText want = viewerAfter("x Escape y y", &v);
+    Output r = pose({"--keys", "x Escape y y"});
+    ASSERT_EQ(0, r.status) << r.err;
+    std::vector<std::string> got = lines(r.out);
+    ASSERT_EQ(5u, got.size()) << r.out;
+    for (int i = 0; i < OVERLAY_LINES; ++i) EXPECT_EQ(want.line[i], got[i]);
+    EXPECT_EQ("Escape (key 2): the viewer would end there; the 2 keys after it were not replayed.",
+              got[4]);
+    Json j = parseJson(pose({"--json", "--keys", "x Escape y y"}).out);
+    EXPECT_EQ(4, j["count"].num);
+    EXPECT_EQ(1, j["applied"].num);
+    EXPECT_EQ(2, j["escape"].num);
+}
+
+// Every key name the help text lists is taken, and the names are those of our table.
+TEST(PoseKeys, HelpListsEveryName)
+{
+    Output r = pose({"--help"});
+    ASSERT_EQ(0, r.status);
+    for (const KeyCode &c : kNames) EXPECT_NE(std::string::npos, r.out.find(c.name)) << c.name;
+    std::string all;
+    for (const KeyCode &c : kNames) all += std::string(c.name) + " ";
+    for (const char *p = kCharacters; *p; ++p) all += std::string(1, *p) + " ";
+    EXPECT_EQ(0, pose({"--keys", all}).status);
+}
+
+// --- The twelve jogs from a pose, against viewerKey on the start record.
+
+struct JogCase {
+    const char *name;
+    std::vector<std::string> args;
+    double axe[6], dQl;
+};
+
+const JogCase kJogCases[] = {
+    {"start pose", {"0", "60", "-120", "0", "60", "0"}, {0, 60, -120, 0, 60, 0}, 10},
+    {"start pose, gripper given",
+     {"0", "60", "-120", "0", "60", "0", "12"},
+     {0, 60, -120, 0, 60, 0},
+     10},
+    {"dQl 0.5: limited steps",
+     {"--dql", "0.5", "0", "60", "-120", "0", "60", "0"},
+     {0, 60, -120, 0, 60, 0},
+     0.5},
+    {"near the wrist singularity",
+     {"10", "45", "-100", "20", "2", "-30"},
+     {10, 45, -100, 20, 2, -30},
+     10},
+    {"stretched arm: the solver fails", {"0", "0", "0", "0", "0", "0"}, {0, 0, 0, 0, 0, 0}, 10},
+};
+
+TEST(PoseJog, JointChangesAreTheViewers)
+{
+    for (const JogCase &c : kJogCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--json", "--jog"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Output r = pose(args);
+        ASSERT_EQ(0, r.status) << r.err;
+        Json j = parseJson(r.out);
+        const Json &jog = j["jog"];
+        ASSERT_EQ(12u, jog.items.size());
+        int shortened = 0;
+        for (int n = 0; n < 12; ++n) {
+            const char key = "xXyYzZlLtTrR"[n];
+            SCOPED_TRACE(std::string("key ") + key);
+            Viewer v = startRecord();
+            memcpy(v.axe, c.axe, sizeof c.axe);
+            v.dQl = c.dQl;
+            Viewer before = v;
+            viewerKey(&v, (unsigned char)key);
+            EXPECT_EQ(std::string(1, key), jog[n]["key"].str);
+            EXPECT_EQ(v.oki, jog[n]["oki"].num);
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(v.axe[k] - before.axe[k], jog[n]["d"][k].num);
+            // The part made of the solver's change: the full change scaled down by one factor.
+            double scale = jog[n]["scale"].num, largest = 0;
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_NEAR(jog[n]["d"][k].num, scale * jog[n]["full"][k].num, 1e-9);
+                largest = fmax(largest, fabs(jog[n]["d"][k].num));
+            }
+            if (scale < 1) {
+                EXPECT_NEAR(c.dQl, largest, 1e-9);
+                ++shortened;
+            }
+        }
+        if (c.dQl == 0.5 || c.axe[4] == 2) {
+            EXPECT_GT(shortened, 0) << "no jog stopped short";
+        }
+    }
+}
+
+// The text table: the same numbers to the five decimals it prints.
+TEST(PoseJog, TextTableFromTheStartPose)
+{
+    Output r = pose({"--jog", "0", "60", "-120", "0", "60", "0"});
+    ASSERT_EQ(0, r.status) << r.err;
+    std::vector<std::string> got = lines(r.out);
+    int rows = 0;
+    for (const std::string &line : got) {
+        char key;
+        int oki;
+        double d[6];
+        if (sscanf(line.c_str(), " %c %d %lf %lf %lf %lf %lf %lf", &key, &oki, d, d + 1, d + 2,
+                   d + 3, d + 4, d + 5) != 8 ||
+            !strchr("xXyYzZlLtTrR", key))
+            continue;
+        SCOPED_TRACE(line);
+        Viewer v = startRecord();
+        viewerKey(&v, (unsigned char)key);
+        EXPECT_EQ(v.oki, oki);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(v.axe[k] - startRecord().axe[k], d[k], 6e-6);
+        ++rows;
+    }
+    EXPECT_EQ(12, rows) << r.out;
+}
+
+// --- Singular values against KDL's Jacobian (base axes, referred to the flange) and Eigen.
+
+void kdlSingularValues(const Robot *robot, const double *axe, double sigma[6], double *det)
+{
+    KDL::Chain chain = kdlChain(robot);
+    KDL::ChainJntToJacSolver solver(chain);
+    KDL::Jacobian J(6);
+    double q[6];
+    for (int k = 0; k < 6; ++k) q[k] = axe[k] * kDeg;
+    EXPECT_GE(solver.JntToJac(kdlJoints(q, 6), J), 0);
+    Eigen::JacobiSVD<Eigen::MatrixXd> svd(J.data);
+    for (int k = 0; k < 6; ++k) sigma[k] = svd.singularValues()(k);
+    *det = fabs(J.data.determinant());
+}
+
+TEST(PoseSvd, SingularValuesAgreeWithKdl)
+{
+    const Robot *robot = &startRecord().robot;
+    std::mt19937 rng(20240917);
+    std::uniform_real_distribution<double> angle(-180, 180);
+    double worst = 0;
+    for (int n = 0; n < 500; ++n) {
+        double axe[6], want[6], det;
+        for (double &a : axe) a = angle(rng);
+        PoseInfo info;
+        poseAnalyse(&info, robot, axe);
+        kdlSingularValues(robot, axe, want, &det);
+        for (int k = 0; k < 6; ++k) worst = fmax(worst, fabs(want[k] - info.sigma[k]));
+        EXPECT_NEAR(det, info.manipulability, 1e-9) << "pose " << n;
+        if (want[5] > 1e-3) {
+            EXPECT_NEAR(want[0] / want[5], info.condition, 1e-6 * info.condition) << "pose " << n;
+        }
+    }
+    EXPECT_LE(worst, 1e-12);
+}
+
+// The program prints them too: a few random poses through its JSON, every digit kept.
+TEST(PoseSvd, ProgramPrintsKdlsSingularValues)
+{
+    const Robot *robot = &startRecord().robot;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> angle(-180, 180);
+    for (int n = 0; n < 8; ++n) {
+        double axe[6], want[6], det;
+        std::vector<std::string> args = {"--json"};
+        char buf[32];
+        for (double &a : axe) {
+            a = angle(rng);
+            snprintf(buf, sizeof buf, "%.17g", a);
+            args.push_back(buf);
+        }
+        kdlSingularValues(robot, axe, want, &det);
+        Output r = pose(args);
+        ASSERT_EQ(0, r.status) << r.err;
+        Json j = parseJson(r.out);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(want[k], j["singular_values"][k].num, 1e-12);
+        EXPECT_NEAR(det, j["manipulability"].num, 1e-9);
+    }
+}
+
+// --- The singular configurations, at their poses and beside them.
+
+struct SingularCase {
+    const char *name;
+    double axe[6];
+    int wrist, elbow, shoulder;   // expected "near"
+};
+
+const SingularCase kSingular[] = {
+    {"start pose", {0, 60, -120, 0, 60, 0}, 0, 0, 0},
+    {"wrist: joint 5 at 0", {0, 60, -120, 0, 0, 0}, 1, 0, 0},
+    {"wrist: joint 5 at 180, joint 4 turned", {20, 60, -120, 30, 180, 0}, 1, 0, 0},
+    {"wrist: joint 5 at 360 is the same line", {0, 60, -120, 0, 360, 10}, 1, 0, 0},
+    {"wrist: joint 5 at 4", {0, 60, -120, 0, 4, 0}, 1, 0, 0},
+    {"wrist: joint 5 at 6 is not near", {0, 60, -120, 0, 6, 0}, 0, 0, 0},
+    {"elbow stretched", {0, 60, 0, 0, 60, 0}, 0, 1, 0},
+    {"elbow stretched, joint 3 at -360", {45, 30, -360, 10, 60, 0}, 0, 1, 0},
+    {"elbow at 12 is not near", {0, 60, 12, 0, 60, 0}, 0, 0, 0},
+    {"elbow folded: the wrist centre back on the shoulder, on the first axis",
+     {0, 60, 180, 0, 60, 0},
+     0,
+     1,
+     1},
+    {"shoulder: wrist centre above the shoulder", {0, 120, -60, 0, 60, 0}, 0, 0, 1},
+    {"shoulder, joints 1 and 4 turned", {37, 120, -60, 25, 60, 0}, 0, 0, 1},
+    {"shoulder: wrist centre 0.2 off the axis", {0, 120, -48, 0, 60, 0}, 0, 0, 0},
+    {"all joints zero: stretched and wrist aligned", {0, 0, 0, 0, 0, 0}, 1, 1, 0},
+};
+
+TEST(PoseSingular, DetectedAtTheirPoses)
+{
+    for (const SingularCase &c : kSingular) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--json"};
+        for (double a : c.axe) args.push_back(std::to_string(a));
+        Output r = pose(args);
+        ASSERT_EQ(0, r.status) << r.err;
+        Json j = parseJson(r.out);
+        const Json &s = j["singularities"];
+        ASSERT_EQ(3u, s.items.size());
+        EXPECT_EQ("wrist", s[0]["name"].str);
+        EXPECT_EQ("elbow", s[1]["name"].str);
+        EXPECT_EQ("shoulder", s[2]["name"].str);
+        EXPECT_EQ(c.wrist, s[0]["near"].num);
+        EXPECT_EQ(c.elbow, s[1]["near"].num);
+        EXPECT_EQ(c.shoulder, s[2]["near"].num);
+        EXPECT_EQ((size_t)(c.wrist + c.elbow + c.shoulder), j["near"].items.size());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(s[k]["distance"].num < s[k]["threshold"].num, s[k]["near"].num == 1);
+    }
+}
+
+// The distances are geometry: the angle of the wrist axes is joint 5's angle folded into 0-90,
+// the elbow's is joint 3's, the shoulder's is the wrist centre's reach off the vertical axis.
+TEST(PoseSingular, DistancesAreGeometric)
+{
+    const Robot *robot = &startRecord().robot;
+    PoseInfo info;
+    const double axe[6] = {30, 110, -75, 40, 163, -20};
+    poseAnalyse(&info, robot, axe);
+    EXPECT_NEAR(17, info.sing[SINGULAR_WRIST].distance, 1e-9);
+    EXPECT_NEAR(75, info.sing[SINGULAR_ELBOW].distance, 1e-9);
+    // Wrist centre in the arm's plane: cos(110) + cos(35) from the vertical through the shoulder.
+    EXPECT_NEAR(fabs(cos(110 * kDeg) + cos(35 * kDeg)), info.sing[SINGULAR_SHOULDER].distance,
+                1e-12);
+    EXPECT_STREQ("deg", info.sing[SINGULAR_WRIST].unit);
+    EXPECT_STREQ("length", info.sing[SINGULAR_SHOULDER].unit);
+    // At the exactly singular wrist the Jacobian has two equal columns: rank 5.
+    const double wrist[6] = {0, 60, -120, 0, 0, 0};
+    poseAnalyse(&info, robot, wrist);
+    EXPECT_LT(info.sigma[5], 1e-12);
+    EXPECT_GT(info.sigma[4], 0.1);
+    EXPECT_GT(info.condition, 1e12);
+}
+
+// --- Command lines it must refuse: status 2, one message on standard error, nothing on output.
+
+struct BadCase {
+    std::vector<std::string> args;
+    const char *message;
+};
+
+const BadCase kBad[] = {
+    {{}, "give 6 joint values in degrees"},
+    {{"0", "60", "-120", "0", "60"}, "5 values given: give 6 joint values"},
+    {{"0", "60", "-120", "0", "60", "0", "40", "1"}, "8 values given"},
+    {{"--jog", "0"}, "1 value given"},
+    {{"0", "60", "abc", "0", "60", "0"}, "value 3: \"abc\" is not a number"},
+    {{"0", "60", "-120", "0", "60", "1,5"}, "value 6: \"1,5\" is not a number (write decimals"},
+    {{"0", "60", "-120", "0", "60", "12x"}, "value 6: \"12x\" is not a number"},
+    {{"", "60", "-120", "0", "60", "0"}, "value 1: \"\" is not a number"},
+    {{" 1", "60", "-120", "0", "60", "0"}, "value 1: \" 1\" is not a number"},
+    {{"0", "nan", "-120", "0", "60", "0"}, "value 2: \"nan\" is not finite"},
+    {{"0", "60", "inf", "0", "60", "0"}, "value 3: \"inf\" is not finite"},
+    {{"0", "60", "-120", "-inf", "60", "0"}, "value 4: \"-inf\" is not finite"},
+    {{"0", "60", "-120", "0", "1e999", "0"}, "value 5: \"1e999\" is not finite"},
+    {{"0", "60", "-120", "0", "60", "0", "NaN"}, "value 7: \"NaN\" is not finite"},
+    {{"0", "60", "-120", "0", "60", "0", "--dql"}, "--dql needs a value in degrees"},
+    {{"--dql", "ten", "0", "60", "-120", "0", "60", "0"}, "--dql: \"ten\" is not a number"},
+    {{"--dql", "0.25", "0", "60", "-120", "0", "60", "0"}, "--dql: 0.25 is below 0.5"},
+    {{"--dql", "-3", "0", "60", "-120", "0", "60", "0"}, "--dql: -3 is below 0.5"},
+    {{"--dql", "nan", "0", "60", "-120", "0", "60", "0"}, "--dql: \"nan\" is not finite"},
+    {{"--dql", "1", "--dql", "2", "0", "60", "-120", "0", "60", "0"}, "--dql is given twice"},
+    {{"--keys"}, "--keys needs a key sequence"},
+    {{"--keys", "x Lft y"}, "--keys: unknown key name \"Lft\" (key 2)"},
+    {{"--keys", "q"}, "--keys: unknown key name \"q\" (key 1)"},
+    {{"--keys", "escape"}, "unknown key name \"escape\""},
+    {{"--keys", "xx"}, "unknown key name \"xx\""},
+    {{"--keys", "x PageUpPageUpPageUpPageUp"}, "unknown key name \"PageUpPageUp...\" (key 2)"},
+    {{"--keys", "x", "--keys", "y"}, "--keys is given twice"},
+    {{"--keys", "x", "0", "60", "-120", "0", "60", "0"}, "give no joint values with it"},
+    {{"--dql", "2", "--keys", "x"}, "change it with the keys V, v"},
+    {{"--frobnicate", "0", "60", "-120", "0", "60", "0"}, "unknown option --frobnicate"},
+    {{"-x", "0", "60", "-120", "0", "60", "0"}, "unknown option -x"},
+    {{"--", "--json", "60", "-120", "0", "60", "0"}, "value 1: \"--json\" is not a number"},
+};
+
+TEST(PoseArgs, MalformedCommandLines)
+{
+    for (const BadCase &c : kBad) {
+        std::string shown;
+        for (const std::string &a : c.args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        for (bool json : {false, true}) {
+            std::vector<std::string> args = c.args;
+            if (json) args.insert(args.begin(), "--json");
+            Output r = pose(args);
+            EXPECT_EQ(2, r.status);
+            EXPECT_EQ("", r.out);
+            EXPECT_EQ(0u, r.err.find(std::string("kvo_pose: ") + c.message)) << r.err;
+            EXPECT_EQ(2u, lines(r.err).size()) << r.err;
+        }
+    }
+}
+
+// Negative values need no "--"; after "--" every argument is a value. Huge finite values and
+// underflows are numbers like any other.
+TEST(PoseArgs, AcceptedCommandLines)
+{
+    const std::vector<std::string> good[] = {
+        {"0", "60", "-120", "0", "60", "0"},
+        {"--", "0", "60", "-120", "0", "60", "0"},
+        {"-0", "+60", "-1.2e2", "0.", ".0", "0e0", "-40"},
+        {"1e300", "60", "-120", "1e-400", "60", "0"},
+        {"--dql", "0.5", "--jog", "0", "60", "-120", "0", "60", "0"},
+        {"--keys", ""},
+        {"--jog", "--keys", "x V"},
+    };
+    for (const std::vector<std::string> &args : good) {
+        SCOPED_TRACE(args[0]);
+        Output r = pose(args);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ("", r.err);
+        std::vector<std::string> jsonArgs = args;
+        jsonArgs.insert(jsonArgs.begin(), "--json");
+        Output j = pose(jsonArgs);
+        EXPECT_EQ(0, j.status) << j.err;
+        parseJson(j.out);
+    }
+}
+
+// The pose mode prints the overlay's first two lines as the viewer's formatting gives them.
+TEST(PoseText, OverlayLinesOfAPose)
+{
+    Viewer v = startRecord();
+    const double axe[7] = {12.5, 70, -100, 33, 45, -7, 25};
+    memcpy(v.axe, axe, sizeof axe);
+    v.dQl = 2.5;
+    OverlayText want = overlayOf(&v);
+    Output r = pose({"--dql", "2.5", "12.5", "70", "-100", "33", "45", "-7", "25"});
+    ASSERT_EQ(0, r.status) << r.err;
+    std::vector<std::string> got = lines(r.out);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(want.line[0], got[1]);
+    EXPECT_EQ(want.line[1], got[2]);
+    EXPECT_NE(std::string::npos, r.out.find("Near: none"));
+}
+
+// --- No GL: the program runs where no display library is installed.
+
+TEST(PoseLinks, NoGlLibraries)
+{
+    std::string deps = shell(std::string("ldd ") + KVO_POSE + " 2>&1");
+    ASSERT_NE("", deps);
+    for (const char *lib : {"libGL.", "libGLU.", "libglut.", "libGLX", "libOpenGL", "libX11"})
+        EXPECT_EQ(std::string::npos, deps.find(lib)) << lib << " in\n" << deps;
+}
+
+// --- The Debian package.
+
+std::string debFile()
+{
+    std::string found;
+    DIR *d = opendir(KVO_PACKAGE_DIR);
+    if (!d) return found;
+    for (dirent *e; (e = readdir(d));) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".deb") == 0)
+            found = std::string(KVO_PACKAGE_DIR) + "/" + n;
+    }
+    closedir(d);
+    return found;
+}
+
+TEST(Package, FilesAndDependencies)
+{
+    std::string deb = debFile();
+    ASSERT_NE("", deb) << "no .deb in " << KVO_PACKAGE_DIR;
+    std::string files = shell("dpkg-deb -c '" + deb + "'");
+    for (const char *path :
+         {"./usr/bin/kvo_visu", "./usr/bin/kvo_pose", "./usr/share/applications/kvo_visu.desktop",
+          "./usr/share/doc/kvo-visu/README.md", "./usr/share/doc/kvo-visu/docs/keys.md",
+          "./usr/share/doc/kvo-visu/docs/singularities.md",
+          "./usr/share/doc/kvo-visu/docs/singularity-wrist.png",
+          "./usr/share/doc/kvo-visu/docs/singularity-elbow.png",
+          "./usr/share/doc/kvo-visu/docs/singularity-shoulder.png"})
+        EXPECT_NE(std::string::npos, files.find(std::string(path) + "\n")) << path << " in\n"
+                                                                           << files;
+    EXPECT_EQ(std::string::npos, files.find("readme-pose")) << files;
+    EXPECT_EQ(std::string::npos, files.find(".a\n")) << "a library in the package\n" << files;
+
+    std::string depends = shell("dpkg-deb -f '" + deb + "' Depends");
+    for (const char *runtime : {"libglut3", "libglu1", "libgl1", "libc6", "libstdc++6"})
+        EXPECT_NE(std::string::npos, depends.find(runtime)) << runtime << " in " << depends;
+    EXPECT_EQ("kvo-visu\n", shell("dpkg-deb -f '" + deb + "' Package"));
+}
+
+// What the package installs works: its desktop entry starts the viewer, its kvo_pose runs.
+TEST(Package, InstalledFilesWork)
+{
+    std::string deb = debFile();
+    ASSERT_NE("", deb);
+    std::string dir = std::string(KVO_PACKAGE_DIR) + "/root-XXXXXX";
+    std::vector<char> buf(dir.begin(), dir.end());
+    buf.push_back('\0');
+    ASSERT_NE(nullptr, mkdtemp(buf.data()));
+    const std::string root = buf.data();
+    shell("dpkg-deb -x '" + deb + "' " + root);
+    std::string entry = shell("cat " + root + "/usr/share/applications/kvo_visu.desktop");
+    EXPECT_EQ(0u, entry.find("[Desktop Entry]\n")) << entry;
+    for (const char *line : {"\nType=Application\n", "\nExec=kvo_visu\n", "\nTerminal=false\n"})
+        EXPECT_NE(std::string::npos, entry.find(line)) << line;
+    std::string program = root + "/usr/bin/kvo_pose";
+    Output r = run(program.c_str(), {"--keys", "x"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(pose({"--keys", "x"}).out, r.out);
+    shell("rm -rf '" + root + "'");
+}
+
+}   // namespace
