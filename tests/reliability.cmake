@@ -1,0 +1,16 @@
+# Reliability of the running program. soak: a long random session through the real callbacks in
+# one process (also run by the sanitized build). heap: no allocation by our code while the
+# callbacks handle keys, menu choices and frames. valgrind: memcheck over a scripted session of
+# the program itself, driven with X events (not in the sanitized build: the two do not mix).
+add_executable(soak_test ${CMAKE_CURRENT_LIST_DIR}/soak_test.cpp)   # own main: GLUT needs argv
+target_link_libraries(soak_test PRIVATE app GTest::gtest ${CMAKE_DL_LIBS})
+add_test(NAME soak COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:soak_test>)
+set_tests_properties(soak PROPERTIES LABELS "soak;gl" TIMEOUT 900)
+
+if(NOT KVO_SANITIZE)
+  add_test(NAME valgrind
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh bash
+                   ${CMAKE_CURRENT_LIST_DIR}/valgrind/session.sh $<TARGET_FILE:kvo_visu>
+                   ${CMAKE_CURRENT_BINARY_DIR}/memcheck.log)
+  set_tests_properties(valgrind PROPERTIES LABELS "valgrind;e2e" TIMEOUT 600)
+endif()
