@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with Clang into build-fuzz/ and runs each for a bounded
+# time, all at once: first every input of the committed seed corpus (fuzz/corpus/<target>/), then
+# new inputs until the time is up. Exits non-zero when any target breaks one of its properties, or
+# trips AddressSanitizer or UndefinedBehaviorSanitizer; the input that did it is kept in
+# build-fuzz/findings/<target>/ (replay it with build-fuzz/<target> <file>).
+#   KVO_FUZZ_SECONDS   fuzzing time per target, default 150
+# New inputs found on the way are kept in build-fuzz/corpus/<target>/, so a later run goes on
+# from there; the committed seeds are only read.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+seconds=${KVO_FUZZ_SECONDS:-150}
+
+command -v clang++ >/dev/null || { echo "fuzz: clang++ is not installed" >&2; exit 2; }
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# fuzz_jog is the slow one (a jog that fails to converge costs a thousand solver passes), so it
+# gets extra processes when there are cores for them; they share its corpus directory and pick
+# up each other's inputs.
+cores=$(nproc 2>/dev/null || echo 2)
+jogs=$(( cores > 4 ? 3 : 1 ))
+runs=()
+for target in fuzz_solvmat fuzz_angles fuzz_jog; do
+    n=1
+    [ "$target" = fuzz_jog ] && n=$jogs
+    mkdir -p "$build/corpus/$target" "$build/findings/$target"
+    for ((i = 1; i <= n; ++i)); do runs+=("$target:$i"); done
+done
+
+pids=()
+for run in "${runs[@]}"; do
+    target=${run%%:*}
+    log="$build/${target}-${run##*:}.log"
+    "$build/$target" "$build/corpus/$target" "$root/fuzz/corpus/$target" \
+        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$target/" >"$log" 2>&1 &
+    pids+=($!)
+done
+
+status=0
+for i in "${!runs[@]}"; do
+    run=${runs[$i]}
+    log="$build/${run%%:*}-${run##*:}.log"
+    if wait "${pids[$i]}"; then
+        echo "$run: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" || echo done), nothing found"
+    else
+        status=1
+        echo "$run: FOUND A FAULT -- see $log and $build/findings/${run%%:*}/" >&2
+        grep -m 1 -E 'check failed|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error' \
+            "$log" >&2 || true
+    fi
+done
+exit $status
