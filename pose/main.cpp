@@ -341,7 +341,13 @@ static void jsonKeys(const Viewer *v, const OverlayText *text, const Replay *r, 
     jsonNumbers(light, 3);
 }
 
-// --- Text.
+// --- Text. Values within 1e-12 of zero (relative to the largest, for the singular values) are
+// rounding: they print as 0, without the sign or the digits that the rounding path gave them.
+
+static double shown(double x, double scale)
+{
+    return fabs(x) <= 1e-12 * scale ? 0.0 : x;
+}
 
 static void textPose(const OverlayText *text, const PoseInfo *info)
 {
@@ -354,27 +360,30 @@ static void textPose(const OverlayText *text, const PoseInfo *info)
     const Frame *F = &info->flange;
     printf("Overlay, first two lines:\n%s\n%s\n\n", text->line[0], text->line[1]);
     printf("Flange frame in base coordinates (the tool is 0.371 further along its y axis):\n");
-    printf("  origin  %+10.6f %+10.6f %+10.6f\n", F->p.x, F->p.y, F->p.z);
+    printf("  origin  %+10.6f %+10.6f %+10.6f\n", shown(F->p.x, 1), shown(F->p.y, 1),
+           shown(F->p.z, 1));
     for (int c = 0; c < 3; ++c)
-        printf("  %c axis  %+10.6f %+10.6f %+10.6f\n", 'x' + c, F->R.m[3 * c], F->R.m[3 * c + 1],
-               F->R.m[3 * c + 2]);
+        printf("  %c axis  %+10.6f %+10.6f %+10.6f\n", 'x' + c, shown(F->R.m[3 * c], 1),
+               shown(F->R.m[3 * c + 1], 1), shown(F->R.m[3 * c + 2], 1));
     printf("\nJacobian in flange axes, per radian of each joint (v: length, w: radian):\n    ");
     for (int c = 0; c < POSE_JOINTS; ++c) printf("      Axe%d", c + 1);
     putchar('\n');
     for (int r = 0; r < 6; ++r) {
         printf("  %s", rowNames[r]);
-        for (int c = 0; c < POSE_JOINTS; ++c) printf(" %+9.5f", info->J[r + 6 * c]);
+        for (int c = 0; c < POSE_JOINTS; ++c) printf(" %+9.5f", shown(info->J[r + 6 * c], 1));
         putchar('\n');
     }
+    const double top = info->sigma[0];
+    const int singular = shown(info->sigma[5], top) == 0;
     printf("\nSingular values: ");
-    for (int i = 0; i < POSE_JOINTS; ++i) printf(" %.6g", info->sigma[i]);
-    if (isfinite(info->condition))
+    for (int i = 0; i < POSE_JOINTS; ++i) printf(" %.6g", shown(info->sigma[i], top));
+    if (singular)
+        printf("\nCondition number: infinite (the smallest singular value is 0 to rounding)\n");
+    else
         printf("\nCondition number: %.6g (largest over smallest singular value)\n",
                info->condition);
-    else
-        printf("\nCondition number: infinite (the smallest singular value is 0)\n");
     printf("Manipulability:   %.6g (product of the singular values, |det J|)\n\n",
-           info->manipulability);
+           singular ? 0.0 : info->manipulability);
     printf("Singular configurations (near when the distance is below the threshold):\n");
     int near = 0;
     for (int s = 0; s < POSE_SINGULARITIES; ++s) {
@@ -405,11 +414,11 @@ static void textJogs(const JogInfo *jog, double dQl)
     for (int n = 0; n < POSE_JOG_KEYS; ++n) {
         const JogInfo *j = &jog[n];
         printf("  %c  %5d", j->key, j->oki);
-        for (int c = 0; c < POSE_JOINTS; ++c) printf(" %+10.5f", j->d[c]);
+        for (int c = 0; c < POSE_JOINTS; ++c) printf(" %+10.5f", shown(j->d[c], 1));
         if (j->oki < 0)
             printf("  none: %s\n", j->oki == -3 ? "singular system" : "no convergence");
         else if (j->scale < 1)
-            printf("  short: %.3g of the solver's change (dQl)\n", j->scale);
+            printf("  short: %.3g of the solver's change, dQl reached\n", j->scale);
         else
             printf("  full\n");
     }

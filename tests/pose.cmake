@@ -10,7 +10,8 @@ add_executable(pose_test ${CMAKE_CURRENT_LIST_DIR}/pose_test.cpp)
 target_link_libraries(pose_test PRIVATE poseinfo PkgConfig::KDL GTest::gtest_main)
 set(kvo_package_dir ${PROJECT_BINARY_DIR}/package-test)
 target_compile_definitions(pose_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
-                                             KVO_PACKAGE_DIR="${kvo_package_dir}")
+                                             KVO_PACKAGE_DIR="${kvo_package_dir}"
+                                             KVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(pose_test kvo_pose)
 
 add_test(NAME pose COMMAND pose_test --gtest_filter=-Package.*)
@@ -22,3 +23,11 @@ add_test(NAME pose_package COMMAND pose_test --gtest_filter=Package.*)
 set_tests_properties(pose_package_build PROPERTIES FIXTURES_SETUP kvo_deb TIMEOUT 300)
 set_tests_properties(pose_package PROPERTIES FIXTURES_REQUIRED kvo_deb)
 set_tests_properties(pose pose_package_build pose_package PROPERTIES LABELS pure)
+
+# The pictures of docs/singularities.md are those the script makes from the current viewer.
+if(TARGET kvo_visu)
+  add_test(NAME pose_e2e_pictures
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/pose_pictures.sh ${PROJECT_SOURCE_DIR}
+                   $<TARGET_FILE:kvo_visu> $<TARGET_FILE:kvo_pose>)
+  set_tests_properties(pose_e2e_pictures PROPERTIES LABELS e2e TIMEOUT 120)
+endif()

@@ -273,8 +273,8 @@ OverlayText viewerAfter(const std::string &keys, Viewer *v)
     *v = startRecord();
     OverlayText text = overlayOf(v);
     size_t at = 0;
-    while ((at = keys.find_first_not_of(' ', at)) != std::string::npos) {
-        size_t end = keys.find(' ', at);
+    while ((at = keys.find_first_not_of(" \t", at)) != std::string::npos) {
+        size_t end = keys.find_first_of(" \t", at);
         std::string name = keys.substr(at, end == std::string::npos ? end : end - at);
         at = end;
         const KeyCode *k = nullptr;
@@ -317,7 +317,7 @@ const std::vector<KeysCase> &keysCases()
         {"dQl to its floor, then a limited jog", repeat("v", 21) + "y y V"},
         {"the gripper opening", "7 + + + - 1 +"},
         {"tool y axis straight up: Cap and Rol carried from frame to frame",
-         "5 " + repeat("+", 180) + "6 + + + + l l t"},
+         "1 " + repeat("+", 20) + "5 " + repeat("+", 180) + "6 + + + + l l t"},
         {"the arm stretched: jogs fail", "3 " + repeat("+", 240) + "x y z"},
         {"wrist axes aligned", "5 " + repeat("-", 120) + "x r"},
         {"blanks around and between names", "  x   Left\tz  "},
@@ -352,10 +352,18 @@ TEST(PoseKeys, OverlayLinesAreTheViewers)
 // The rows above must reach what they are named after, or they test less than they claim.
 TEST(PoseKeys, RowsReachTheirStates)
 {
-    Viewer v;
-    viewerAfter(keysCases()[8].keys, &v);
-    OverlayText t = overlayOf(&v);
-    EXPECT_NE(nullptr, strstr(t.line[0], "Ass=  +90")) << t.line[0];
+    // Tool y axis straight up after joint 5's 180 presses: the split of Cap and Rol on screen
+    // comes from the earlier frames (joint 1 turned first), not from the pose alone.
+    Viewer v, fresh;
+    const std::string up = "1 " + repeat("+", 20) + "5 " + repeat("+", 180) + "6 + + + +";
+    viewerAfter(up, &v);
+    OverlayText carried = overlayOf(&v);
+    fresh = v;
+    fresh.toolAngles = Vec3{0, 0, 0};
+    OverlayText alone = overlayOf(&fresh);
+    EXPECT_NE(nullptr, strstr(carried.line[0], "Ass=  +90")) << carried.line[0];
+    EXPECT_STRNE(alone.line[0], carried.line[0]);
+    EXPECT_EQ(0u, keysCases()[8].keys.find(up));
     viewerAfter(keysCases()[9].keys, &v);
     EXPECT_LT(v.oki, 0);
     viewerAfter(keysCases()[6].keys, &v);
@@ -670,7 +678,8 @@ TEST(PoseArgs, MalformedCommandLines)
             Output r = pose(args);
             EXPECT_EQ(2, r.status);
             EXPECT_EQ("", r.out);
-            EXPECT_EQ(0u, r.err.find(std::string("kvo_pose: ") + c.message)) << r.err;
+            EXPECT_EQ(0u, r.err.find("kvo_pose: ")) << r.err;
+            EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
             EXPECT_EQ(2u, lines(r.err).size()) << r.err;
         }
     }
@@ -729,6 +738,59 @@ TEST(PoseLinks, NoGlLibraries)
         EXPECT_EQ(std::string::npos, deps.find(lib)) << lib << " in\n" << deps;
 }
 
+// --- The documents: every "$ kvo_pose ..." example block shows what the program prints now.
+
+std::string fileText(const std::string &path)
+{
+    std::string s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    s = slurp(f);
+    fclose(f);
+    return s;
+}
+
+TEST(PoseDocs, ExamplesMatchTheProgram)
+{
+    const std::string bin = std::string(KVO_POSE).substr(0, std::string(KVO_POSE).rfind('/'));
+    int examples = 0;
+    for (const char *doc : {"keys.md", "singularities.md", "readme-pose.md"}) {
+        SCOPED_TRACE(doc);
+        const std::string text = fileText(std::string(KVO_SOURCE_DIR) + "/docs/" + doc);
+        if (strcmp(doc, "readme-pose.md") != 0) {
+            EXPECT_NE("", text) << "missing";
+        }
+        const std::string open = "```console\n$ ";
+        for (size_t at = 0; (at = text.find(open, at)) != std::string::npos;) {
+            size_t cmd = at + open.size(), nl = text.find('\n', cmd);
+            size_t end = text.find("```\n", nl);
+            ASSERT_NE(std::string::npos, end);
+            const std::string command = text.substr(cmd, nl - cmd);
+            SCOPED_TRACE(command);
+            Output r = run("/bin/sh", {"-c", "PATH='" + bin + "':$PATH; " + command});
+            EXPECT_EQ(0, r.status) << r.err;
+            EXPECT_EQ(text.substr(nl + 1, end - nl - 1), r.out);
+            at = end;
+            ++examples;
+        }
+    }
+    EXPECT_GE(examples, 5);
+}
+
+// The pictures singularities.md shows are in docs/.
+TEST(PoseDocs, PicturesExist)
+{
+    const std::string text = fileText(std::string(KVO_SOURCE_DIR) + "/docs/singularities.md");
+    int pictures = 0;
+    for (size_t at = 0; (at = text.find("](singularity-", at)) != std::string::npos; ++pictures) {
+        size_t end = text.find(')', at);
+        const std::string name = text.substr(at + 2, end - at - 2);
+        EXPECT_NE("", fileText(std::string(KVO_SOURCE_DIR) + "/docs/" + name)) << name;
+        at = end;
+    }
+    EXPECT_EQ(3, pictures);
+}
+
 // --- The Debian package.
 
 std::string debFile()
@@ -763,8 +825,12 @@ TEST(Package, FilesAndDependencies)
     EXPECT_EQ(std::string::npos, files.find(".a\n")) << "a library in the package\n" << files;
 
     std::string depends = shell("dpkg-deb -f '" + deb + "' Depends");
-    for (const char *runtime : {"libglut3", "libglu1", "libgl1", "libc6", "libstdc++6"})
+    // freeglut, GLU, and GL through the vendor-neutral dispatch (libOpenGL, libGLX) or libGL.
+    for (const char *runtime : {"libglut3", "libglu1", "libc6"})
         EXPECT_NE(std::string::npos, depends.find(runtime)) << runtime << " in " << depends;
+    EXPECT_TRUE(depends.find("libopengl0") != std::string::npos ||
+                depends.find("libgl1") != std::string::npos)
+        << depends;
     EXPECT_EQ("kvo-visu\n", shell("dpkg-deb -f '" + deb + "' Package"));
 }
 

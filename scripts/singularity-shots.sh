@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Saves the pictures of docs/singularities.md: for each singular configuration of the arm, runs
+# the viewer on a private Xvfb, types the joint keys that bring it there from its start pose and
+# one Cartesian key, waits (bounded) for the frame to settle and grabs the main window into
+# docs/singularity-NAME.png (DIR/singularity-NAME.png with --out). First checks that kvo_pose,
+# replaying the same keys, reaches the joint values and the oki the document gives.
+# Usage: scripts/singularity-shots.sh [--out DIR] [VIEWER [KVO_POSE]]
+#   (default: docs/, build/kvo_visu, and kvo_pose beside the viewer)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${1:-}" != --on-display ]; then
+    out=$root/docs
+    if [ "${1:-}" = --out ]; then
+        out=$(realpath -m "$2")
+        shift 2
+    fi
+    viewer=$(realpath -m "${1:-$root/build/kvo_visu}")
+    pose=$(realpath -m "${2:-$(dirname "$viewer")/kvo_pose}")
+    [ -x "$viewer" ] || { echo "No viewer at $viewer: build it first (./run.sh)." >&2; exit 1; }
+    [ -x "$pose" ] || { echo "No kvo_pose at $pose: build it first." >&2; exit 1; }
+    mkdir -p "$out"
+    exec "$root/tests/with-xvfb.sh" bash "$0" --on-display "$out" "$viewer" "$pose"
+fi
+out=$2
+viewer=$3
+pose=$4
+work=$(mktemp -d)
+pid=
+convert=/usr/bin/convert   # another convert may come first on PATH
+
+stop() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        pid=
+    fi
+}
+trap 'stop; rm -rf "$work"' EXIT
+
+# repeat KEY N: the xdotool key name N times.
+repeat() {
+    for _ in $(seq "$2"); do printf '%s ' "$1"; done
+}
+
+# grab_stable WINDOW FILE [NOT]: grabs WINDOW until the picture is not all black, two grabs in a
+# row are equal and, when NOT is given, it differs from NOT (10 s at most).
+grab_stable() {
+    local prev= hash
+    for _ in $(seq 100); do
+        if import -window "$1" "$work/shot.png" 2>/dev/null &&
+            [ "$($convert "$work/shot.png" -format '%[fx:maxima]' info:)" != 0 ]; then
+            hash=$(identify -format '%#' "$work/shot.png")
+            if [ "$hash" = "$prev" ] &&
+                { [ $# -lt 3 ] || [ "$hash" != "$(identify -format '%#' "$3")" ]; }; then
+                cp "$work/shot.png" "$2"
+                return 0
+            fi
+            prev=$hash
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# shot NAME KEYS...: the viewer from its start, the keys typed one by one, the settled window.
+shot() {
+    local name=$1 win=
+    shift
+    "$viewer" &
+    pid=$!
+    for _ in $(seq 200); do
+        win=$(xdotool search --name '^KVO_Visu ZB47$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+        sleep 0.05
+    done
+    [ -n "$win" ] || { echo "The viewer opened no window." >&2; exit 1; }
+    # Without a window manager the window sits at (-1, -1), its first row and column off screen.
+    xdotool windowmove --sync "$win" 0 0
+    grab_stable "$win" "$work/start.png" || { echo "No first frame." >&2; exit 1; }
+    xdotool windowfocus --sync "$win"
+    xdotool key --delay 5 "$@"
+    grab_stable "$win" "$out/singularity-$name.png" "$work/start.png" ||
+        { echo "The keys for $name changed nothing on the screen." >&2; exit 1; }
+    xdotool key Escape || true
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    stop
+    echo "Saved $out/singularity-$name.png"
+}
+
+# check NAME POSE OKI KEYS: kvo_pose replays the keys (xdotool names: plus, minus) and must reach
+# the documented joint values POSE and show OKI, as the picture does.
+check() {
+    local keys line2 want
+    keys=$(echo "$4" | sed 's/\bplus\b/+/g; s/\bminus\b/-/g')
+    line2=$("$pose" --keys "$keys" | sed -n 2p)
+    want=$(printf ' Axe1=%+5.0f  Axe2=%+5.0f  Axe3=%+5.0f  Axe4=%+5.0f  Axe5=%+5.0f  Axe6=%+5.0f  Axe7=  +40' $2)
+    [ "$line2" = "$want" ] || { echo "$1: kvo_pose reaches '$line2', not '$want'" >&2; exit 1; }
+    "$pose" --keys "$keys" | sed -n 1p | grep -q "oki=$3\$" ||
+        { echo "$1: kvo_pose does not show oki=$3" >&2; exit 1; }
+}
+
+# The poses of docs/singularities.md, from the start pose 0 60 -120 0 60 0.
+wrist="5 $(repeat minus 120) x"                            # joint 5 to 0: axes 4 and 6 in line
+elbow="2 $(repeat minus 120) 3 $(repeat plus 240) y"       # joints 2, 3 to 0: the arm stretched
+shoulder="2 $(repeat minus 100) 3 $(repeat minus 160) x"  # joints 2, 3 to 10, -200: the wrist
+                                                           # centre over the shoulder
+
+check wrist "0 60 -120 0 0 0" -3 "$wrist"
+check elbow "0 0 0 0 60 0" -3 "$elbow"
+check shoulder "10 10 -200 -4 64 10" 30 "$shoulder"
+
+# shellcheck disable=SC2086   # the key lists are words on purpose
+{
+    shot wrist $wrist
+    shot elbow $elbow
+    shot shoulder $shoulder
+}
