@@ -16,9 +16,9 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the viewer needs.
+# What building the viewer and kvo_pose needs (Eigen for kvo_pose's SVD).
 BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-                libgl1-mesa-dri)
+                libgl1-mesa-dri libeigen3-dev)
 # What the tests and benchmarks need on top.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libeigen3-dev
                xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind
