@@ -19,7 +19,7 @@ ensure_packages() {
 # What building the viewer and kvo_pose needs (Eigen for kvo_pose's SVD).
 BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
                 libgl1-mesa-dri libeigen3-dev)
-# What the tests and benchmarks need on top.
+# What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libeigen3-dev
                xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev file)
