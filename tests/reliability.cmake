@@ -14,3 +14,13 @@ if(NOT KVO_SANITIZE)
                    ${CMAKE_CURRENT_BINARY_DIR}/memcheck.log)
   set_tests_properties(valgrind PROPERTIES LABELS "valgrind;e2e" TIMEOUT 600)
 endif()
+
+# The allocation counter is a shared library of its own, linked before the C and C++ runtimes, so
+# that its malloc and operator new stand in front of theirs for every object of the process.
+find_package(X11 REQUIRED)
+add_library(heapcount SHARED ${CMAKE_CURRENT_LIST_DIR}/heap_count.cpp)
+target_link_libraries(heapcount PRIVATE ${CMAKE_DL_LIBS})
+add_executable(heap_test ${CMAKE_CURRENT_LIST_DIR}/heap_test.cpp)
+target_link_libraries(heap_test PRIVATE heapcount app GTest::gtest X11::X11 ${CMAKE_DL_LIBS})
+add_test(NAME heap COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:heap_test>)
+set_tests_properties(heap PROPERTIES LABELS "heap;gl" TIMEOUT 300)
