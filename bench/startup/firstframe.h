@@ -18,6 +18,29 @@ static inline long long benchNowNs()
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+// Peak resident size so far, kB (VmHWM), or -1.
+static inline long benchPeakKb()
+{
+    FILE *f = fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+    fclose(f);
+    return kb;
+}
+
+// Stage marks of the breakdown builds: "stage_ns NAME t peak_kb" after glFinish, so the GL work
+// queued so far is done and counted in the stage that queued it. The harness prints each stage's
+// medians.
+static inline void benchMark(const char *name)
+{
+    glFinish();
+    long long t = benchNowNs();
+    printf("stage_ns %s %lld %ld\n", name, t, benchPeakKb());
+}
+
 // Call right after glutSwapBuffers().
 static inline void benchAfterSwap()
 {
@@ -27,6 +50,9 @@ static inline void benchAfterSwap()
         glFinish();   // the frame is really done, not just queued
         firstNs = benchNowNs();
         printf("first_frame_ns %lld\n", firstNs);
+#ifdef KVO_BENCH_STAGES
+        printf("stage_ns swap %lld %ld\n", firstNs, benchPeakKb());
+#endif
     }
     if (frames >= KVO_BENCH_FRAMES) {
         if (frames > 1) printf("fps %.2f\n", (frames - 1) * 1e9 / (double)(benchNowNs() - firstNs));

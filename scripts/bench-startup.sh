@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Start-up and redraw of the viewer against reference freeglut programs, under a private Xvfb.
+# Builds the release build in build-bench/ (next to this script's folder, the one bench-core.sh
+# uses too) and runs bench/startup's harness on the benchmark builds, which differ from the
+# programs only by a compile-time switch:
+#   - first frame: RUNS (30) alternating runs of each program, exec to the end of the first swap;
+#   - redraw: FRAME_RUNS (5) runs of the 600-frame builds, frames per second after the first;
+#   - breakdown: RUNS runs of the builds with a mark after every start-up step.
+# Prints Markdown. llvmpipe's thread count follows the environment (LP_NUM_THREADS) for every
+# program alike.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev liborocos-kdl-dev libeigen3-dev \
+    xvfb xauth x11-utils
+
+out=build-bench
+programs=(minimal_glut minimal_menu lit_glut kvo_visu)
+targets=(startup_harness)
+for p in "${programs[@]}"; do targets+=("${p}_frames1" "${p}_frames600" "${p}_stages"); done
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DKVO_TESTS=OFF -DKVO_BENCH=ON >/dev/null
+cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >/dev/null
+
+runs=${RUNS:-30}
+frameRuns=${FRAME_RUNS:-5}
+bin=$out/bench/startup
+variant() { for p in "${programs[@]}"; do echo "$bin/${p}_$1"; done; }
+harness() {
+    echo '```text'
+    tests/with-xvfb.sh "$bin/startup_harness" "$@"
+    echo '```'
+    echo
+}
+
+version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo unknown; }
+echo "## Machine"
+echo
+echo "- $(nproc) CPUs available, model: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
+echo "- $(uname -sr); Mesa $(version libgl1-mesa-dri), freeglut $(version freeglut3-dev), Xvfb $(version xvfb)"
+echo "- LP_NUM_THREADS: ${LP_NUM_THREADS:-unset, so one llvmpipe thread per CPU}"
+echo "- load average before the run: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+echo
+
+echo "## First frame, $runs runs each"
+echo
+mapfile -t first < <(variant frames1)
+harness "$runs" "${first[@]}"
+
+echo "## Redraw, $frameRuns runs of 600 frames each"
+echo
+mapfile -t redraw < <(variant frames600)
+harness "$frameRuns" "${redraw[@]}"
+
+echo "## Breakdown, $runs runs each (glFinish at every mark)"
+echo
+mapfile -t stages < <(variant stages)
+harness "$runs" "${stages[@]}"
