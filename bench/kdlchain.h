@@ -1,6 +1,6 @@
 // bench/kdlchain.h -- the same arm as an Orocos KDL chain, and frames between the two libraries.
 // Shared by the KDL comparison test and the benchmarks, so both measure the mapping that the test
-// checks. Not part of the program: only these two link KDL.
+// checks. The program itself never links KDL.
 #ifndef BENCH_KDLCHAIN_H
 #define BENCH_KDLCHAIN_H
 
