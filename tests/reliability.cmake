@@ -24,3 +24,15 @@ add_executable(heap_test ${CMAKE_CURRENT_LIST_DIR}/heap_test.cpp)
 target_link_libraries(heap_test PRIVATE heapcount app GTest::gtest X11::X11 ${CMAKE_DL_LIBS})
 add_test(NAME heap COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:heap_test>)
 set_tests_properties(heap PROPERTIES LABELS "heap;gl" TIMEOUT 300)
+
+# The memcheck session's positive control: a program with three faults of ours under freeglut's
+# and the driver's frames, which memcheck with the same suppressions must report.
+if(NOT KVO_SANITIZE)
+  add_executable(memcheck_control ${CMAKE_CURRENT_LIST_DIR}/valgrind/control.cpp)
+  target_link_libraries(memcheck_control PRIVATE app)
+  add_test(NAME valgrind_control
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh bash
+                   ${CMAKE_CURRENT_LIST_DIR}/valgrind/control.sh $<TARGET_FILE:memcheck_control>
+                   ${CMAKE_CURRENT_BINARY_DIR}/memcheck-control.log)
+  set_tests_properties(valgrind_control PROPERTIES LABELS "valgrind" TIMEOUT 400)
+endif()

@@ -11,8 +11,7 @@ LOG=${2:-$WORK/memcheck.log}
 STATUS=
 command -v valgrind >/dev/null || fail "valgrind is not installed"
 
-# Software rendering: llvmpipe, whose threads and JIT memcheck follows well enough.
-export LIBGL_ALWAYS_SOFTWARE=1
+. "$here/memcheck.sh"
 
 # within SECONDS COMMAND...: retries COMMAND until it succeeds, for SECONDS at most.
 within() {
@@ -44,9 +43,7 @@ slow_menu() {
 }
 
 step "start under memcheck"
-valgrind --tool=memcheck --error-exitcode=99 --track-origins=yes --num-callers=40 --keep-debuginfo=yes \
-    --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite \
-    --gen-suppressions=all --suppressions="$here/kvo.supp" --log-file="$LOG" "$VIEWER" &
+"${MEMCHECK[@]}" --log-file="$LOG" "$VIEWER" &
 PID=$!
 W=$(slow_window "KVO_Visu ZB47") || fail "no main window (log: $LOG)"
 slow_frame "$W" "$WORK/0.png" || fail "no stable first frame"
