@@ -430,7 +430,7 @@ int main(int argc, char **argv)
     parse(&o, argc, argv);
     if (o.keys) checkKeys(o.keys);
 
-    Viewer v = viewerStart;
+    static Viewer v = viewerStart;   // static, like the viewer's: its robot arrays are never freed
     viewerSetUp(&v);
     viewerUpdateLight(&v);
     OverlayText text;
