@@ -68,7 +68,10 @@ struct Arm {
 void armOf(Arm *arm, const ArmCase &c)
 {
     if (c.nq == 0) {
-        buildRobot(&arm->robot);   // its arrays live until the process ends, as in the program
+        static Robot builtIn;   // built once, kept for the process, as in the program
+        static bool built = false;
+        if (!built) buildRobot(&builtIn), built = true;
+        arm->robot = builtIn;
         return;
     }
     for (int i = 0; i < c.nq; ++i) {

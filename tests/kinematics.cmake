@@ -4,8 +4,11 @@ target_link_libraries(kinematics_test PRIVATE kinematics GTest::gtest_main)
 add_test(NAME kinematics COMMAND kinematics_test)
 set_tests_properties(kinematics PROPERTIES LABELS pure)
 
-# No heap use after start-up: its own binary, as it replaces the process's allocator.
-add_executable(alloc_test ${CMAKE_CURRENT_LIST_DIR}/alloc_test.cpp)
-target_link_libraries(alloc_test PRIVATE kinematics GTest::gtest_main)
-add_test(NAME alloc COMMAND alloc_test)
-set_tests_properties(alloc PROPERTIES LABELS pure)
+# No heap use after start-up: its own binary, as it replaces the process's allocator (not in the
+# sanitized build, whose allocator belongs to AddressSanitizer).
+if(NOT KVO_SANITIZE)
+  add_executable(alloc_test ${CMAKE_CURRENT_LIST_DIR}/alloc_test.cpp)
+  target_link_libraries(alloc_test PRIVATE kinematics GTest::gtest_main)
+  add_test(NAME alloc COMMAND alloc_test)
+  set_tests_properties(alloc PROPERTIES LABELS pure)
+endif()
