@@ -3,6 +3,8 @@
 // itself has no run-time option. After the first swap it prints the CLOCK_MONOTONIC time in
 // nanoseconds, so the harness can subtract the time it took just before exec; with
 // KVO_BENCH_FRAMES > 1 it keeps redisplaying and prints frames per second over the later frames.
+// With KVO_BENCH_STAGES (the breakdown builds) benchMark marks the end of each start-up step;
+// elsewhere it compiles to nothing.
 #ifndef BENCH_STARTUP_FIRSTFRAME_H
 #define BENCH_STARTUP_FIRSTFRAME_H
 
@@ -18,6 +20,7 @@ static inline long long benchNowNs()
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+#ifdef KVO_BENCH_STAGES
 // Peak resident size so far, kB (VmHWM), or -1.
 static inline long benchPeakKb()
 {
@@ -40,6 +43,9 @@ static inline void benchMark(const char *name)
     long long t = benchNowNs();
     printf("stage_ns %s %lld %ld\n", name, t, benchPeakKb());
 }
+#else
+static inline void benchMark(const char *) {}
+#endif
 
 // Call right after glutSwapBuffers().
 static inline void benchAfterSwap()

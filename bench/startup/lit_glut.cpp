@@ -10,10 +10,6 @@
 
 #include <GL/glu.h>
 
-#ifndef KVO_BENCH_STAGES
-#define benchMark(name)
-#endif
-
 static GLuint first;
 static const float grey40[3] = {0.4f, 0.4f, 0.4f}, grey70[3] = {0.7f, 0.7f, 0.7f};
 static const float yellow[3] = {1, 1, 0}, orange[3] = {0.7f, 0.24f, 0};

@@ -3,10 +3,6 @@
 // KVO_BENCH_MENU it also makes the viewer's one-entry context menu, to show what that costs alone.
 #include "firstframe.h"
 
-#ifndef KVO_BENCH_STAGES
-#define benchMark(name)
-#endif
-
 #ifdef KVO_BENCH_MENU
 static void menu(int) {}
 #endif
