@@ -16,14 +16,19 @@ if(NOT KVO_SANITIZE)
 endif()
 
 # The allocation counter is a shared library of its own, linked before the C and C++ runtimes, so
-# that its malloc and operator new stand in front of theirs for every object of the process.
+# that its malloc and operator new stand in front of theirs for every object of the process. In
+# the sanitized build it hooks into the sanitizer's allocator instead, which needs the runtime as
+# a library of its own (GCC's libasan.so; clang links it into the program, where its frames would
+# pass for ours).
 find_package(X11 REQUIRED)
-add_library(heapcount SHARED ${CMAKE_CURRENT_LIST_DIR}/heap_count.cpp)
-target_link_libraries(heapcount PRIVATE ${CMAKE_DL_LIBS})
-add_executable(heap_test ${CMAKE_CURRENT_LIST_DIR}/heap_test.cpp)
-target_link_libraries(heap_test PRIVATE heapcount app GTest::gtest X11::X11 ${CMAKE_DL_LIBS})
-add_test(NAME heap COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:heap_test>)
-set_tests_properties(heap PROPERTIES LABELS "heap;gl" TIMEOUT 300)
+if(NOT KVO_SANITIZE OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_library(heapcount SHARED ${CMAKE_CURRENT_LIST_DIR}/heap_count.cpp)
+  target_link_libraries(heapcount PRIVATE ${CMAKE_DL_LIBS})
+  add_executable(heap_test ${CMAKE_CURRENT_LIST_DIR}/heap_test.cpp)
+  target_link_libraries(heap_test PRIVATE heapcount app GTest::gtest X11::X11 ${CMAKE_DL_LIBS})
+  add_test(NAME heap COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:heap_test>)
+  set_tests_properties(heap PROPERTIES LABELS "heap;gl" TIMEOUT 300)
+endif()
 
 # The memcheck session's positive control: a program with three faults of ours under freeglut's
 # and the driver's frames, which memcheck with the same suppressions must report.

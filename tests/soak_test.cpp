@@ -9,7 +9,7 @@
 #include "app/help.h"
 #include "app/keys.h"
 #include "app/viewer.h"
-#include "render/overlay.h"
+#include "kinematics/overlaytext.h"
 
 #include <gtest/gtest.h>
 #include <GL/freeglut.h>
