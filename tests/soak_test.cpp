@@ -95,7 +95,8 @@ std::string brokenInvariant(const Viewer &v, const Model &m)
     if (!inTurn(v.savedAziCam) || !inTurn(v.savedSitCam)) return "saved angle outside [-180, 180]";
     if (!(v.dQl >= 0.5)) return "dQl below 0.5 or not a number";
     if (!finite7(v.axe)) return "a joint value is not finite";
-    if (!isfinite(v.DistCam) || !isfinite(v.DistSol) || !isfinite(v.dQl)) return "a distance";
+    if (!isfinite(v.DistCam) || !isfinite(v.DistSol) || !isfinite(v.dQl))
+        return "a distance is not finite";
     for (int k = 0; k < 4; ++k)
         if (!isfinite(v.lightPos[k])) return "lightPos is not finite";
     if (v.lightPos[3] != 1.0f) return "lightPos w is no longer 1";
