@@ -32,24 +32,6 @@ SceneView *viewerScene(SceneView *dst, const Viewer *v)
     return dst;
 }
 
-OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v)
-{
-    dst->robot = &v->robot;
-    dst->axe = v->axe;
-    dst->toolFrame = &v->toolFrame;
-    dst->dQl = v->dQl;
-    dst->oki = v->oki;
-    dst->AziCam = v->AziCam;
-    dst->SitCam = v->SitCam;
-    dst->DistCam = v->DistCam;
-    dst->AziSol = v->AziSol;
-    dst->SitSol = v->SitSol;
-    dst->DistSol = v->DistSol;
-    dst->winW = v->winW;
-    dst->winH = v->winH;
-    return dst;
-}
-
 void reshapeMain(int w, int h)
 {
     viewer.winW = w;

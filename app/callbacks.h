@@ -6,9 +6,8 @@
 #include "render/overlay.h"
 #include "render/scene.h"
 
-// The records the scene and overlay passes read, pointing into v (valid while v lives).
+// The record the scene pass reads, pointing into v (valid while v lives).
 SceneView *viewerScene(SceneView *dst, const Viewer *v);
-OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v);
 
 // Main window callbacks. reshapeMain only stores the size (no GL call, no redisplay);
 // displayMain draws nothing and does not swap while winH is 0, and writes toolAngles.

@@ -5,6 +5,7 @@
 #define APP_VIEWER_H
 
 #include "render/lists.h"
+#include "kinematics/overlaytext.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 
@@ -51,5 +52,8 @@ void viewerSetUp(Viewer *v);
 // is left alone.
 void viewerUpdateLight(Viewer *v);
 void updateLight();   // on `viewer`
+
+// The record the status lines are formatted from, pointing into v (valid while v lives).
+OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v);
 
 #endif

@@ -181,10 +181,8 @@ static void checkKeys(const char *keys)
 
 static void overlayOf(OverlayText *text, Viewer *v)
 {
-    OverlayView view = {&v->robot,  v->axe,    &v->toolFrame, v->dQl,    v->oki,
-                        v->AziCam,  v->SitCam, v->DistCam,    v->AziSol, v->SitSol,
-                        v->DistSol, v->winW,   v->winH};
-    overlayLines(text, &view, &v->toolAngles);
+    OverlayView view;
+    overlayLines(text, viewerOverlay(&view, v), &v->toolAngles);
 }
 
 struct Replay {
