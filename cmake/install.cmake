@@ -16,11 +16,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/kvo_visu.desktop
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 
 # The documents and the pictures they show, laid out as in the source tree so that the README's
-# links to docs/NAME still hold. readme-pose.md is a draft for the README, not a document.
+# links to docs/NAME still hold.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB kvo_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
      ${PROJECT_SOURCE_DIR}/docs/*.png)
-list(FILTER kvo_docs EXCLUDE REGEX "/readme-pose\\.md$")
 install(FILES ${kvo_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 if(PROJECT_VERSION)

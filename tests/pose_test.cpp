@@ -754,12 +754,10 @@ TEST(PoseDocs, ExamplesMatchTheProgram)
 {
     const std::string bin = std::string(KVO_POSE).substr(0, std::string(KVO_POSE).rfind('/'));
     int examples = 0;
-    for (const char *doc : {"keys.md", "singularities.md", "readme-pose.md"}) {
+    for (const char *doc : {"docs/keys.md", "docs/singularities.md", "README.md"}) {
         SCOPED_TRACE(doc);
-        const std::string text = fileText(std::string(KVO_SOURCE_DIR) + "/docs/" + doc);
-        if (strcmp(doc, "readme-pose.md") != 0) {
-            EXPECT_NE("", text) << "missing";
-        }
+        const std::string text = fileText(std::string(KVO_SOURCE_DIR) + "/" + doc);
+        EXPECT_NE("", text) << "missing";
         const std::string open = "```console\n$ ";
         for (size_t at = 0; (at = text.find(open, at)) != std::string::npos;) {
             size_t cmd = at + open.size(), nl = text.find('\n', cmd);
@@ -821,7 +819,6 @@ TEST(Package, FilesAndDependencies)
           "./usr/share/doc/kvo-visu/docs/singularity-shoulder.png"})
         EXPECT_NE(std::string::npos, files.find(std::string(path) + "\n")) << path << " in\n"
                                                                            << files;
-    EXPECT_EQ(std::string::npos, files.find("readme-pose")) << files;
     EXPECT_EQ(std::string::npos, files.find(".a\n")) << "a library in the package\n" << files;
 
     std::string depends = shell("dpkg-deb -f '" + deb + "' Depends");
