@@ -1,0 +1,30 @@
+#include "app/startup.h"
+
+#include "app/callbacks.h"
+#include "app/help.h"
+#include "app/keys.h"
+#include "app/viewer.h"
+#include "render/lists.h"
+
+#include <GL/glut.h>
+
+int openMainWindow(int *argc, char **argv, void (*display)())
+{
+    viewerSetUp(&viewer);   // robot, drawing dimensions, tool frame
+    glutInit(argc, argv);   // the command line belongs to GLUT alone
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(viewer.winW, viewer.winH);
+    int win = glutCreateWindow("KVO_Visu ZB47");   // stays the current window below
+    glutDisplayFunc(display);
+    glutKeyboardFunc(keyboardMain);
+    glutSpecialFunc(specialMain);
+    glutReshapeFunc(reshapeMain);
+    glutCreateMenu(menuMain);
+    glutAddMenuEntry("Aide Visu", HELP_MENU_ENTRY);
+    glutAttachMenu(GLUT_RIGHT_BUTTON);
+    // The lists belong to the main window's context, which exists from here on.
+    buildLists(viewer.linkLength, viewer.baseHeight, &viewer.listFirst, &viewer.listCount,
+               viewer.lists);
+    updateLight();   // lightPos must be valid before the first frame
+    return win;
+}
