@@ -20,6 +20,7 @@ int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, doubl
     frameCompose(&P, &flange, toolFrame);
     // 5. Translations along the base axes; turns about the tool's own axes (right product).
     double a = angStep * toRad;
+    // clang-format off
     switch (key) {
     case 'x': P.p.x += linStep; break;
     case 'X': P.p.x -= linStep; break;
@@ -36,6 +37,7 @@ int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, doubl
     default: return 0;   // no step: the solver would stop at once, but the trip through radians
                          // and back would still move axe by rounding
     }
+    // clang-format on
     // 6-7. Target flange G with G o toolFrame = P, solved from the current joints.
     frameRelative(&G, &P, toolFrame);
     int oki = kinInverse(robot, &G, q, 1000, 0.0005, 0.0005, 0.2, 0.2, dqMax);

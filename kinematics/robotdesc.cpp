@@ -6,12 +6,12 @@
 
 // The runs of blanks belong to the rows as written.
 const char *const robotRows[ROBOT_ROWS] = {
-    "1 0 0 1.5  0 90", //
-    "1 0 0 0    0  0", //
-    "1 0 1 0    0  0", //
-    "1 0 1 0   90  0", //
-    "1 0 0 0    0  0", //
-    "1 0 0 0   90  0", //
+    "1 0 0 1.5  0 90",   //
+    "1 0 0 0    0  0",   //
+    "1 0 1 0    0  0",   //
+    "1 0 1 0   90  0",   //
+    "1 0 0 0    0  0",   //
+    "1 0 0 0   90  0",   //
 };
 
 void buildRobot(Robot *robot)

@@ -8,10 +8,10 @@
 #include "numeric/geom3.h"
 
 struct Robot {
-    int nq;            // joint count: 6 for the built-in rows
-    int *jointType;    // non-zero revolute, zero sliding
-    Vec3 *axisDir;     // unit axis in the previous joint's frame
-    Vec3 *axisOrigin;  // joint origin in the previous joint's frame
+    int nq;             // joint count: 6 for the built-in rows
+    int *jointType;     // non-zero revolute, zero sliding
+    Vec3 *axisDir;      // unit axis in the previous joint's frame
+    Vec3 *axisOrigin;   // joint origin in the previous joint's frame
 };
 
 enum { ROBOT_ROWS = 6 };

@@ -13,13 +13,15 @@ double *vecNFill(double *dst, double value, int n);
 double *vecNCopy(double *dst, const double *src, int n);
 double *vecNAdd(double *dst, const double *a, const double *b, int n);
 double *vecNSub(double *dst, const double *a, const double *b, int n);
-double *vecNDiv(double *dst, const double *a, const double *b, int n);   // IEEE: x/0 is +-inf or NaN
+double *vecNDiv(double *dst, const double *a, const double *b,
+                int n);   // IEEE: x/0 is +-inf or NaN
 double *vecNAbs(double *dst, const double *src, int n);
 double *vecNScale(double *dst, double s, const double *src, int n);
 double vecNDot(const double *a, const double *b, int n);   // 0 for n <= 0
 double vecNMax(const double *a, int n);                    // -DBL_MAX for n <= 0
 int vecNArgMaxAbs(const double *a, int n);                 // n - 1 for n <= 1; first of equals wins
-void vecNAxpy(double *y, double a, const double *x, int n); // y += a*x; nothing at all when a == 0
+void vecNAxpy(double *y, double a, const double *x,
+              int n);   // y += a*x; nothing at all when a == 0
 void vecNScaleInPlace(double *v, double a, int n);
 
 // P = A*B^T: A is rows x inner, B cols x inner, P rows x cols. P must not overlap A or B.

@@ -94,7 +94,8 @@ Mat3 *matMulTrans(Mat3 *dst, const Mat3 *A, const Mat3 *B)
     Mat3 t;   // (A*B^T)(r, c) = sum_k A(r, k)*B(c, k)
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r)
-            t.m[r + 3 * c] = A->m[r] * B->m[c] + A->m[r + 3] * B->m[c + 3] + A->m[r + 6] * B->m[c + 6];
+            t.m[r + 3 * c] =
+                A->m[r] * B->m[c] + A->m[r + 3] * B->m[c + 3] + A->m[r + 6] * B->m[c + 6];
     *dst = t;
     return dst;
 }
@@ -162,10 +163,10 @@ Mat3 *matRotAxis(Mat3 *dst, double angle, const Vec3 *u)
     // on the axis itself when u is a coordinate axis.
     double x = u->x, y = u->y, z = u->z;
     double k = 1.0 - cos(angle), s = sin(angle);
-    return setColumns(dst,                                                             //
-                      1 + k * (x * x - 1), k * x * y + s * z, k * x * z - s * y,      // column 0
-                      k * x * y - s * z, 1 + k * (y * y - 1), k * y * z + s * x,      // column 1
-                      k * x * z + s * y, k * y * z - s * x, 1 + k * (z * z - 1));     // column 2
+    return setColumns(dst,                                                          //
+                      1 + k * (x * x - 1), k * x * y + s * z, k * x * z - s * y,    // column 0
+                      k * x * y - s * z, 1 + k * (y * y - 1), k * y * z + s * x,    // column 1
+                      k * x * z + s * y, k * y * z - s * x, 1 + k * (z * z - 1));   // column 2
 }
 
 Vec3 *matToAngles(Vec3 *T, const Mat3 *R)

@@ -4,9 +4,9 @@
 
 // What the scene pass reads; angles in degrees, lengths in the robot description's units.
 struct SceneView {
-    int winW, winH;          // pixels
-    int perspective;         // 1 perspective, 0 orthographic
-    double fovy;             // degrees
+    int winW, winH;    // pixels
+    int perspective;   // 1 perspective, 0 orthographic
+    double fovy;       // degrees
     double AziCam, SitCam, DistCam;
     const float *lightPos;   // 4 floats, in the frame right after the camera transform (y up)
     const double *axe;       // 7 joint values, degrees; axe[6] the gripper opening

@@ -12,7 +12,7 @@ struct SolidQuadric {
     int orientation;         // GLU_INSIDE negates every normal
     unsigned char texture;   // non-zero: the fill style emits texture coordinates
     int normals;             // carried, not consulted: fill always emits normals, others never
-    void (*errorCallback)(); // never read
+    void (*errorCallback)();   // never read
 };
 
 // A record with GLU's defaults (fill, outside, no texture, smooth), or null when memory is out.

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The modules depend one way, numeric <- kinematics <- render <- app, and the two lower ones (and
+# the command-line tool) include no GL, GLU or GLUT header. A file may include its own module and
+# those to its left only. Prints every offending include and fails if there is one.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root" || exit 2
+bad=0
+check() {   # folder, then the project folders it must not include
+    local dir=$1
+    shift
+    local f
+    for f in "$dir"/*.h "$dir"/*.cpp; do
+        [ -e "$f" ] || continue
+        for up in "$@"; do
+            if grep -nE "^#include \"$up/" "$f"; then
+                echo "  ^ $f includes $up/"
+                bad=1
+            fi
+        done
+    done
+}
+nogl() {
+    local f
+    for f in "$1"/*.h "$1"/*.cpp; do
+        [ -e "$f" ] || continue
+        if grep -nE '^#include <GL/' "$f"; then
+            echo "  ^ $f includes a GL header"
+            bad=1
+        fi
+    done
+}
+check numeric kinematics render app pose
+check kinematics render app pose
+check render app pose
+check app pose
+check pose render
+nogl numeric
+nogl kinematics
+nogl pose
+# The GL-free viewer state and key rules.
+for f in app/viewer.h app/viewer.cpp app/keys.h app/keys.cpp; do
+    if grep -nE '^#include (<GL/|"app/(callbacks|help|startup)\.h")' "$f"; then
+        echo "  ^ $f reaches the GL side of app/"
+        bad=1
+    fi
+done
+[ $bad -eq 0 ] && echo "layering: every include points down"
+exit $bad
