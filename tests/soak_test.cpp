@@ -116,7 +116,7 @@ std::string brokenInvariant(const Viewer &v, const Model &m)
 std::string formatPattern(const char *fmt)
 {
     struct Conv {
-        const char *spec, *re;
+        const char *conversion, *re;
     };
     static const Conv convs[] = {
         {"%+4.2lf", " *[+-][0-9]+\\.[0-9]{2}"},
@@ -129,8 +129,8 @@ std::string formatPattern(const char *fmt)
     for (const char *p = fmt; *p;) {
         bool matched = false;
         for (const Conv &c : convs) {
-            size_t n = strlen(c.spec);
-            if (strncmp(p, c.spec, n) == 0) {
+            size_t n = strlen(c.conversion);
+            if (strncmp(p, c.conversion, n) == 0) {
                 re += c.re, p += n, matched = true;
                 break;
             }
