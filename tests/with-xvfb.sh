@@ -4,7 +4,7 @@
 # command's exit status is returned. Fails loudly when no server can be started.
 set -u
 command -v Xvfb >/dev/null || { echo "with-xvfb: Xvfb is not installed" >&2; exit 2; }
-fifo=$(mktemp -u /tmp/xvfb-fd.XXXXXX)
+fifo=$(mktemp -u -t xvfb-fd.XXXXXX)
 mkfifo "$fifo" || exit 2
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xpid=$!
