@@ -15,7 +15,7 @@ out=$root/docs/start-view.png
 work=$(mktemp -d)
 "$viewer" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 win=
 for _ in $(seq 200); do
