@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Saves the viewer's start view to docs/start-view.png: runs the viewer on a private Xvfb, waits
 # (bounded) for its first complete frame and grabs the main window.
-# Usage: scripts/screenshot.sh [VIEWER]   (default: build/kvo_visu)
+# Usage: scripts/screenshot.sh [VIEWER [OUT]]   (defaults: build/kvo_visu, docs/start-view.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" != --on-display ]; then
     viewer=$(realpath -m "${1:-$root/build/kvo_visu}")
     [ -x "$viewer" ] || { echo "No viewer at $viewer: build it first (./run.sh)." >&2; exit 1; }
-    exec "$root/tests/with-xvfb.sh" bash "$0" --on-display "$viewer"
+    out=$(realpath -m "${2:-$root/docs/start-view.png}")
+    exec "$root/tests/with-xvfb.sh" bash "$0" --on-display "$viewer" "$out"
 fi
 viewer=$2
-out=$root/docs/start-view.png
+out=$3
 work=$(mktemp -d)
 "$viewer" &
 pid=$!
@@ -35,7 +36,7 @@ for _ in $(seq 100); do
         if [ "$hash" = "$prev" ]; then
             mkdir -p "$(dirname "$out")"
             cp "$work/shot.png" "$out"
-            echo "Saved $(identify -format '%wx%h' "$out") to docs/start-view.png"
+            echo "Saved $(identify -format '%wx%h' "$out") to $out"
             exit 0
         fi
         prev=$hash

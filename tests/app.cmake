@@ -22,3 +22,8 @@ foreach(script start keys help close)
                    $<TARGET_FILE:wm_delete>)
   set_tests_properties(app_e2e_${script} PROPERTIES LABELS e2e TIMEOUT 120)
 endforeach()
+
+# The README's picture, remade from the current program and compared pixel for pixel.
+add_test(NAME app_e2e_picture
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/picture.sh $<TARGET_FILE:kvo_visu>)
+set_tests_properties(app_e2e_picture PROPERTIES LABELS e2e TIMEOUT 120)
