@@ -11,4 +11,8 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "kvo_visu needs an X display: DISPLAY is not set." >&2
     exit 1
 fi
+if command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1; then
+    echo "kvo_visu needs an X display: the display $DISPLAY does not answer." >&2
+    exit 1
+fi
 exec build/kvo_visu "$@"
