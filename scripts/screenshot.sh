@@ -18,30 +18,12 @@ work=$(mktemp -d)
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-win=
-for _ in $(seq 200); do
-    win=$(xdotool search --name '^KVO_Visu ZB47$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
-    sleep 0.05
-done
-[ -n "$win" ] || { echo "The viewer opened no window." >&2; exit 1; }
-# Without a window manager the window sits at (-1, -1), its first row and column off the screen.
-xdotool windowmove --sync "$win" 0 0
-
-# The window is mapped before it is drawn: wait until it is not all black and two grabs agree.
-prev=
-for _ in $(seq 100); do
-    if import -window "$win" "$work/shot.png" 2>/dev/null &&
-        [ "$(/usr/bin/convert "$work/shot.png" -format '%[fx:maxima]' info:)" != 0 ]; then
-        hash=$(identify -format '%#' "$work/shot.png")
-        if [ "$hash" = "$prev" ]; then
-            mkdir -p "$(dirname "$out")"
-            cp "$work/shot.png" "$out"
-            echo "Saved $(identify -format '%wx%h' "$out") to $out"
-            exit 0
-        fi
-        prev=$hash
-    fi
-    sleep 0.1
-done
-echo "The viewer drew no stable frame within 10 seconds." >&2
-exit 1
+. "$root/scripts/shots.sh"
+win=$(main_window)
+if ! grab_stable "$win" "$work/start.png"; then
+    echo "The viewer drew no stable frame within 10 seconds." >&2
+    exit 1
+fi
+mkdir -p "$(dirname "$out")"
+cp "$work/start.png" "$out"
+echo "Saved $(identify -format '%wx%h' "$out") to $out"

@@ -27,7 +27,6 @@ viewer=$3
 pose=$4
 work=$(mktemp -d)
 pid=
-convert=/usr/bin/convert   # another convert may come first on PATH
 
 stop() {
     if [ -n "$pid" ]; then
@@ -37,45 +36,20 @@ stop() {
     fi
 }
 trap 'stop; rm -rf "$work"' EXIT
+. "$root/scripts/shots.sh"
 
 # repeat KEY N: the xdotool key name N times.
 repeat() {
     for _ in $(seq "$2"); do printf '%s ' "$1"; done
 }
 
-# grab_stable WINDOW FILE [NOT]: grabs WINDOW until the picture is not all black, two grabs in a
-# row are equal and, when NOT is given, it differs from NOT (10 s at most).
-grab_stable() {
-    local prev= hash
-    for _ in $(seq 100); do
-        if import -window "$1" "$work/shot.png" 2>/dev/null &&
-            [ "$($convert "$work/shot.png" -format '%[fx:maxima]' info:)" != 0 ]; then
-            hash=$(identify -format '%#' "$work/shot.png")
-            if [ "$hash" = "$prev" ] &&
-                { [ $# -lt 3 ] || [ "$hash" != "$(identify -format '%#' "$3")" ]; }; then
-                cp "$work/shot.png" "$2"
-                return 0
-            fi
-            prev=$hash
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
 # shot NAME KEYS...: the viewer from its start, the keys typed one by one, the settled window.
 shot() {
-    local name=$1 win=
+    local name=$1 win
     shift
     "$viewer" &
     pid=$!
-    for _ in $(seq 200); do
-        win=$(xdotool search --name '^KVO_Visu ZB47$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
-        sleep 0.05
-    done
-    [ -n "$win" ] || { echo "The viewer opened no window." >&2; exit 1; }
-    # Without a window manager the window sits at (-1, -1), its first row and column off screen.
-    xdotool windowmove --sync "$win" 0 0
+    win=$(main_window) || exit 1
     grab_stable "$win" "$work/start.png" || { echo "No first frame." >&2; exit 1; }
     xdotool windowfocus --sync "$win"
     xdotool key --delay 5 "$@"

@@ -1,0 +1,36 @@
+# Sourced by the picture scripts, which run under tests/with-xvfb.sh (DISPLAY set, no window
+# manager). The caller sets $work, a scratch folder. Every wait is bounded.
+
+# main_window: prints the viewer's main window id once it exists (10 s at most), moved to (0, 0):
+# without a window manager it sits at (-1, -1), its first row and column off the screen.
+main_window() {
+    local win=
+    for _ in $(seq 200); do
+        win=$(xdotool search --name '^KVO_Visu ZB47$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+        sleep 0.05
+    done
+    [ -n "$win" ] || { echo "The viewer opened no window." >&2; return 1; }
+    xdotool windowmove --sync "$win" 0 0
+    echo "$win"
+}
+
+# grab_stable WINDOW FILE [NOT]: grabs WINDOW until the picture is not all black (a window is
+# mapped before it is drawn), two grabs in a row are equal and, when NOT is given, it differs from
+# NOT (10 s at most).
+grab_stable() {
+    local prev= hash
+    for _ in $(seq 100); do
+        if import -window "$1" "$work/shot.png" 2>/dev/null &&
+            [ "$(/usr/bin/convert "$work/shot.png" -format '%[fx:maxima]' info:)" != 0 ]; then
+            hash=$(identify -format '%#' "$work/shot.png")
+            if [ "$hash" = "$prev" ] &&
+                { [ $# -lt 3 ] || [ "$hash" != "$(identify -format '%#' "$3")" ]; }; then
+                cp "$work/shot.png" "$2"
+                return 0
+            fi
+            prev=$hash
+        fi
+        sleep 0.1
+    done
+    return 1
+}
