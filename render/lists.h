@@ -2,18 +2,9 @@
 #ifndef RENDER_LISTS_H
 #define RENDER_LISTS_H
 
+#include "render/armdims.h"
+
 enum { ROBOT_LIST_COUNT = 8 };
-
-// RGBA colours handed to glColor3fv (which reads the first three).
-extern const float Grey40[4], Grey70[4], Yellow[4], Orange[4];
-
-// Drawing dimensions derived from the link length L and the base height H (length units).
-struct ArmDims {
-    double columnRadius, pivotRadius, cheekThickness, jointGap, forkThickness, wristRadius,
-        collarLength, turretRadius, shoulderDrop, columnHeight, upperArmWidth, forearmWidth,
-        collarRadius, sleeveRadius, handWidth, halfHand, wristLugWidth, fingerLength;
-};
-ArmDims *armDims(ArmDims *dims, double linkLength, double baseHeight);
 
 // Compiles the eight lists in the current GL context: 0 pedestal, 1 turret, 2 upper arm,
 // 3 forearm, 4 wrist lug, 5 hand, 6 flange and palm, 7 finger. Each list restores the modelview

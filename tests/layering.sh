@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The modules depend one way, numeric <- kinematics <- render <- app, and the two lower ones (and
 # the command-line tool) include no GL, GLU or GLUT header. A file may include its own module and
-# those to its left only. Prints every offending include and fails if there is one.
+# those to its left only; the drawing's GL-free dimensions (render/armdims.h) are open to the
+# command-line tool too. Prints every offending include and fails if there is one.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 2
@@ -13,7 +14,7 @@ check() {   # folder, then the project folders it must not include
     for f in "$dir"/*.h "$dir"/*.cpp; do
         [ -e "$f" ] || continue
         for up in "$@"; do
-            if grep -nE "^#include \"$up/" "$f"; then
+            if grep -nE "^#include \"$up/" "$f" | grep -vE "$open"; then
                 echo "  ^ $f includes $up/"
                 bad=1
             fi
@@ -30,14 +31,22 @@ nogl() {
         fi
     done
 }
+open='^$'
 check numeric kinematics render app pose
 check kinematics render app pose
 check render app pose
 check app pose
+open='"render/armdims\.h"'
 check pose render
 nogl numeric
 nogl kinematics
 nogl pose
+for f in render/armdims.h render/armdims.cpp; do
+    if grep -nE '^#include (<GL/|"render/)' "$f" | grep -v '"render/armdims\.h"'; then
+        echo "  ^ $f is the GL-free part of render/"
+        bad=1
+    fi
+done
 # The GL-free viewer state and key rules.
 for f in app/viewer.h app/viewer.cpp app/keys.h app/keys.cpp; do
     if grep -nE '^#include (<GL/|"app/(callbacks|help|startup)\.h")' "$f"; then

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// render/armdims.h -- the arm's drawing dimensions and colours, with no GL: the display lists are
+// built from them, and so is every other picture of the arm (URDF visuals, for one).
+#ifndef RENDER_ARMDIMS_H
+#define RENDER_ARMDIMS_H
+
+// RGBA colours handed to glColor3fv (which reads the first three).
+extern const float Grey40[4], Grey70[4], Yellow[4], Orange[4];
+
+// Drawing dimensions derived from the link length L and the base height H (length units).
+struct ArmDims {
+    double columnRadius, pivotRadius, cheekThickness, jointGap, forkThickness, wristRadius,
+        collarLength, turretRadius, shoulderDrop, columnHeight, upperArmWidth, forearmWidth,
+        collarRadius, sleeveRadius, handWidth, halfHand, wristLugWidth, fingerLength;
+};
+ArmDims *armDims(ArmDims *dims, double linkLength, double baseHeight);
+
+#endif
