@@ -7,7 +7,7 @@ if(NOT TARGET PkgConfig::KDL)
 endif()
 
 add_executable(pose_test ${CMAKE_CURRENT_LIST_DIR}/pose_test.cpp)
-target_link_libraries(pose_test PRIVATE poseinfo PkgConfig::KDL GTest::gtest_main)
+target_link_libraries(pose_test PRIVATE posecli PkgConfig::KDL GTest::gtest_main)
 set(kvo_package_dir ${PROJECT_BINARY_DIR}/package-test)
 target_compile_definitions(pose_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
                                              KVO_PACKAGE_DIR="${kvo_package_dir}"

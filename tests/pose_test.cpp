@@ -3,6 +3,7 @@
 // (viewerKey, viewerSpecial, overlayLines, cartJog) or from KDL's Jacobian with Eigen's SVD.
 // The Package suite reads the .deb that the pose_package_build fixture makes with CPack.
 #include "pose/poseinfo.h"
+#include "pose/cli.h"
 
 #include "app/keys.h"
 #include "app/viewer.h"
@@ -81,6 +82,27 @@ Output run(const char *program, const std::vector<std::string> &args)
 Output pose(const std::vector<std::string> &args)
 {
     return run(KVO_POSE, args);
+}
+
+// The same command line through poseMain in this process, output and messages in memory streams
+// (as the Python module reads them).
+Output inProcess(const std::vector<std::string> &args)
+{
+    std::vector<std::string> copy = args;   // poseMain takes char **, as main does
+    std::vector<char *> argv{(char *)"kvo_pose"};
+    for (std::string &a : copy) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    char *outBuf = nullptr, *errBuf = nullptr;
+    size_t outSize = 0, errSize = 0;
+    FILE *out = open_memstream(&outBuf, &outSize), *err = open_memstream(&errBuf, &errSize);
+    Output r{poseMain((int)argv.size() - 1, argv.data(), out, err), "", ""};
+    fclose(out);
+    fclose(err);
+    r.out.assign(outBuf, outSize);
+    r.err.assign(errBuf, errSize);
+    free(outBuf);
+    free(errBuf);
+    return r;
 }
 
 // A shell command's standard output (for ldd and dpkg-deb).
@@ -726,6 +748,38 @@ TEST(PoseText, OverlayLinesOfAPose)
     EXPECT_EQ(want.line[0], got[1]);
     EXPECT_EQ(want.line[1], got[2]);
     EXPECT_NE(std::string::npos, r.out.find("Near: none"));
+}
+
+// --- The command line in-process: what the program does, call after call, with nothing carried
+// from one call to the next (the rows run forwards, then backwards); a refusal returns.
+
+TEST(PoseMain, InProcessCallsAreThePrograms)
+{
+    const std::vector<std::string> rows[] = {
+        {"--keys", "V V V 3 + + x Left e"},
+        {"--json", "--keys", "1 + + y Escape y"},
+        {"--jog", "--keys", "x"},
+        {"0", "60", "-120", "0", "60", "0"},
+        {"--json", "--jog", "--dql", "2", "10", "45", "-100", "20", "2", "-30", "12"},
+        {"--keys", ""},
+        {"--help"},
+        {"0", "60", "abc", "0", "60", "0"},
+        {"--keys", "x Lft"},
+        {"--frobnicate"},
+        {},
+    };
+    std::vector<Output> program;
+    for (const std::vector<std::string> &args : rows) program.push_back(pose(args));
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < program.size(); ++k) {
+            const size_t n = pass ? program.size() - 1 - k : k;
+            SCOPED_TRACE(n);
+            Output r = inProcess(rows[n]);
+            EXPECT_EQ(program[n].status, r.status);
+            EXPECT_EQ(program[n].out, r.out);
+            EXPECT_EQ(program[n].err, r.err);
+        }
+    EXPECT_EQ(2, program.back().status);
 }
 
 // --- No GL: the program runs where no display library is installed.

@@ -1,0 +1,595 @@
+// SPDX-License-Identifier: MIT
+// pose/cli.cpp -- kvo_pose's command line: explains a pose of the arm with the viewer's own
+// kinematics, jog and key rules, or replays keys through them. Text, or JSON with --json.
+#include "pose/cli.h"
+
+#include "pose/poseinfo.h"
+
+#include "app/viewer.h"
+#include "kinematics/overlaytext.h"
+#include "kinematics/robotdesc.h"
+#include "numeric/geom3.h"
+
+#include <ctype.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+enum { KEY_NAME_SIZE = 16 };   // longer than every key name
+
+// What the command line asks for.
+struct Options {
+    int help, json, jog;
+    const char *keys;   // null without --keys
+    int dqlGiven;
+    double dQl;
+    int count;                  // values given, may exceed AXE_COUNT
+    double values[AXE_COUNT];   // the first AXE_COUNT of them
+};
+
+// The arguments being read: argv[at] is the current one. Messages go to err.
+struct Args {
+    int argc;
+    char **argv;
+    int at;
+    FILE *err;
+};
+
+int fail(Args *a, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+int fail(Args *a, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    fputs("kvo_pose: ", a->err);
+    vfprintf(a->err, fmt, args);
+    va_end(args);
+    fputs("\nTry 'kvo_pose --help' for the usage.\n", a->err);
+    return -1;
+}
+
+// A whole argument as one finite number into *x; else reports, naming what ("value 3", "--dql"),
+// and returns -1.
+int number(Args *a, double *x, const char *s, const char *what)
+{
+    char *end;
+    *x = strtod(s, &end);   // an underflow gives 0 or a denormal: taken as it is
+    if (end == s || *end != '\0' || isspace((unsigned char)s[0])) {
+        if (strchr(s, ','))
+            return fail(a, "%s: \"%s\" is not a number (write decimals with a point: 1.5)", what,
+                        s);
+        return fail(a, "%s: \"%s\" is not a number", what, s);
+    }
+    if (!isfinite(*x)) return fail(a, "%s: \"%s\" is not finite", what, s);
+    return 0;
+}
+
+// --- The options. A row's take reads the option's own arguments (a->at is on the option and is
+// left on the last argument it used) and fills o; it returns 0, or -1 after reporting.
+
+int takeHelp(Options *o, Args *)
+{
+    o->help = 1;
+    return 0;
+}
+
+int takeJson(Options *o, Args *)
+{
+    o->json = 1;
+    return 0;
+}
+
+int takeJog(Options *o, Args *)
+{
+    o->jog = 1;
+    return 0;
+}
+
+int takeDql(Options *o, Args *a)
+{
+    if (o->dqlGiven) return fail(a, "--dql is given twice");
+    if (a->at + 1 == a->argc) return fail(a, "--dql needs a value in degrees");
+    const char *s = a->argv[++a->at];
+    if (number(a, &o->dQl, s, "--dql")) return -1;
+    if (!(o->dQl >= 0.5)) return fail(a, "--dql: %s is below 0.5, the viewer's floor", s);
+    o->dqlGiven = 1;
+    return 0;
+}
+
+int takeKeys(Options *o, Args *a)
+{
+    if (o->keys) return fail(a, "--keys is given twice");
+    if (a->at + 1 == a->argc) return fail(a, "--keys needs a key sequence, such as \"x x 2 +\"");
+    o->keys = a->argv[++a->at];
+    return 0;
+}
+
+struct OptionRow {
+    const char *name, *alias;   // alias may be null
+    const char *arg;            // the argument in the usage, or null
+    int (*take)(Options *o, Args *a);
+    const char *help;   // one line per '\n'
+};
+
+const OptionRow kOptions[] = {
+    {"--dql", nullptr, "D", takeDql, "the jog limit dQl in degrees (default 10, at least 0.5)"},
+    {"--jog", nullptr, nullptr, takeJog,
+     "add, for each Cartesian key x X y Y z Z l L t T r R from the pose,\n"
+     "the oki the viewer would show and the joint change it would make"},
+    {"--keys", nullptr, "S", takeKeys,
+     "replay the keys of S, separated by blanks, from the viewer's start\n"
+     "state and print the four overlay lines the viewer shows after them\n"
+     "(one frame drawn per key); with --jog, the jogs from the state reached"},
+    {"--json", nullptr, nullptr, takeJson, "one JSON object on standard output instead of text"},
+    {"--help", "-h", nullptr, takeHelp, "display this help and exit"},
+};
+
+const OptionRow *optionNamed(const char *s)
+{
+    for (const OptionRow &r : kOptions)
+        if (strcmp(s, r.name) == 0 || (r.alias && strcmp(s, r.alias) == 0)) return &r;
+    return nullptr;
+}
+
+// Something that starts like an option and is not a whole number ("-inf" is a number).
+int looksLikeOption(const char *s)
+{
+    char *end;
+    if (s[0] != '-' || s[1] == '\0') return 0;
+    strtod(s, &end);
+    return *end != '\0' && (s[1] == '-' || isalpha((unsigned char)s[1]));
+}
+
+int parse(Options *o, Args *a)
+{
+    int options = 1;   // off after "--": every argument is a value
+    for (a->at = 1; a->at < a->argc; ++a->at) {
+        const char *s = a->argv[a->at];
+        const OptionRow *row = options ? optionNamed(s) : nullptr;
+        if (row) {
+            if (row->take(o, a)) return -1;
+            if (o->help) return 0;
+        } else if (options && strcmp(s, "--") == 0) {
+            options = 0;
+        } else if (options && looksLikeOption(s)) {
+            return fail(a, "unknown option %s", s);
+        } else {
+            char what[32];
+            double x;
+            snprintf(what, sizeof what, "value %d", o->count + 1);
+            if (number(a, &x, s, what)) return -1;
+            if (o->count < AXE_COUNT) o->values[o->count] = x;
+            ++o->count;
+        }
+    }
+    if (o->keys && o->count > 0)
+        return fail(a,
+                    "--keys replays from the viewer's start state: give no joint values with it");
+    if (o->keys && o->dqlGiven)
+        return fail(a, "--keys replays from the viewer's start state, dQl 10: change it with the "
+                       "keys V, v");
+    if (!o->keys && o->count == 0)
+        return fail(a, "give 6 joint values in degrees (a seventh, the gripper opening, may "
+                       "follow), or --keys");
+    if (!o->keys && (o->count < 6 || o->count > AXE_COUNT))
+        return fail(a,
+                    "%d value%s given: give 6 joint values in degrees, and a seventh, the gripper "
+                    "opening, if you like",
+                    o->count, o->count == 1 ? "" : "s");
+    return 0;
+}
+
+void usage(FILE *out)
+{
+    fputs("Usage: kvo_pose [--json] [--jog] [--dql D] A1 A2 A3 A4 A5 A6 [A7]\n"
+          "  or:  kvo_pose [--json] [--jog] --keys \"KEY KEY ...\"\n"
+          "Explains a pose of the arm with the viewer's own kinematics, jog and key rules.\n"
+          "\n"
+          "A1 ... A6 are joint values in degrees, as the overlay shows them (Axe1 ... Axe6); A7\n"
+          "is the gripper opening (Axe7), 40 when left out. For a pose kvo_pose prints the\n"
+          "overlay's first two lines, the flange frame, the Jacobian in flange axes, its\n"
+          "singular values, condition number and manipulability, and the distance to each\n"
+          "singular configuration (wrist, elbow, shoulder).\n"
+          "\n"
+          "Options:\n",
+          out);
+    for (const OptionRow &r : kOptions) {
+        char tag[40];
+        snprintf(tag, sizeof tag, "%s%s%s%s%s", r.alias ? r.alias : "", r.alias ? ", " : "", r.name,
+                 r.arg ? " " : "", r.arg ? r.arg : "");
+        fprintf(out, "  %-14s", tag);
+        for (const char *p = r.help; *p;) {
+            const char *nl = strchr(p, '\n');
+            int n = nl ? (int)(nl - p) : (int)strlen(p);
+            fprintf(out, "  %.*s\n", n, p);
+            p += n + (nl != nullptr);
+            if (*p) fprintf(out, "  %-14s", "");
+        }
+    }
+    fputs("\n"
+          "Key names for --keys, as in the viewer's help window:\n"
+          "  + -                 selected joint +/- 0.5 degree\n"
+          "  1 2 3 4 5 6 7       select the joint (7: the gripper opening)\n"
+          "  x X y Y z Z         tool +/- 0.025 along the base x, y, z axes\n"
+          "  l L t T r R         tool turned +/- 0.5 degree about its own z, x, y axes\n"
+          "  c C d D f F         preset views: right, left, above, below, front, back\n"
+          "  p P                 back to the perspective view\n"
+          "  e E                 camera farther, nearer\n"
+          "  V v                 dQl + 0.5, - 0.5 (never below 0.5)\n"
+          "  Delete Insert       light farther, nearer\n"
+          "  Left Right Up Down  camera azimuth, elevation\n"
+          "  Home End            light azimuth\n"
+          "  PageUp PageDown     light elevation\n"
+          "  Escape              the viewer ends: the keys after it are not replayed\n"
+          "Names are case-sensitive; any other name is an error.\n"
+          "\n"
+          "Exit status:\n"
+          "  0  the pose or the replay was printed\n"
+          "  2  a bad command line: a malformed or non-finite number, a wrong count of values,\n"
+          "     an unknown option or key name\n",
+          out);
+}
+
+// The next blank-separated word of *s into name (cut to fit), advancing *s; 0 at the end.
+int nextWord(const char **s, char name[KEY_NAME_SIZE])
+{
+    const char *p = *s;
+    while (isspace((unsigned char)*p)) ++p;
+    if (*p == '\0') return 0;
+    size_t n = 0, cut = 0;
+    for (; *p && !isspace((unsigned char)*p); ++p)
+        if (n + 1 < KEY_NAME_SIZE)
+            name[n++] = *p;
+        else
+            cut = 1;
+    name[n] = '\0';
+    if (cut) name[n - 1] = name[n - 2] = name[n - 3] = '.';   // no key name is that long
+    *s = p;
+    return 1;
+}
+
+// Every name of the sequence is checked before the first key is applied.
+int checkKeys(Args *a, const char *keys)
+{
+    char name[KEY_NAME_SIZE];
+    PoseKey key;
+    for (int n = 1; nextWord(&keys, name); ++n)
+        if (!poseKeyNamed(&key, name))
+            return fail(a,
+                        "--keys: unknown key name \"%s\" (key %d); see kvo_pose --help for the "
+                        "names",
+                        name, n);
+    return 0;
+}
+
+void overlayOf(OverlayText *text, Viewer *v)
+{
+    OverlayView view;
+    overlayLines(text, viewerOverlay(&view, v), &v->toolAngles);
+}
+
+struct Replay {
+    int keys;      // names in the sequence
+    int applied;   // keys applied before Escape or the end
+    int escape;    // 1-based position of the Escape that ended it, or 0
+};
+
+// The viewer draws a frame at start and after every key; each frame carries toolAngles over.
+void replay(Replay *r, Viewer *v, OverlayText *text, const char *keys)
+{
+    char name[KEY_NAME_SIZE];
+    PoseKey key;
+    *r = Replay{0, 0, 0};
+    overlayOf(text, v);
+    while (nextWord(&keys, name)) {
+        poseKeyNamed(&key, name);
+        ++r->keys;
+        if (r->escape) continue;
+        if (poseKeyApply(v, &key)) {
+            r->escape = r->keys;
+            continue;
+        }
+        ++r->applied;
+        overlayOf(text, v);
+    }
+}
+
+// --- JSON: one object; numbers with 17 significant digits (exact), non-finite ones as null.
+
+void jsonNumber(FILE *out, double x)
+{
+    if (isfinite(x))
+        fprintf(out, "%.17g", x);
+    else
+        fputs("null", out);
+}
+
+void jsonString(FILE *out, const char *s)
+{
+    fputc('"', out);
+    for (const unsigned char *p = (const unsigned char *)s; *p; ++p) {
+        if (*p == '"' || *p == '\\')
+            fprintf(out, "\\%c", *p);
+        else if (*p < 0x20 || *p >= 0x7F)
+            fprintf(out, "\\u%04x", *p);   // the overlay's bytes above 0x7F are Latin letters
+        else
+            fputc(*p, out);
+    }
+    fputc('"', out);
+}
+
+void jsonNumbers(FILE *out, const double *x, int n)
+{
+    fputc('[', out);
+    for (int i = 0; i < n; ++i) {
+        if (i) fputc(',', out);
+        jsonNumber(out, x[i]);
+    }
+    fputc(']', out);
+}
+
+void jsonLines(FILE *out, const OverlayText *text, int n)
+{
+    fputc('[', out);
+    for (int i = 0; i < n; ++i) {
+        if (i) fputc(',', out);
+        jsonString(out, text->line[i]);
+    }
+    fputc(']', out);
+}
+
+void jsonJogs(FILE *out, const JogInfo *jog)
+{
+    fputs(",\"jog\":[", out);
+    for (int n = 0; n < POSE_JOG_KEYS; ++n) {
+        const JogInfo *j = &jog[n];
+        fprintf(out, "%s{\"key\":\"%c\",\"oki\":%d,\"d\":", n ? "," : "", j->key, j->oki);
+        jsonNumbers(out, j->d, POSE_JOINTS);
+        fputs(",\"full\":", out);
+        jsonNumbers(out, j->full, POSE_JOINTS);
+        fputs(",\"scale\":", out);
+        jsonNumber(out, j->scale);
+        fputc('}', out);
+    }
+    fputc(']', out);
+}
+
+void jsonPose(FILE *out, const Viewer *v, const OverlayText *text, const PoseInfo *info)
+{
+    const Frame *F = &info->flange;
+    fputs("{\"mode\":\"pose\",\"axe\":", out);
+    jsonNumbers(out, v->axe, AXE_COUNT);
+    fputs(",\"dQl\":", out);
+    jsonNumber(out, v->dQl);
+    fputs(",\"overlay\":", out);
+    jsonLines(out, text, 2);
+    fputs(",\"flange\":{\"p\":", out);
+    jsonNumbers(out, &F->p.x, 3);
+    fputs(",\"R\":[", out);   // rows
+    for (int r = 0; r < 3; ++r) {
+        double row[3] = {F->R.m[r], F->R.m[r + 3], F->R.m[r + 6]};
+        if (r) fputc(',', out);
+        jsonNumbers(out, row, 3);
+    }
+    fputs("]},\"jacobian\":[", out);   // rows vx vy vz wx wy wz, a column per joint
+    for (int r = 0; r < 6; ++r) {
+        double row[POSE_JOINTS];
+        for (int c = 0; c < POSE_JOINTS; ++c) row[c] = info->J[r + 6 * c];
+        if (r) fputc(',', out);
+        jsonNumbers(out, row, POSE_JOINTS);
+    }
+    fputs("],\"singular_values\":", out);
+    jsonNumbers(out, info->sigma, POSE_JOINTS);
+    fputs(",\"condition\":", out);
+    jsonNumber(out, info->condition);
+    fputs(",\"manipulability\":", out);
+    jsonNumber(out, info->manipulability);
+    fputs(",\"singularities\":[", out);
+    for (int s = 0; s < POSE_SINGULARITIES; ++s) {
+        const Singularity *g = &info->sing[s];
+        fprintf(out, "%s{\"name\":\"%s\",\"distance\":", s ? "," : "", g->name);
+        jsonNumber(out, g->distance);
+        fprintf(out, ",\"unit\":\"%s\",\"threshold\":", g->unit);
+        jsonNumber(out, g->threshold);
+        fprintf(out, ",\"near\":%s}", g->near ? "true" : "false");
+    }
+    fputs("],\"near\":[", out);
+    for (int s = 0, first = 1; s < POSE_SINGULARITIES; ++s)
+        if (info->sing[s].near) {
+            fprintf(out, "%s\"%s\"", first ? "" : ",", info->sing[s].name);
+            first = 0;
+        }
+    fputc(']', out);
+}
+
+void jsonKeys(FILE *out, const Viewer *v, const OverlayText *text, const Replay *r,
+              const char *keys)
+{
+    fputs("{\"mode\":\"keys\",\"keys\":", out);
+    jsonString(out, keys);
+    fprintf(out, ",\"count\":%d,\"applied\":%d,\"escape\":%d,\"overlay\":", r->keys, r->applied,
+            r->escape);
+    jsonLines(out, text, OVERLAY_LINES);
+    fputs(",\"axe\":", out);
+    jsonNumbers(out, v->axe, AXE_COUNT);
+    fprintf(out, ",\"selAxe\":%d,\"oki\":%d,\"perspective\":%d,\"dQl\":", v->selAxe, v->oki,
+            v->perspective);
+    jsonNumber(out, v->dQl);
+    const double camera[3] = {v->AziCam, v->SitCam, v->DistCam};
+    const double light[3] = {v->AziSol, v->SitSol, v->DistSol};
+    fputs(",\"camera\":", out);
+    jsonNumbers(out, camera, 3);
+    fputs(",\"light\":", out);
+    jsonNumbers(out, light, 3);
+}
+
+// --- Text. Values within 1e-12 of zero (relative to the largest, for the singular values) are
+// rounding: they print as 0, without the sign or the digits that the rounding path gave them.
+
+double shown(double x, double scale)
+{
+    return fabs(x) <= 1e-12 * scale ? 0.0 : x;
+}
+
+void textPose(FILE *out, const OverlayText *text, const PoseInfo *info)
+{
+    static const char *const rowNames[6] = {"vx", "vy", "vz", "wx", "wy", "wz"};
+    static const char *const what[POSE_SINGULARITIES] = {
+        "angle between the axes of joints 4 and 6",
+        "angle between upper arm and forearm lines",
+        "wrist centre from the first axis",
+    };
+    const Frame *F = &info->flange;
+    fprintf(out, "Overlay, first two lines:\n%s\n%s\n\n", text->line[0], text->line[1]);
+    fprintf(out,
+            "Flange frame in base coordinates (the tool is 0.371 further along its y axis):\n");
+    fprintf(out, "  origin  %+10.6f %+10.6f %+10.6f\n", shown(F->p.x, 1), shown(F->p.y, 1),
+            shown(F->p.z, 1));
+    for (int c = 0; c < 3; ++c)
+        fprintf(out, "  %c axis  %+10.6f %+10.6f %+10.6f\n", 'x' + c, shown(F->R.m[3 * c], 1),
+                shown(F->R.m[3 * c + 1], 1), shown(F->R.m[3 * c + 2], 1));
+    fprintf(out,
+            "\nJacobian in flange axes, per radian of each joint (v: length, w: radian):\n    ");
+    for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, "      Axe%d", c + 1);
+    fputc('\n', out);
+    for (int r = 0; r < 6; ++r) {
+        fprintf(out, "  %s", rowNames[r]);
+        for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, " %+9.5f", shown(info->J[r + 6 * c], 1));
+        fputc('\n', out);
+    }
+    const double top = info->sigma[0];
+    const int singular = shown(info->sigma[5], top) == 0;
+    fprintf(out, "\nSingular values: ");
+    for (int i = 0; i < POSE_JOINTS; ++i) fprintf(out, " %.6g", shown(info->sigma[i], top));
+    if (singular)
+        fprintf(out,
+                "\nCondition number: infinite (the smallest singular value is 0 to rounding)\n");
+    else
+        fprintf(out, "\nCondition number: %.6g (largest over smallest singular value)\n",
+                info->condition);
+    fprintf(out, "Manipulability:   %.6g (product of the singular values, |det J|)\n\n",
+            singular ? 0.0 : info->manipulability);
+    fprintf(out, "Singular configurations (near when the distance is below the threshold):\n");
+    int near = 0;
+    for (int s = 0; s < POSE_SINGULARITIES; ++s) {
+        const Singularity *g = &info->sing[s];
+        const char *unit = s == SINGULAR_SHOULDER ? "" : " deg";
+        fprintf(out, "  %-9s %-42s %9.4f%-4s (threshold %g%s)%s\n", g->name, what[s], g->distance,
+                unit, g->threshold, unit, g->near ? "  NEAR" : "");
+        near += g->near;
+    }
+    fprintf(out, "Near: ");
+    if (!near) fprintf(out, "none");
+    for (int s = 0, first = 1; s < POSE_SINGULARITIES; ++s)
+        if (info->sing[s].near) {
+            fprintf(out, "%s%s", first ? "" : ", ", info->sing[s].name);
+            first = 0;
+        }
+    fputc('\n', out);
+}
+
+void textJogs(FILE *out, const JogInfo *jog, double dQl)
+{
+    fprintf(out,
+            "Cartesian jog from this pose, dQl=%4.2f: oki and joint changes in degrees, as the "
+            "viewer makes them\n",
+            dQl);
+    fprintf(out, "  key  oki");
+    for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, "     dAxe%d", c + 1);
+    fprintf(out, "  step\n");
+    for (int n = 0; n < POSE_JOG_KEYS; ++n) {
+        const JogInfo *j = &jog[n];
+        fprintf(out, "  %c  %5d", j->key, j->oki);
+        for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, " %+10.5f", shown(j->d[c], 1));
+        if (j->oki < 0)
+            fprintf(out, "  none: %s\n", j->oki == -3 ? "singular system" : "no convergence");
+        else if (j->scale < 1)
+            fprintf(out, "  short: %.3g of the solver's change, dQl reached\n", j->scale);
+        else
+            fprintf(out, "  full\n");
+    }
+}
+
+// --- The modes.
+
+void runKeys(FILE *out, const Options *o, Viewer *v)
+{
+    OverlayText text;
+    JogInfo jog[POSE_JOG_KEYS];
+    Replay r;
+    replay(&r, v, &text, o->keys);
+    if (o->jog) poseJogs(jog, &v->robot, &v->toolFrame, v->linStep, v->angStep, v->dQl, v->axe);
+    if (o->json) {
+        jsonKeys(out, v, &text, &r, o->keys);
+        if (o->jog) jsonJogs(out, jog);
+        fputs("}\n", out);
+        return;
+    }
+    for (int i = 0; i < OVERLAY_LINES; ++i) fprintf(out, "%s\n", text.line[i]);
+    if (r.escape)
+        fprintf(out,
+                "Escape (key %d): the viewer would end there; the %d key%s after it were not "
+                "replayed.\n",
+                r.escape, r.keys - r.escape, r.keys - r.escape == 1 ? "" : "s");
+    if (o->jog) {
+        fputc('\n', out);
+        textJogs(out, jog, v->dQl);
+    }
+}
+
+void runPose(FILE *out, const Options *o, Viewer *v)
+{
+    OverlayText text;
+    JogInfo jog[POSE_JOG_KEYS];
+    PoseInfo info;
+    memcpy(v->axe, o->values, o->count * sizeof o->values[0]);   // 6 keeps the start's gripper
+    v->dQl = o->dQl;
+    overlayOf(&text, v);
+    poseAnalyse(&info, &v->robot, v->axe);
+    if (o->jog) poseJogs(jog, &v->robot, &v->toolFrame, v->linStep, v->angStep, v->dQl, v->axe);
+    if (o->json) {
+        jsonPose(out, v, &text, &info);
+        if (o->jog) jsonJogs(out, jog);
+        fputs("}\n", out);
+        return;
+    }
+    textPose(out, &text, &info);
+    if (o->jog) {
+        fputc('\n', out);
+        textJogs(out, jog, v->dQl);
+    }
+}
+
+// The viewer's record before its first frame: the robot built from its rows, the light placed.
+// Built once; a call works on a copy, which shares the robot's arrays (read only).
+Viewer startState()
+{
+    Viewer v = viewerStart;
+    viewerSetUp(&v);
+    viewerUpdateLight(&v);
+    return v;
+}
+
+}   // namespace
+
+int poseMain(int argc, char **argv, FILE *out, FILE *err)
+{
+    static const Viewer start = startState();   // the arrays stay reachable to the end
+    Options o = {0, 0, 0, nullptr, 0, 10.0, 0, {}};
+    Args a = {argc, argv, 1, err};
+    if (parse(&o, &a)) return 2;
+    if (o.keys && checkKeys(&a, o.keys)) return 2;
+
+    Viewer v = start;
+    if (o.help)
+        usage(out);
+    else if (o.keys)
+        runKeys(out, &o, &v);
+    else
+        runPose(out, &o, &v);
+
+    fflush(out);
+    return 0;
+}

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// pose/cli.h -- kvo_pose's whole command line as a library call: the program's main, the fuzz
+// target and the Python module all run it through poseMain, so every mode has one code path.
+#ifndef POSE_CLI_H
+#define POSE_CLI_H
+
+#include <stdio.h>
+
+// Parses argv (argv[0] is the program's name and is not read), runs what it asks and returns the
+// exit status: 0; 1 when writing to out failed (a message on err); 2 for a command line it cannot
+// take (one message line on err, then a hint line, nothing on out). Output goes to out only,
+// messages to err only; it never ends the process and never touches stdout or stderr itself.
+// out is flushed, not closed: the caller closes it and checks that too.
+//
+// Callable any number of times in one process: the built-in robot is built at the first call and
+// kept for the process (its arrays are never freed); every call starts from the viewer's start
+// state, so nothing of one call reaches the next. A memory stream (open_memstream) serves as out;
+// with argv {"kvo_pose", "--json", ...} it receives one JSON object (one per line with --trace).
+int poseMain(int argc, char **argv, FILE *out, FILE *err);
+
+#endif
