@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds everything into build/ and runs every test with CTest; then the
 # same suite in an AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/) and the
 # fuzz targets for their bounded time. Exits non-zero on any failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/callbacks.h -- the main window's GLUT callbacks, on the process-wide `viewer`.
 #ifndef APP_CALLBACKS_H
 #define APP_CALLBACKS_H

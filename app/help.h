@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/help.h -- the right-button menu of the main window and the help window it opens.
 #ifndef APP_HELP_H
 #define APP_HELP_H

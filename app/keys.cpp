@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/keys.h"
 
 #include "app/viewer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/keys.h -- the rules of the main window's character and special keys.
 // They change a Viewer and call no GLUT routine; keyboardMain and specialMain (app/callbacks.h)
 // apply them to `viewer`.

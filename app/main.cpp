@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/main.cpp -- start-up, then the GLUT main loop. Closing a window through the window system
 // ends the process with status 0 (freeglut's default action, left as it is).
 #include "app/callbacks.h"

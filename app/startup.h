@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/startup.h -- the program's start-up up to the main loop, on the process-wide `viewer`.
 #ifndef APP_STARTUP_H
 #define APP_STARTUP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/viewer.h"
 
 #include "numeric/geom3.h"

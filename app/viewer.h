@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/viewer.h -- the process-wide viewer state and the light placement. No GL here: the state
 // and its rules build and test without a display. Angles in degrees, lengths in the robot
 // description's units.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/bench.cpp -- the kinematic core against Orocos KDL, same arm, same poses, same targets.
 // Forward kinematics cycles through the same table of random poses on both sides (KDL's revolute
 // joints cache their rotation while the joint value stays put, which a fixed pose would reward).

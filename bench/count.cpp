@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/count.cpp -- a driver for instruction counts under a simulator: calls one routine N times.
 // usage: bench_count forward|forward-start|inverse N
 //   forward        kinForward over the benchmark's table of random poses, cycled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/kdlchain.h -- the same arm as an Orocos KDL chain, and frames between the two libraries.
 // Shared by the KDL comparison test and the benchmarks, so both measure the mapping that the test
 // checks. The program itself never links KDL.

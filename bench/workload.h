@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/workload.h -- the inputs every core measurement uses, so the timings and the instruction
 // counts see the same calls: the built-in arm, the viewer's start pose, the flange target of one
 // 'x' jog from it, and a fixed table of random poses. Needs nothing but the kinematics.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and the Debian package. `cmake --install BUILD` puts the two programs in bin/, the
 # desktop entry in share/applications/ and the documents in share/doc/kvo-visu/; `cpack -G DEB`
 # in the build directory makes a .deb of the same files. Included at the end of the top

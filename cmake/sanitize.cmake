@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # AddressSanitizer and UndefinedBehaviorSanitizer on every target of the project (-DKVO_SANITIZE=ON).
 # Included before the first target, so the directory-wide options below reach every library,
 # program and test. Pair it with RelWithDebInfo or Debug: LTO is only applied to Release builds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_angles -- matToAngles on rotations Rz(a)*Rx(b)*Ry(c) built from chosen angles: anywhere,
 // near and at the singular pose b = +-pi/2 and on the switching threshold, with finite angles of
 // any size, plus rounding noise on the nine entries. Up to eight matrices per input go through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_jog -- cartJog over key sequences from the twelve Cartesian keys, and kinInverse on its own,
 // both on the built-in arm from chosen joint values.
 //

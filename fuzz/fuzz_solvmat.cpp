@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_solvmat -- solvmat, luFactor and luSolve on orders 1 to 12 with any entries.
 // Every buffer is its own heap block of exactly the size the call may touch, so a read or write
 // one element too far is an AddressSanitizer report. For any input: no crash, no undefined

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/fuzzinput.h -- reading a fuzzer's byte string as numbers. Every read is defined for any
 // input: past the end the string reads as zero bytes, so a short input is a valid input too.
 #ifndef FUZZ_FUZZINPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kinematics/cartjog.h"
 
 #include "kinematics/kinematics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kinematics/cartjog.h -- one Cartesian step of the tool, solved back to the joints.
 #ifndef KINEMATICS_CARTJOG_H
 #define KINEMATICS_CARTJOG_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kinematics/kinematics.h"
 
 #include "numeric/dense.h"

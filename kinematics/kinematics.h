@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kinematics/kinematics.h -- forward kinematics with the Jacobian, and the iterative inverse.
 // Joint values are radians (revolute) or length units (sliding); frames are in the base frame.
 #ifndef KINEMATICS_KINEMATICS_H

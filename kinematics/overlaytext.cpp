@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kinematics/overlaytext.h"
 
 #include "kinematics/kinematics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kinematics/overlaytext.h -- the four status lines of the viewer as text, with no GL: the tool
 // pose from forward kinematics, dQl, oki, the joint values, the camera and light coordinates.
 // The viewer draws them (render/overlay.h); other programs print them.

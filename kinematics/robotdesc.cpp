@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kinematics/robotdesc.h"
 
 #include <math.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kinematics/robotdesc.h -- the serial arm's kinematic description and its six built-in rows.
 // Joint i's frame, in joint i-1's frame (the base frame for i = 0), is shifted by axisOrigin[i],
 // then turned by the joint value (radians) about axisDir[i] when jointType[i] is non-zero, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numeric/dense.h"
 
 #include <float.h>

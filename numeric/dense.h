@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // numeric/dense.h -- n-vectors, dense column-major products and the LU solver solvmat.
 // A matrix with r rows stores element (i, j) at i + j*ld; every matrix here has ld = r, so a
 // column is a contiguous n-vector. Operations with a destination write it first-argument style and

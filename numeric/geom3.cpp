@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numeric/geom3.h"
 
 #include <math.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // numeric/geom3.h -- 3-vectors, 3x3 rotations, rigid frames. Angles in radians.
 // Mat3 stores column c (the image of axis c) at m[3c..3c+2]: element (r, c) is m[r + 3*c].
 // A Frame carries a point v of its own coordinates to p + R*v in its parent's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pose/poseinfo.h"
 
 #include "app/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pose/poseinfo.h -- what a pose of the arm means for the Cartesian jog, computed with the
 // viewer's own kinematics: the flange frame, the Jacobian and its singular values, the singular
 // configurations near the pose, the twelve jogs, and the replay of the viewer's keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/lists.h"
 
 #include "render/solids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // render/lists.h -- the arm's eight display lists, sized from the robot description.
 #ifndef RENDER_LISTS_H
 #define RENDER_LISTS_H

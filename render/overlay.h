@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // render/overlay.h -- the four status lines drawn over the scene, and one line of bitmap text.
 // The lines themselves come from overlayLines (kinematics/overlaytext.h), which needs no GL.
 #ifndef RENDER_OVERLAY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // render/scene.h -- the lit, depth-tested arm seen from the camera.
 #ifndef RENDER_SCENE_H
 #define RENDER_SCENE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/solids.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // render/solids.h -- the two solids GLU lacks: a box and a bar with a half-round end.
 // Immediate-mode geometry with normals, in the solid's own frame, meant for display lists. The
 // settings follow a GLU quadric and use GLU's enumeration values. Vertices, normals and texture

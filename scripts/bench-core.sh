@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times the kinematic core against Orocos KDL and counts its instructions per call.
 # Builds a release build into build-bench/ (next to this script's folder), runs bench/bench.cpp with
 # repetitions and random interleaving, pinned to one CPU when taskset is there, and prints the

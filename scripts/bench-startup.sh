@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up and redraw of the viewer against reference freeglut programs, under a private Xvfb.
 # Builds the release build in build-bench/ (next to this script's folder, the one bench-core.sh
 # uses too) and runs bench/startup's harness on the benchmark builds, which differ from the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by run.sh and test.sh: installs the Debian packages named in "$@" that are missing.
 # Idempotent: nothing is installed (and apt is not touched) when every package is present.
 ensure_packages() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets of fuzz/ with Clang into build-fuzz/ and runs each for a bounded
 # time, all at once: first every input of the committed seed corpus (fuzz/corpus/<target>/), then
 # new inputs until the time is up. Exits non-zero when any target breaks one of its properties, or

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/
 # and runs every CTest test there. Any sanitizer report ends the test that made it with an error,
 # and this script then exits non-zero. Extra arguments go to ctest (e.g. -L pure).

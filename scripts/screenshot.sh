@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Saves the viewer's start view to docs/start-view.png: runs the viewer on a private Xvfb, waits
 # (bounded) for its first complete frame and grabs the main window.
 # Usage: scripts/screenshot.sh [VIEWER [OUT]]   (defaults: build/kvo_visu, docs/start-view.png)

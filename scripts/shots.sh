@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the picture scripts, which run under tests/with-xvfb.sh (DISPLAY set, no window
 # manager). The caller sets $work, a scratch folder. Every wait is bounded.
 

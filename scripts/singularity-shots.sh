@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Saves the pictures of docs/singularities.md: for each singular configuration of the arm, runs
 # the viewer on a private Xvfb, types the joint keys that bring it there from its start pose and
 # one Cartesian key, waits (bounded) for the frame to settle and grabs the main window into

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the viewer into build/ (or the build directory given) and runs the memcheck session of
 # tests/valgrind/session.sh on a private X server: start, keys, the help window opened and closed
 # through the menu, Escape; then its positive control (tests/valgrind/control.sh). Exits non-zero

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No heap use after start-up: every allocation entry point of the process is replaced by a
 // counting one, and the kinematic and solver routines must leave the count where it was.
 #include "kinematics/cartjog.h"

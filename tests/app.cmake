@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The application shell. app_pure: the key, light and help-text rules on a Viewer record, no
 # display. app_gl: the callbacks in a real freeglut window on a private X server. app_e2e_*: the
 # program itself driven with X events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application shell. AppViewer, AppKeys, AppSpecial and AppHelp check the pure rules on a
 // Viewer record and need no display; AppGl drives the callbacks in a real freeglut window and
 // fails without an X server.

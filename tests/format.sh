@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every C++ source the project tracks follows its .clang-format.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The allocation counter behind tests/heap_count.h. In a plain build this library defines every
 // allocation entry point of the C and C++ runtimes and forwards to glibc's allocator under its
 // internal names; the program and every library it loads reach these definitions first. In a

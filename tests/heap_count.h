@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/heap_count.h -- counts the heap allocations made on the calling thread between
 // heapCountBegin and heapCountEnd, and tells whose they are. Linked as the shared library
 // heapcount, so that its allocation entry points stand before the C and C++ runtimes' (or, in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No heap use by our code after start-up, in the running program: the program's own start-up and
 // main window, then keys, special keys, menu choices, resizes and frames through the registered
 // callbacks while every allocation on the main thread is counted and attributed by its stack

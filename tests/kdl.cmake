@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The kinematics against Orocos KDL (Debian: liborocos-kdl-dev, which brings Eigen).
 find_package(PkgConfig REQUIRED)
 if(NOT TARGET PkgConfig::KDL)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Orocos KDL as an independent reference: the same arms, read from their descriptions, must give
 // the same flange frames and Jacobians as kinForward, and KDL's Newton solver must agree with
 // kinInverse on jog targets. Every random draw comes from a fixed seed.

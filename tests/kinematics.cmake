@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Kinematics (with the fatal limits of the numeric solver), no display needed.
 add_executable(kinematics_test ${CMAKE_CURRENT_LIST_DIR}/kinematics_test.cpp)
 target_link_libraries(kinematics_test PRIVATE kinematics GTest::gtest_main)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kinematics: the built-in description, kinForward and its Jacobian, kinInverse, cartJog, and the
 // fatal limits of kinInverse and solvmat (each in a forked child).
 #include "kinematics/cartjog.h"

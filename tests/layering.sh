@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The modules depend one way, numeric <- kinematics <- render <- app, and the two lower ones (and
 # the command-line tool) include no GL, GLU or GLUT header. A file may include its own module and
 # those to its left only; the drawing's GL-free dimensions (render/armdims.h) are open to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/mainwindow.h -- the program's own start-up for the in-process reliability tests, up to the
 // main loop, on the process-wide `viewer`. Without an X server glutInit prints its error and ends
 // the process with status 1.

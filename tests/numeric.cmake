@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Numeric core: geom3 and dense, no display needed.
 add_executable(numeric_test ${CMAKE_CURRENT_LIST_DIR}/numeric_test.cpp)
 target_link_libraries(numeric_test PRIVATE numeric GTest::gtest_main)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numeric core: 3-vectors, rotations and frames; n-vectors, dense products, LU and solvmat.
 #include "numeric/dense.h"
 #include "numeric/geom3.h"

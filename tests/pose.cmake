@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kvo_pose against the viewer's rules and Orocos KDL, its refusals, its links (no GL), and the
 # Debian package. pose_package_build makes the .deb with CPack (it installs the whole build);
 # pose_package reads it with dpkg-deb.

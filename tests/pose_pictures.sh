@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the pictures of docs/singularities.md afresh with the script and compares their pixels
 # with the ones in docs/: a change to the viewer's picture needs the pictures made again.
 # Usage: pose_pictures.sh SOURCE_DIR VIEWER KVO_POSE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvo_pose against the viewer and against Orocos KDL. The real program is run and its output read
 // (text, and JSON with exact numbers); the expected values come from the viewer's own rules
 // (viewerKey, viewerSpecial, overlayLines, cartJog) or from KDL's Jacobian with Eigen's SVD.

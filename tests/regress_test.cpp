@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regressions found by the fuzz targets (fuzz/), each with the input that showed it.
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Reliability of the running program. soak: a long random session through the real callbacks in
 # one process (also run by the sanitized build). heap: no allocation by our code while the
 # callbacks handle keys, menu choices and frames. valgrind: memcheck over a scripted session of

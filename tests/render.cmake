@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The render module against real GL: a freeglut window on a private X server.
 add_executable(render_test ${CMAKE_CURRENT_SOURCE_DIR}/render_test.cpp)
 target_link_libraries(render_test PRIVATE render GTest::gtest)

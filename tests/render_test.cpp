@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/render_test.cpp -- solids, display lists, scene and overlay drawn by the real GL of a real
 // freeglut window (run it on an X server: tests/with-xvfb.sh starts a private one).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long random session in one process: the program's own start-up and main window, then
 // SOAK_EVENTS character, special-key and menu events from a fixed seed through the registered
 // callbacks, the window redrawn through GLUT after every batch. After every event the viewer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs "$@" against a private Xvfb: the server picks a free display itself (-displayfd), so any
 # number of these can run side by side. The server is stopped when the command ends; the
 # command's exit status is returned. Fails loudly when no server can be started.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/startup/firstframe.h -- what the start-up benchmark builds add after a buffer swap.
 // Only compiled into the benchmark variants (KVO_BENCH_FRAMES defined at compile time): the viewer
 // itself has no run-time option. After the first swap it prints the CLOCK_MONOTONIC time in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/startup/harness.cpp -- start-up time and peak memory of programs, side by side.
 // usage: startup_harness RUNS PROGRAM [PROGRAM...]
 // Each run: take CLOCK_MONOTONIC, fork, exec the program, read the "first_frame_ns" it prints after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/startup/jitlog.cpp -- preloaded into a benchmark build (LD_PRELOAD), it writes one line to
 // standard error for every function that llvmpipe's JIT hands out: the time (CLOCK_MONOTONIC, ns,
 // comparable with the stage marks), the function's name (fs_variant_*, setup_variant_*,

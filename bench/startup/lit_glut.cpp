@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/startup/lit_glut.cpp -- what any freeglut program pays to show a frame of the viewer's
 // kind, written with nothing but GL, GLU and GLUT: the same window and a one-entry context menu on
 // the right button; an arm-like chain of eight display lists of GLU cylinders and disks (about as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/startup/minimal_glut.cpp -- the least a freeglut program does to show one frame in the
 // viewer's window: the same display mode, size and title, one cleared frame, one swap. Built with
 // KVO_BENCH_MENU it also makes the viewer's one-entry context menu, to show what that costs alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/startup/stages.cpp -- the viewer's start-up, step for step as app/main.cpp takes it, with a
 // stage mark (glFinish, then the time) after each step and after each pass of the first frame.
 // The marks cost a few glFinish calls, so this build is for the breakdown, not for the total.

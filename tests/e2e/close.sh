@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Closing a window through the window system (WM_DELETE_WINDOW, as a close button sends it) ends
 # the program with status 0: the help window, then in a second run the main window.
 . "$(dirname "$0")/lib.sh"

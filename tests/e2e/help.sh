@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The right-button menu: its entry opens the help window "Aide Robot" at 420 x 335 and closes it
 # again, relabelled in between; keys typed in the help window do nothing; the help window keeps
 # its last size; Escape in the main window ends the program with the help window open.

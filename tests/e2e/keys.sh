@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Keys change what the main window shows: a Cartesian jog and a joint key change the overlay's
 # pose and joint lines, an arrow key turns the view and the AziCam field.
 . "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the end-to-end scripts, which run under tests/with-xvfb.sh (DISPLAY set, no window
 # manager) as: SCRIPT VIEWER WM_DELETE. Every wait is bounded.
 #

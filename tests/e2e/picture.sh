@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's picture is the current program's start view: remake it and compare every pixel.
 # Usage: picture.sh VIEWER
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The main window at start: its title and size, a first frame with the background and the black
 # overlay text; Escape ends the program with status 0.
 . "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wm_delete WINDOW -- asks the X window WINDOW (decimal or 0x hex id) to close the way a window
 // manager's close button does: a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The positive control of the memcheck session: the program's start-up and one real frame, then,
 // inside a display callback that freeglut calls, three faults of the kind the session must catch
 // in our code: a jump on an uninitialised heap value, a write past a heap block, a block lost for

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # control.sh CONTROL [LOG]: runs the faulty control program under memcheck exactly as session.sh
 # runs the viewer, and passes only if memcheck reports each of its three faults in our code.
 # Runs under tests/with-xvfb.sh.

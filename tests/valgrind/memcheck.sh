@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by session.sh and control.sh: memcheck's options, the same for both.
 # --keep-debuginfo keeps the GL driver's file name on its frames after it is unloaded at exit, so
 # that the suppressions can name it; leaks are reported when definite and count as errors.

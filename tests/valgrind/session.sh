@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The viewer under valgrind's memcheck, driven through a short session with real X events:
 # start, Cartesian, joint, camera and light keys, the help window opened and closed through the
 # right-button menu, Escape. Passes when the program ends with status 0 and memcheck reports no
