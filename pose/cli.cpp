@@ -11,6 +11,7 @@
 #include "numeric/geom3.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -227,6 +228,7 @@ void usage(FILE *out)
           "\n"
           "Exit status:\n"
           "  0  the pose or the replay was printed\n"
+          "  1  the output could not be written (a full disk, a closed standard output)\n"
           "  2  a bad command line: a malformed or non-finite number, a wrong count of values,\n"
           "     an unknown option or key name\n",
           out);
@@ -583,6 +585,7 @@ int poseMain(int argc, char **argv, FILE *out, FILE *err)
     if (o.keys && checkKeys(&a, o.keys)) return 2;
 
     Viewer v = start;
+    errno = 0;   // a failed write below leaves its cause here
     if (o.help)
         usage(out);
     else if (o.keys)
@@ -590,6 +593,11 @@ int poseMain(int argc, char **argv, FILE *out, FILE *err)
     else
         runPose(out, &o, &v);
 
-    fflush(out);
+    // A stream keeps its first write error: one check at the end sees every lost byte.
+    if (fflush(out) != 0 || ferror(out)) {
+        fprintf(err, "kvo_pose: the output could not be written: %s\n",
+                errno ? strerror(errno) : "write error");
+        return 1;
+    }
     return 0;
 }

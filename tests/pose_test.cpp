@@ -51,7 +51,11 @@ std::string slurp(FILE *f)
     return s;
 }
 
-Output run(const char *program, const std::vector<std::string> &args)
+// Where the program's standard output goes: a file read back, the device that is always full, or
+// nowhere (descriptor 1 closed, as the shell's ">&-" leaves it).
+enum class Stdout { File, Full, Closed };
+
+Output run(const char *program, const std::vector<std::string> &args, Stdout to = Stdout::File)
 {
     FILE *out = tmpfile(), *err = tmpfile();
     Output r{-1, "", ""};
@@ -65,8 +69,10 @@ Output run(const char *program, const std::vector<std::string> &args)
         std::vector<char *> argv{(char *)program};
         for (const std::string &a : args) argv.push_back((char *)a.c_str());
         argv.push_back(nullptr);
-        dup2(fileno(out), 1);
         dup2(fileno(err), 2);
+        if (to == Stdout::File) dup2(fileno(out), 1);
+        if (to == Stdout::Full) freopen("/dev/full", "w", stdout);
+        if (to == Stdout::Closed) close(1);
         execv(program, argv.data());
         _exit(127);
     }
@@ -80,9 +86,9 @@ Output run(const char *program, const std::vector<std::string> &args)
     return r;
 }
 
-Output pose(const std::vector<std::string> &args)
+Output pose(const std::vector<std::string> &args, Stdout to = Stdout::File)
 {
-    return run(KVO_POSE, args);
+    return run(KVO_POSE, args, to);
 }
 
 // The same command line through poseMain in this process, output and messages in memory streams
@@ -781,6 +787,48 @@ TEST(PoseMain, InProcessCallsAreThePrograms)
             EXPECT_EQ(program[n].err, r.err);
         }
     EXPECT_EQ(2, program.back().status);
+}
+
+// --- Output that cannot be written is a failure (status 1, one message), in every mode and
+// however small the output; a refused command line stays a refusal (status 2).
+
+TEST(PoseOutput, WriteErrorsAreReported)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } rows[] = {
+        {{"0", "60", "-120", "0", "60", "0"}, 1},
+        {{"--json", "--jog", "0", "60", "-120", "0", "60", "0"}, 1},
+        {{"--keys", "x"}, 1},
+        {{"--json", "--keys", ""}, 1},
+        {{"--help"}, 1},
+        {{"0", "60", "abc", "0", "60", "0"}, 2},
+        {{"--frobnicate"}, 2},
+    };
+    for (const auto &row : rows)
+        for (Stdout to : {Stdout::Full, Stdout::Closed}) {
+            SCOPED_TRACE((to == Stdout::Full ? "full: " : "closed: ") + row.args[0]);
+            Output r = pose(row.args, to);
+            EXPECT_EQ(row.status, r.status) << r.err;
+            EXPECT_EQ(0u, r.err.find("kvo_pose: ")) << r.err;
+            if (row.status == 1) {
+                EXPECT_EQ(1u, lines(r.err).size()) << r.err;
+            }
+        }
+    // In-process, poseMain itself reports a stream that refuses its bytes.
+    FILE *full = fopen("/dev/full", "w");
+    ASSERT_NE(nullptr, full);
+    char *errBuf = nullptr;
+    size_t errSize = 0;
+    FILE *err = open_memstream(&errBuf, &errSize);
+    char *argv[] = {(char *)"kvo_pose", (char *)"--keys", (char *)"x", nullptr};
+    EXPECT_EQ(1, poseMain(3, argv, full, err));
+    fclose(err);
+    EXPECT_EQ("kvo_pose: the output could not be written: No space left on device\n",
+              std::string(errBuf, errSize));
+    free(errBuf);
+    fclose(full);
 }
 
 // --- No GL: the program runs where no display library is installed.
