@@ -4,6 +4,7 @@
 #include "pose/cli.h"
 
 #include "pose/poseinfo.h"
+#include "pose/urdf.h"
 
 #include "app/viewer.h"
 #include "kinematics/overlaytext.h"
@@ -23,7 +24,7 @@ enum { KEY_NAME_SIZE = 16 };   // longer than every key name
 
 // What the command line asks for.
 struct Options {
-    int help, json, jog;
+    int help, json, jog, urdf;
     const char *keys;   // null without --keys
     int dqlGiven;
     double dQl;
@@ -88,6 +89,12 @@ int takeJog(Options *o, Args *)
     return 0;
 }
 
+int takeUrdf(Options *o, Args *)
+{
+    o->urdf = 1;
+    return 0;
+}
+
 int takeDql(Options *o, Args *a)
 {
     if (o->dqlGiven) return fail(a, "--dql is given twice");
@@ -124,6 +131,9 @@ const OptionRow kOptions[] = {
      "state and print the four overlay lines the viewer shows after them\n"
      "(one frame drawn per key); with --jog, the jogs from the state reached"},
     {"--json", nullptr, nullptr, takeJson, "one JSON object on standard output instead of text"},
+    {"--urdf", nullptr, nullptr, takeUrdf,
+     "write the arm as a URDF robot description instead (robot kvo_visu_arm:\n"
+     "the joints as the viewer reads them, the drawing's solids as visuals)"},
     {"--help", "-h", nullptr, takeHelp, "display this help and exit"},
 };
 
@@ -165,6 +175,9 @@ int parse(Options *o, Args *a)
             ++o->count;
         }
     }
+    if (o->urdf && (o->count > 0 || o->keys || o->json || o->jog || o->dqlGiven))
+        return fail(a, "--urdf describes the built-in arm: give it alone");
+    if (o->urdf) return 0;
     if (o->keys && o->count > 0)
         return fail(a,
                     "--keys replays from the viewer's start state: give no joint values with it");
@@ -186,6 +199,7 @@ void usage(FILE *out)
 {
     fputs("Usage: kvo_pose [--json] [--jog] [--dql D] A1 A2 A3 A4 A5 A6 [A7]\n"
           "  or:  kvo_pose [--json] [--jog] --keys \"KEY KEY ...\"\n"
+          "  or:  kvo_pose --urdf\n"
           "Explains a pose of the arm with the viewer's own kinematics, jog and key rules.\n"
           "\n"
           "A1 ... A6 are joint values in degrees, as the overlay shows them (Axe1 ... Axe6); A7\n"
@@ -227,7 +241,7 @@ void usage(FILE *out)
           "Names are case-sensitive; any other name is an error.\n"
           "\n"
           "Exit status:\n"
-          "  0  the pose or the replay was printed\n"
+          "  0  the pose, the replay or the URDF was printed\n"
           "  1  the output could not be written (a full disk, a closed standard output)\n"
           "  2  a bad command line: a malformed or non-finite number, a wrong count of values,\n"
           "     an unknown option or key name\n",
@@ -579,7 +593,7 @@ Viewer startState()
 int poseMain(int argc, char **argv, FILE *out, FILE *err)
 {
     static const Viewer start = startState();   // the arrays stay reachable to the end
-    Options o = {0, 0, 0, nullptr, 0, 10.0, 0, {}};
+    Options o = {0, 0, 0, 0, nullptr, 0, 10.0, 0, {}};
     Args a = {argc, argv, 1, err};
     if (parse(&o, &a)) return 2;
     if (o.keys && checkKeys(&a, o.keys)) return 2;
@@ -588,6 +602,8 @@ int poseMain(int argc, char **argv, FILE *out, FILE *err)
     errno = 0;   // a failed write below leaves its cause here
     if (o.help)
         usage(out);
+    else if (o.urdf)
+        urdfWrite(out, &v);
     else if (o.keys)
         runKeys(out, &o, &v);
     else

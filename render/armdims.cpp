@@ -36,3 +36,8 @@ ArmDims *armDims(ArmDims *dims, double linkLength, double baseHeight)
     *dims = a;
     return dims;
 }
+
+double fingerOffset(double opening)
+{
+    return 0.001 * fabs(opening);
+}

@@ -15,4 +15,8 @@ struct ArmDims {
 };
 ArmDims *armDims(ArmDims *dims, double linkLength, double baseHeight);
 
+// How far each finger sits from the palm's centre, along the last joint's x, for the gripper
+// opening axe[6]: 0.001 |opening|, the sign does not matter.
+double fingerOffset(double opening);
+
 #endif

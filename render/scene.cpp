@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "render/scene.h"
 
+#include "render/armdims.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <math.h>
@@ -68,9 +70,9 @@ void drawScene(const SceneView *view)
     glCallList(lists[5]);
     glRotated(axe[5], 0, 1, 0);
     glCallList(lists[6]);
-    // The fingers sit at -+0.001 |axe[6]| along the last joint's x: the sign does not matter.
-    glTranslated(-0.001 * fabs(axe[6]), 0, 0);
+    // The fingers sit at -+fingerOffset along the last joint's x.
+    glTranslated(-fingerOffset(axe[6]), 0, 0);
     glCallList(lists[7]);
-    glTranslated(0.002 * fabs(axe[6]), 0, 0);
+    glTranslated(2 * fingerOffset(axe[6]), 0, 0);
     glCallList(lists[7]);
 }

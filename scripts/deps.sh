@@ -23,4 +23,5 @@ BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev 
 # What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libeigen3-dev
                xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind
-               clang libclang-rt-14-dev clang-format file)
+               clang libclang-rt-14-dev clang-format file
+               liburdfdom-dev liburdfdom-tools libkdl-parser-dev)

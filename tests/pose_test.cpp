@@ -693,6 +693,9 @@ const BadCase kBad[] = {
     {{"--frobnicate", "0", "60", "-120", "0", "60", "0"}, "unknown option --frobnicate"},
     {{"-x", "0", "60", "-120", "0", "60", "0"}, "unknown option -x"},
     {{"--", "--json", "60", "-120", "0", "60", "0"}, "value 1: \"--json\" is not a number"},
+    {{"--urdf", "0", "60", "-120", "0", "60", "0"}, "--urdf describes the built-in arm: give it"},
+    {{"--keys", "x", "--urdf"}, "--urdf describes the built-in arm"},
+    {{"--urdf", "--dql", "2"}, "--urdf describes the built-in arm"},
 };
 
 TEST(PoseArgs, MalformedCommandLines)
@@ -770,6 +773,7 @@ TEST(PoseMain, InProcessCallsAreThePrograms)
         {"--json", "--jog", "--dql", "2", "10", "45", "-100", "20", "2", "-30", "12"},
         {"--keys", ""},
         {"--help"},
+        {"--urdf"},
         {"0", "60", "abc", "0", "60", "0"},
         {"--keys", "x Lft"},
         {"--frobnicate"},
