@@ -18,13 +18,17 @@
 #include <stdio.h>
 #include <string.h>
 
+#ifndef KVO_VERSION
+#error "KVO_VERSION: the build passes the project version in (pose/CMakeLists.txt)"
+#endif
+
 namespace {
 
 enum { KEY_NAME_SIZE = 16 };   // longer than every key name
 
 // What the command line asks for.
 struct Options {
-    int help, json, jog, urdf;
+    int help, version, json, jog, urdf;
     const char *keys;   // null without --keys
     int dqlGiven;
     double dQl;
@@ -74,6 +78,12 @@ int number(Args *a, double *x, const char *s, const char *what)
 int takeHelp(Options *o, Args *)
 {
     o->help = 1;
+    return 0;
+}
+
+int takeVersion(Options *o, Args *)
+{
+    o->version = 1;
     return 0;
 }
 
@@ -135,6 +145,7 @@ const OptionRow kOptions[] = {
      "write the arm as a URDF robot description instead (robot kvo_visu_arm:\n"
      "the joints as the viewer reads them, the drawing's solids as visuals)"},
     {"--help", "-h", nullptr, takeHelp, "display this help and exit"},
+    {"--version", nullptr, nullptr, takeVersion, "output version information and exit"},
 };
 
 const OptionRow *optionNamed(const char *s)
@@ -161,7 +172,7 @@ int parse(Options *o, Args *a)
         const OptionRow *row = options ? optionNamed(s) : nullptr;
         if (row) {
             if (row->take(o, a)) return -1;
-            if (o->help) return 0;
+            if (o->help || o->version) return 0;
         } else if (options && strcmp(s, "--") == 0) {
             options = 0;
         } else if (options && looksLikeOption(s)) {
@@ -245,6 +256,16 @@ void usage(FILE *out)
           "  1  the output could not be written (a full disk, a closed standard output)\n"
           "  2  a bad command line: a malformed or non-finite number, a wrong count of values,\n"
           "     an unknown option or key name\n",
+          out);
+}
+
+// The version is the project's, which the build passes in; the package and the manual pages
+// carry the same one.
+void version(FILE *out)
+{
+    fputs("kvo_pose " KVO_VERSION "\n"
+          "Copyright (c) 2026 the KVO_Visu contributors.\n"
+          "MIT licence: free to use, change and redistribute; there is NO WARRANTY.\n",
           out);
 }
 
@@ -593,7 +614,7 @@ Viewer startState()
 int poseMain(int argc, char **argv, FILE *out, FILE *err)
 {
     static const Viewer start = startState();   // the arrays stay reachable to the end
-    Options o = {0, 0, 0, 0, nullptr, 0, 10.0, 0, {}};
+    Options o = {0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}};
     Args a = {argc, argv, 1, err};
     if (parse(&o, &a)) return 2;
     if (o.keys && checkKeys(&a, o.keys)) return 2;
@@ -602,6 +623,8 @@ int poseMain(int argc, char **argv, FILE *out, FILE *err)
     errno = 0;   // a failed write below leaves its cause here
     if (o.help)
         usage(out);
+    else if (o.version)
+        version(out);
     else if (o.urdf)
         urdfWrite(out, &v);
     else if (o.keys)

@@ -12,7 +12,8 @@ target_link_libraries(pose_test PRIVATE posecli PkgConfig::KDL GTest::gtest_main
 set(kvo_package_dir ${PROJECT_BINARY_DIR}/package-test)
 target_compile_definitions(pose_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
                                              KVO_PACKAGE_DIR="${kvo_package_dir}"
-                                             KVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+                                             KVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             KVO_VERSION="${PROJECT_VERSION}")
 add_dependencies(pose_test kvo_pose)
 
 add_test(NAME pose COMMAND pose_test --gtest_filter=-Package.*)

@@ -743,6 +743,24 @@ TEST(PoseArgs, AcceptedCommandLines)
     }
 }
 
+// --version wins over everything after it, like --help, and names the project's version.
+TEST(PoseArgs, VersionIsTheProjects)
+{
+    const std::vector<std::string> rows[] = {{"--version"},
+                                             {"--json", "--version"},
+                                             {"--version", "--frobnicate"},
+                                             {"0", "--version"},
+                                             {"--urdf", "--version"}};
+    for (const std::vector<std::string> &args : rows) {
+        SCOPED_TRACE(args.back());
+        Output r = pose(args);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ("", r.err);
+        EXPECT_EQ(0u, r.out.find("kvo_pose " KVO_VERSION "\n")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("MIT")) << r.out;
+    }
+}
+
 // The pose mode prints the overlay's first two lines as the viewer's formatting gives them.
 TEST(PoseText, OverlayLinesOfAPose)
 {
@@ -774,6 +792,7 @@ TEST(PoseMain, InProcessCallsAreThePrograms)
         {"--keys", ""},
         {"--help"},
         {"--urdf"},
+        {"--version"},
         {"0", "60", "abc", "0", "60", "0"},
         {"--keys", "x Lft"},
         {"--frobnicate"},
