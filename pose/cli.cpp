@@ -56,19 +56,48 @@ int fail(Args *a, const char *fmt, ...)
     return -1;
 }
 
+// An argument as a message shows it: in double quotes, its first SHOWN_MAX bytes with every byte
+// outside printable ASCII written as \n, \t, \r or \xHH (so no escape sequence or line end of
+// the argument reaches the terminal) and the quote and the backslash escaped, then "..." when it
+// was longer. At most QUOTED_SIZE - 1 characters, whatever the argument holds.
+enum { SHOWN_MAX = 64, QUOTED_SIZE = 2 + 4 * SHOWN_MAX + 3 + 1 };
+
+const char *quoted(char buf[QUOTED_SIZE], const char *s)
+{
+    char *q = buf;
+    *q++ = '"';
+    size_t n = 0;
+    for (; s[n] && n < SHOWN_MAX; ++n) {
+        const unsigned char c = (unsigned char)s[n];
+        const char *named = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
+        if (named)
+            q += sprintf(q, "%s", named);
+        else if (c < 0x20 || c >= 0x7F)
+            q += sprintf(q, "\\x%02x", c);
+        else if (c == '"' || c == '\\')
+            q += sprintf(q, "\\%c", c);
+        else
+            *q++ = (char)c;
+    }
+    *q++ = '"';
+    if (s[n]) q += sprintf(q, "...");
+    *q = '\0';
+    return buf;
+}
+
 // A whole argument as one finite number into *x; else reports, naming what ("value 3", "--dql"),
 // and returns -1.
 int number(Args *a, double *x, const char *s, const char *what)
 {
-    char *end;
+    char *end, q[QUOTED_SIZE];
     *x = strtod(s, &end);   // an underflow gives 0 or a denormal: taken as it is
     if (end == s || *end != '\0' || isspace((unsigned char)s[0])) {
         if (strchr(s, ','))
-            return fail(a, "%s: \"%s\" is not a number (write decimals with a point: 1.5)", what,
-                        s);
-        return fail(a, "%s: \"%s\" is not a number", what, s);
+            return fail(a, "%s: %s is not a number (write decimals with a point: 1.5)", what,
+                        quoted(q, s));
+        return fail(a, "%s: %s is not a number", what, quoted(q, s));
     }
-    if (!isfinite(*x)) return fail(a, "%s: \"%s\" is not finite", what, s);
+    if (!isfinite(*x)) return fail(a, "%s: %s is not finite", what, quoted(q, s));
     return 0;
 }
 
@@ -111,7 +140,9 @@ int takeDql(Options *o, Args *a)
     if (a->at + 1 == a->argc) return fail(a, "--dql needs a value in degrees");
     const char *s = a->argv[++a->at];
     if (number(a, &o->dQl, s, "--dql")) return -1;
-    if (!(o->dQl >= 0.5)) return fail(a, "--dql: %s is below 0.5, the viewer's floor", s);
+    char q[QUOTED_SIZE];
+    if (!(o->dQl >= 0.5))
+        return fail(a, "--dql: %s is below 0.5, the viewer's floor", quoted(q, s));
     o->dqlGiven = 1;
     return 0;
 }
@@ -176,7 +207,8 @@ int parse(Options *o, Args *a)
         } else if (options && strcmp(s, "--") == 0) {
             options = 0;
         } else if (options && looksLikeOption(s)) {
-            return fail(a, "unknown option %s", s);
+            char q[QUOTED_SIZE];
+            return fail(a, "unknown option %s", quoted(q, s));
         } else {
             char what[32];
             double x;
@@ -290,14 +322,13 @@ int nextWord(const char **s, char name[KEY_NAME_SIZE])
 // Every name of the sequence is checked before the first key is applied.
 int checkKeys(Args *a, const char *keys)
 {
-    char name[KEY_NAME_SIZE];
+    char name[KEY_NAME_SIZE], q[QUOTED_SIZE];
     PoseKey key;
     for (int n = 1; nextWord(&keys, name); ++n)
         if (!poseKeyNamed(&key, name))
             return fail(a,
-                        "--keys: unknown key name \"%s\" (key %d); see kvo_pose --help for the "
-                        "names",
-                        name, n);
+                        "--keys: unknown key name %s (key %d); see kvo_pose --help for the names",
+                        quoted(q, name), n);
     return 0;
 }
 

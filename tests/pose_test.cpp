@@ -677,8 +677,8 @@ const BadCase kBad[] = {
     {{"0", "60", "-120", "0", "60", "0", "NaN"}, "value 7: \"NaN\" is not finite"},
     {{"0", "60", "-120", "0", "60", "0", "--dql"}, "--dql needs a value in degrees"},
     {{"--dql", "ten", "0", "60", "-120", "0", "60", "0"}, "--dql: \"ten\" is not a number"},
-    {{"--dql", "0.25", "0", "60", "-120", "0", "60", "0"}, "--dql: 0.25 is below 0.5"},
-    {{"--dql", "-3", "0", "60", "-120", "0", "60", "0"}, "--dql: -3 is below 0.5"},
+    {{"--dql", "0.25", "0", "60", "-120", "0", "60", "0"}, "--dql: \"0.25\" is below 0.5"},
+    {{"--dql", "-3", "0", "60", "-120", "0", "60", "0"}, "--dql: \"-3\" is below 0.5"},
     {{"--dql", "nan", "0", "60", "-120", "0", "60", "0"}, "--dql: \"nan\" is not finite"},
     {{"--dql", "1", "--dql", "2", "0", "60", "-120", "0", "60", "0"}, "--dql is given twice"},
     {{"--keys"}, "--keys needs a key sequence"},
@@ -690,8 +690,8 @@ const BadCase kBad[] = {
     {{"--keys", "x", "--keys", "y"}, "--keys is given twice"},
     {{"--keys", "x", "0", "60", "-120", "0", "60", "0"}, "give no joint values with it"},
     {{"--dql", "2", "--keys", "x"}, "change it with the keys V, v"},
-    {{"--frobnicate", "0", "60", "-120", "0", "60", "0"}, "unknown option --frobnicate"},
-    {{"-x", "0", "60", "-120", "0", "60", "0"}, "unknown option -x"},
+    {{"--frobnicate", "0", "60", "-120", "0", "60", "0"}, "unknown option \"--frobnicate\""},
+    {{"-x", "0", "60", "-120", "0", "60", "0"}, "unknown option \"-x\""},
     {{"--", "--json", "60", "-120", "0", "60", "0"}, "value 1: \"--json\" is not a number"},
     {{"--urdf", "0", "60", "-120", "0", "60", "0"}, "--urdf describes the built-in arm: give it"},
     {{"--keys", "x", "--urdf"}, "--urdf describes the built-in arm"},
@@ -714,6 +714,48 @@ TEST(PoseArgs, MalformedCommandLines)
             EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
             EXPECT_EQ(2u, lines(r.err).size()) << r.err;
         }
+    }
+}
+
+// An argument repeated in a message is quoted, cut after 64 bytes with "...", and every byte
+// outside printable ASCII is escaped: the message stays two short lines whatever the argument.
+TEST(PoseArgs, ArgumentsInMessagesAreQuotedCutAndEscaped)
+{
+    const std::string six[] = {"60", "-120", "0", "60", "0"};
+    auto value1 = [&](const std::string &v) {
+        std::vector<std::string> args{v};
+        args.insert(args.end(), std::begin(six), std::end(six));
+        return args;
+    };
+    // Near the longest single argument the kernel passes to a program (128 KiB).
+    const std::string d64(64, '7'), huge(131000, '1'), tiny = "0." + std::string(131000, '0') + "1";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;   // the first line, whole
+    } rows[] = {
+        {value1(d64 + "x"), "value 1: \"" + d64 + "\"... is not a number"},
+        {value1(d64.substr(1) + "x"), "value 1: \"" + d64.substr(1) + "x\" is not a number"},
+        {value1(huge + "x"), "value 1: \"" + huge.substr(0, 64) + "\"... is not a number"},
+        {value1("\x1b[31mred"), "value 1: \"\\x1b[31mred\" is not a number"},
+        {value1("12\n34\r\t"), "value 1: \"12\\n34\\r\\t\" is not a number"},
+        {value1("a\"b\\c"), "value 1: \"a\\\"b\\\\c\" is not a number"},
+        {value1("\xc3\xa9\x7f\x9b"), "value 1: \"\\xc3\\xa9\\x7f\\x9b\" is not a number"},
+        {value1(huge + ",5"), "value 1: \"" + huge.substr(0, 64) +
+                                  "\"... is not a number (write decimals with a point: 1.5)"},
+        {value1("1e" + huge), "value 1: \"1e" + huge.substr(0, 62) + "\"... is not finite"},
+        {{"--dql", tiny},
+         "--dql: \"" + tiny.substr(0, 64) + "\"... is below 0.5, the viewer's floor"},
+        {{"--bad\x07\n"}, "unknown option \"--bad\\x07\\n\""},
+        {{"--" + huge}, "unknown option \"--" + huge.substr(0, 62) + "\"..."},
+        {{"--keys", "x \x1b[2J"},
+         "--keys: unknown key name \"\\x1b[2J\" (key 2); see kvo_pose --help for the names"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.message.substr(0, 100));
+        Output r = pose(row.args);
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ("kvo_pose: " + row.message + "\nTry 'kvo_pose --help' for the usage.\n", r.err);
+        EXPECT_LT(r.err.size(), 400u);
     }
 }
 
