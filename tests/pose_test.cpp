@@ -922,7 +922,8 @@ TEST(PoseDocs, ExamplesMatchTheProgram)
 {
     const std::string bin = std::string(KVO_POSE).substr(0, std::string(KVO_POSE).rfind('/'));
     int examples = 0;
-    for (const char *doc : {"docs/keys.md", "docs/singularities.md", "README.md"}) {
+    for (const char *doc :
+         {"docs/keys.md", "docs/singularities.md", "docs/DEVELOPING.md", "README.md"}) {
         SCOPED_TRACE(doc);
         const std::string text = fileText(std::string(KVO_SOURCE_DIR) + "/" + doc);
         EXPECT_NE("", text) << "missing";
