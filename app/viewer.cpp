@@ -52,8 +52,7 @@ void viewerSetUp(Viewer *v)
 
 void viewerUpdateLight(Viewer *v)
 {
-    const double k = 0.017453292519943295;   // degrees to radians
-    double a = v->AziSol * k, s = v->SitSol * k, r = v->DistSol * cos(s);
+    double a = v->AziSol * DEG_TO_RAD, s = v->SitSol * DEG_TO_RAD, r = v->DistSol * cos(s);
     v->lightPos[0] = (float)(r * sin(a));
     v->lightPos[1] = (float)(v->DistSol * sin(s));
     v->lightPos[2] = (float)(r * cos(a));

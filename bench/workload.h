@@ -31,7 +31,7 @@ static inline void workloadInit(Workload *w)
     buildRobot(&w->robot);
     const int nq = w->robot.nq;
     vecNCopy(w->axe, axe, 7);
-    vecNScale(w->start, 0.017453292519943295, axe, nq);
+    vecNScale(w->start, DEG_TO_RAD, axe, nq);
     w->tool = Frame{{0, 0.371, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
     vecNFill(w->dqMax, 0.2, nq);
 

@@ -32,7 +32,6 @@
 
 namespace {
 
-const double kToRad = 0.017453292519943295;
 const double kStart[7] = {0, 60, -120, 0, 60, 0, 40};
 const char kKeys[12] = {'x', 'X', 'y', 'Y', 'z', 'Z', 'l', 'L', 't', 'T', 'r', 'R'};
 const double kSingular[][6] = {
@@ -124,7 +123,7 @@ void fuzzInverse(FuzzInput *in)
 {
     double q[6], q0[6], dqMax[6], qt[6];
     unsigned cls = takeByte(in) % 4;
-    for (int k = 0; k < 6; ++k) q[k] = takeJoint(in, cls, k) * kToRad;
+    for (int k = 0; k < 6; ++k) q[k] = takeJoint(in, cls, k) * DEG_TO_RAD;
     // Target: the flange at nearby joints (reachable), or any frame within and beyond reach.
     Frame target;
     double J[6 * 6];

@@ -10,17 +10,16 @@ int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, doubl
             double angStep, double dQl, double axe[7])
 {
     enum { N = 6 };   // the jog drives exactly the six arm joints
-    const double toRad = 0.017453292519943295, toDeg = 57.29577951308232;
     double dqMax[NQMAX], q[NQMAX] = {0}, J[6 * NQMAX], d[N];
     Frame flange, P, G;
     Mat3 rot;
     // 1-4. Solver limits, joints in radians, the tool frame in base coordinates.
     vecNFill(dqMax, 0.2, N);
-    vecNScale(q, toRad, axe, N);
+    vecNScale(q, DEG_TO_RAD, axe, N);
     kinForward(robot, q, &flange, J);
     frameCompose(&P, &flange, toolFrame);
     // 5. Translations along the base axes; turns about the tool's own axes (right product).
-    double a = angStep * toRad;
+    double a = angStep * DEG_TO_RAD;
     // clang-format off
     switch (key) {
     case 'x': P.p.x += linStep; break;
@@ -44,7 +43,7 @@ int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, doubl
     int oki = kinInverse(robot, &G, q, 1000, 0.0005, 0.0005, 0.2, 0.2, dqMax);
     if (oki < 0) return oki;   // the intermediate iterate is discarded
     // 9. Move towards the solution, no joint by more than dQl degrees.
-    vecNScale(q, toDeg, q, N);
+    vecNScale(q, RAD_TO_DEG, q, N);
     vecNSub(d, q, axe, N);
     double ratio[N];
     for (int k = 0; k < N; ++k) ratio[k] = fabs(d[k] / dQl);

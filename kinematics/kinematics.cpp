@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+const char *const NQMAX_MESSAGE = "NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !";
+
 void kinForward(const Robot *robot, const double *q, Frame *flange, double *J)
 {
     Frame F = {{0, 0, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
@@ -41,7 +43,7 @@ int kinInverse(const Robot *robot, const Frame *target, double *q, int maxIter, 
 {
     const int nq = robot->nq;
     if (nq > NQMAX) {
-        fputs("NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !", stdout);
+        fputs(NQMAX_MESSAGE, stdout);
         exit(1);
     }
     if (nq < 6) {

@@ -9,6 +9,10 @@
 
 enum { NQMAX = 10 };   // largest joint count kinInverse handles; its storage is sized by it
 
+// The fatal message for an arm longer than NQMAX, without a line end: kinInverse prints it as it
+// is, the overlay's formatter with a line end.
+extern const char *const NQMAX_MESSAGE;
+
 // Flange frame in base coordinates and the 6 x nq Jacobian J, column k = joint k, stored column by
 // column: rows 0-2 linear velocity of the flange origin, rows 3-5 angular velocity, both in flange
 // axes, per radian (revolute) or per length unit (sliding). J holds 6*nq doubles, all written.

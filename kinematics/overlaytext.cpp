@@ -23,7 +23,6 @@ static void append(char *line, const char *fmt, ...)
 
 OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *toolAngles)
 {
-    const double k = 0.017453292519943295, deg = 57.29577951308232;
     const Robot *robot = view->robot;
     const double *axe = view->axe;
     // Fixed storage for the tool pose, sized like the solver's: a longer arm is a fatal limit.
@@ -31,10 +30,10 @@ OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *tool
     Frame flange, tool;
 
     if (robot->nq > NQMAX) {
-        fputs("NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !\n", stdout);
+        printf("%s\n", NQMAX_MESSAGE);
         exit(1);
     }
-    for (int i = 0; i < robot->nq; ++i) q[i] = axe[i] * k;
+    for (int i = 0; i < robot->nq; ++i) q[i] = axe[i] * DEG_TO_RAD;
     kinForward(robot, q, &flange, J);
     frameCompose(&tool, &flange, view->toolFrame);
     matToAngles(toolAngles, &tool.R);
@@ -43,7 +42,8 @@ OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *tool
     append(text->line[0], "    X=%+4.2lf     Y=%+4.2lf     Z=%+4.2lf", tool.p.x, tool.p.y,
            tool.p.z);
     append(text->line[0], "   Cap=%+5.0lf   Ass=%+5.0lf   Rol=%+5.0lf  dQl=%4.2lf oki=%d",
-           toolAngles->x * deg, toolAngles->y * deg, toolAngles->z * deg, view->dQl, view->oki);
+           toolAngles->x * RAD_TO_DEG, toolAngles->y * RAD_TO_DEG, toolAngles->z * RAD_TO_DEG,
+           view->dQl, view->oki);
     append(text->line[1],
            " Axe1=%+5.0lf  Axe2=%+5.0lf  Axe3=%+5.0lf  Axe4=%+5.0lf  Axe5=%+5.0lf  Axe6=%+5.0lf"
            "  Axe7=%+5.0lf",

@@ -17,7 +17,6 @@ const char *const robotRows[ROBOT_ROWS] = {
 
 void buildRobot(Robot *robot)
 {
-    const double k = 0.017453292519943295;   // degrees to radians
     robot->nq = ROBOT_ROWS;
     robot->jointType = (int *)malloc(ROBOT_ROWS * sizeof(int));
     robot->axisDir = (Vec3 *)malloc(robot->nq * sizeof(Vec3));
@@ -30,8 +29,8 @@ void buildRobot(Robot *robot)
         int type = 0;
         double x = 0, y = 0, z = 0, az = 0, el = 0;
         sscanf(robotRows[i], "%d %lf %lf %lf %lf %lf", &type, &x, &y, &z, &az, &el);
-        az *= k;
-        el *= k;
+        az *= DEG_TO_RAD;
+        el *= DEG_TO_RAD;
         robot->jointType[i] = type;
         robot->axisOrigin[i] = Vec3{x, y, z};
         robot->axisDir[i] = Vec3{cos(el) * cos(az), cos(el) * sin(az), sin(el)};

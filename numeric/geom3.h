@@ -7,6 +7,9 @@
 #ifndef NUMERIC_GEOM3_H
 #define NUMERIC_GEOM3_H
 
+// Degrees to radians (pi/180) and back (180/pi), as doubles: the one pair every conversion uses.
+const double DEG_TO_RAD = 0.017453292519943295, RAD_TO_DEG = 57.29577951308232;
+
 struct Vec3 {
     double x, y, z;
 };

@@ -12,8 +12,6 @@
 #include <math.h>
 #include <string.h>
 
-static const double kRad = 0.017453292519943295, kDeg = 57.29577951308232;
-
 // Near: within these distances some Cartesian key, with the viewer's steps and its start dQl of
 // 10 degrees, asks a joint for more than dQl and stops short (measured beside the start pose:
 // the wrist from 4.6 degrees, the elbow from 10, the shoulder from 0.14), rounded up.
@@ -40,7 +38,7 @@ static double lineAngle(const Vec3 *a, const Vec3 *b)
 {
     Vec3 c;
     vecCross(&c, a, b);
-    return atan2(vecNorm(&c), fabs(dot(a, b))) * kDeg;
+    return atan2(vecNorm(&c), fabs(dot(a, b))) * RAD_TO_DEG;
 }
 
 static void singularity(Singularity *s, const char *name, const char *unit, double distance,
@@ -59,7 +57,7 @@ PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)
     Frame F[POSE_JOINTS];
     Vec3 axis[POSE_JOINTS], upper, fore, reach, off;
     // 1. Flange frame and Jacobian, as the solver sees them.
-    for (int i = 0; i < POSE_JOINTS; ++i) q[i] = axe[i] * kRad;
+    for (int i = 0; i < POSE_JOINTS; ++i) q[i] = axe[i] * DEG_TO_RAD;
     kinForward(robot, q, &info->flange, info->J);
     // 2. Singular values. A fixed-size 6 x 6 matrix: Eigen takes nothing from the heap.
     Eigen::Map<const Eigen::Matrix<double, 6, 6>> J(info->J);

@@ -170,7 +170,6 @@ void operator delete[](void *p, size_t, std::align_val_t) noexcept
 
 namespace {
 
-const double kToRad = 0.017453292519943295;
 const Frame kTool = {{0, 0.371, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
 int *volatile intSink;
 void *volatile rawSink;
@@ -225,7 +224,7 @@ TEST(Alloc, NoneAfterStartUp)
     const Robot &robot = arm();
     double q[6], J[6 * NQMAX], dqMax[6], axe[7];
     const double start[7] = {0, 60, -120, 0, 60, 0, 40};
-    vecNScale(q, kToRad, start, 6);
+    vecNScale(q, DEG_TO_RAD, start, 6);
     vecNFill(dqMax, 0.2, 6);
     Frame F, near, far;
     kinForward(&robot, q, &F, J);

@@ -323,7 +323,7 @@ const JogCase kJogs[] = {
      nullptr,
      "r",
      1,
-     {0, 0, 0, 0, 0, sin(0.5 * M_PI / 180) * 180 / M_PI, 0},
+     {0, 0, 0, 0, 0, sin(0.5 * DEG_TO_RAD) * RAD_TO_DEG, 0},
      1e-6},
     {"y with dQl brought to 0.5: joint 3 moves exactly 0.5",
      nullptr,
@@ -734,7 +734,7 @@ TEST_F(AppGl, DisplayKeepsToolAngles)
     const Viewer saved = viewer;
     viewer.axe[0] = 30;   // joint 1 turns the tool about the vertical: Cap 30 degrees
     displayMain();
-    EXPECT_NEAR(30 * M_PI / 180, viewer.toolAngles.x, 1e-9);
+    EXPECT_NEAR(30 * DEG_TO_RAD, viewer.toolAngles.x, 1e-9);
     EXPECT_NEAR(0, viewer.toolAngles.y, 1e-9);
     EXPECT_NEAR(0, viewer.toolAngles.z, 1e-9);
     viewer = saved;

@@ -21,7 +21,6 @@
 
 namespace {
 
-const double kDeg = 0.017453292519943295;
 const double kTol = 0.0005;   // the jog's position and orientation tolerance
 
 // A description given as data; directions need not be unit, they are normalised when built.
@@ -37,7 +36,7 @@ struct ArmCase {
 };
 
 const ArmCase kArms[] = {
-    {"built-in arm", 0, {}, {0, 60 * kDeg, -120 * kDeg, 0, 60 * kDeg, 0}},
+    {"built-in arm", 0, {}, {0, 60 * DEG_TO_RAD, -120 * DEG_TO_RAD, 0, 60 * DEG_TO_RAD, 0}},
     {"two sliding joints, oblique axes",   // turn, lift, reach, then a wrist
      6,
      {{1, {0, 0, 1}, {0, 0, 1}},
@@ -167,7 +166,7 @@ Frame jogTarget(const Robot *robot, const double *q, const JogKey &key)
     kinForward(robot, q, &flange, J);
     frameCompose(&P, &flange, &kTool);
     vecAdd(&P.p, &P.p, &key.shift);
-    if (key.turn) matMul(&P.R, &P.R, key.turn(&rot, key.sense * 0.5 * kDeg));
+    if (key.turn) matMul(&P.R, &P.R, key.turn(&rot, key.sense * 0.5 * DEG_TO_RAD));
     return *frameRelative(&G, &P, &kTool);
 }
 

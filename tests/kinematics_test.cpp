@@ -20,7 +20,6 @@
 
 namespace {
 
-const double kToRad = 0.017453292519943295, kToDeg = 57.29577951308232;
 const double kPoison = -777.25;   // written into storage a routine must not touch
 const double kStartDeg[7] = {0, 60, -120, 0, 60, 0, 40};
 const Frame kTool = {{0, 0.371, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
@@ -35,7 +34,7 @@ const Robot &arm()
 
 void startPose(double q[6])
 {
-    for (int k = 0; k < 6; ++k) q[k] = kStartDeg[k] * kToRad;
+    for (int k = 0; k < 6; ++k) q[k] = kStartDeg[k] * DEG_TO_RAD;
 }
 
 // A test description in fixed storage; robot points into it.
@@ -196,7 +195,7 @@ TEST(KinForward, KnownPoses)
     for (const ForwardCase &c : kForward) {
         SCOPED_TRACE(c.name);
         double q[6], J[38];
-        for (int k = 0; k < 6; ++k) q[k] = c.qDeg[k] * kToRad;
+        for (int k = 0; k < 6; ++k) q[k] = c.qDeg[k] * DEG_TO_RAD;
         for (double &v : J) v = kPoison;
         Frame F;
         kinForward(&arm(), q, &F, J + 1);
@@ -204,7 +203,7 @@ TEST(KinForward, KnownPoses)
         EXPECT_NEAR(c.p.y, F.p.y, 1e-15);
         EXPECT_NEAR(c.p.z, F.p.z, 1e-15);
         Mat3 R;
-        expectMatNear(*matRotZ(&R, c.RzDeg * kToRad), F.R, 1e-15);
+        expectMatNear(*matRotZ(&R, c.RzDeg * DEG_TO_RAD), F.R, 1e-15);
         EXPECT_EQ(kPoison, J[0]);
         EXPECT_EQ(kPoison, J[37]);
         for (int i = 0; i < 36; ++i)
@@ -271,7 +270,7 @@ struct DiffCase {
 };
 const DiffCase kDiff[] = {
     {"all zero (singular)", arm, {0, 0, 0, 0, 0, 0}},
-    {"start pose", arm, {0, 60 * kToRad, -120 * kToRad, 0, 60 * kToRad, 0}},
+    {"start pose", arm, {0, 60 * DEG_TO_RAD, -120 * DEG_TO_RAD, 0, 60 * DEG_TO_RAD, 0}},
     {"wrist singular (joint 5 at 0)", arm, {0.3, 0.5, -1.0, 0.7, 0, -0.4}},
     {"elbow stretched (joint 3 at 0)", arm, {-0.8, 0.9, 0, 1.1, -0.6, 2.2}},
     {"general", arm, {0.1, -0.4, 0.9, -1.2, 0.8, 2.0}},
@@ -369,7 +368,7 @@ TEST(KinInverse, StartPoseShiftedAlongX)
     EXPECT_EQ(1, solve(arm(), target, q, jogLimits()));
     const double want[6] = {-1.4324, 0, 0, -1.6540, 0, 0.8270};
     for (int k = 0; k < 6; ++k)
-        EXPECT_NEAR(want[k], (q[k] - q0[k]) * kToDeg, 0.01) << "joint " << k + 1;
+        EXPECT_NEAR(want[k], (q[k] - q0[k]) * RAD_TO_DEG, 0.01) << "joint " << k + 1;
     const Frame F = flangeAt(arm(), q);
     EXPECT_LT(dist(target.p, F.p), 0.0005);
     EXPECT_LT(turnBetween(F.R, target.R), 0.0005);
@@ -432,7 +431,7 @@ TEST(KinInverse, OutOfReachSpendsExactlyTheBudget)
         EXPECT_NE(0, memcmp(q, fewer, sizeof q));
         if (maxIter == 1000) {
             // The arm ends close to stretched towards the target.
-            EXPECT_LT(fabs(q[2]) * kToDeg, 10.0);
+            EXPECT_LT(fabs(q[2]) * RAD_TO_DEG, 10.0);
             const Vec3 shoulder = {0, 0, 1.5};
             EXPECT_GT(dist(flangeAt(arm(), q).p, shoulder), 1.99);
         }
@@ -620,7 +619,7 @@ TEST(KinInverse, FirstCorrection)
     for (const FirstCase &c : kFirst) {
         SCOPED_TRACE(c.name);
         double q0[6], J[36];
-        vecNScale(q0, kToRad, c.qDeg, 6);
+        vecNScale(q0, DEG_TO_RAD, c.qDeg, 6);
         const Frame Fc = flangeAt(arm(), q0, J);
         Frame target;
         Mat3 turn;
@@ -733,7 +732,7 @@ const JogCase kJog[] = {
 Frame toolAt(const double axe[7])
 {
     double q[6];
-    vecNScale(q, kToRad, axe, 6);
+    vecNScale(q, DEG_TO_RAD, axe, 6);
     Frame F = flangeAt(arm(), q), P;
     return *frameCompose(&P, &F, &kTool);
 }
@@ -748,7 +747,7 @@ void expectToolMoved(const JogCase &c, const Frame &before, const double axe[7])
 {
     Frame want = before;
     Mat3 rot;
-    const double a = c.sense * 0.5 * kToRad;
+    const double a = c.sense * 0.5 * DEG_TO_RAD;
     switch (c.motion) {
     case TX:
         want.p.x += c.sense * 0.025;
@@ -808,7 +807,7 @@ TEST(CartJog, TwelveKeysFromTurnedPose)
 TEST(CartJog, TurnAboutToolYIsOneCorrectionOfSinAngle)
 {
     // Joint 6 carries the tool's y axis: one correction of sin(0.5 deg) radians, a hair under 0.5.
-    const double want = sin(0.5 * kToRad) * kToDeg;
+    const double want = sin(0.5 * DEG_TO_RAD) * RAD_TO_DEG;
     for (unsigned char key : {'r', 'R'}) {
         SCOPED_TRACE(testing::Message() << "key " << key);
         double axe[7];

@@ -33,8 +33,6 @@
 
 namespace {
 
-const double kDeg = 0.017453292519943295;
-
 // --- Running a program: exit status (or -1 for a signal), standard output and error apart.
 
 struct Output {
@@ -526,7 +524,7 @@ void kdlSingularValues(const Robot *robot, const double *axe, double sigma[6], d
     KDL::ChainJntToJacSolver solver(chain);
     KDL::Jacobian J(6);
     double q[6];
-    for (int k = 0; k < 6; ++k) q[k] = axe[k] * kDeg;
+    for (int k = 0; k < 6; ++k) q[k] = axe[k] * DEG_TO_RAD;
     EXPECT_GE(solver.JntToJac(kdlJoints(q, 6), J), 0);
     Eigen::JacobiSVD<Eigen::MatrixXd> svd(J.data);
     for (int k = 0; k < 6; ++k) sigma[k] = svd.singularValues()(k);
@@ -641,8 +639,8 @@ TEST(PoseSingular, DistancesAreGeometric)
     EXPECT_NEAR(17, info.sing[SINGULAR_WRIST].distance, 1e-9);
     EXPECT_NEAR(75, info.sing[SINGULAR_ELBOW].distance, 1e-9);
     // Wrist centre in the arm's plane: cos(110) + cos(35) from the vertical through the shoulder.
-    EXPECT_NEAR(fabs(cos(110 * kDeg) + cos(35 * kDeg)), info.sing[SINGULAR_SHOULDER].distance,
-                1e-12);
+    EXPECT_NEAR(fabs(cos(110 * DEG_TO_RAD) + cos(35 * DEG_TO_RAD)),
+                info.sing[SINGULAR_SHOULDER].distance, 1e-12);
     EXPECT_STREQ("deg", info.sing[SINGULAR_WRIST].unit);
     EXPECT_STREQ("length", info.sing[SINGULAR_SHOULDER].unit);
     // At the exactly singular wrist the Jacobian has two equal columns: rank 5.

@@ -44,7 +44,7 @@
 namespace {
 
 const int kWinW = 720, kWinH = 576;
-const double kPi = 3.141592653589793, kDeg = 0.017453292519943295;
+const double kPi = 3.141592653589793;
 
 Robot gRobot;   // the built-in arm, filled by main
 unsigned gLists[ROBOT_LIST_COUNT], gListFirst;
@@ -1135,7 +1135,7 @@ class Scene : public testing::Test {
     void SetUp() override
     {
         // The light as start-up places it: AziSol 90, SitSol 60, DistSol 15.
-        const double a = 90 * kDeg, s = 60 * kDeg, r = 15 * cos(s);
+        const double a = 90 * DEG_TO_RAD, s = 60 * DEG_TO_RAD, r = 15 * cos(s);
         lightPos[0] = (float)(r * sin(a));
         lightPos[1] = (float)(15 * sin(s));
         lightPos[2] = (float)(r * cos(a));
@@ -1182,7 +1182,7 @@ class Scene : public testing::Test {
         Robot part = gRobot;
         part.nq = nq;
         double q[NQMAX], J[6 * NQMAX];
-        for (int i = 0; i < nq; ++i) q[i] = axe[i] * kDeg;
+        for (int i = 0; i < nq; ++i) q[i] = axe[i] * DEG_TO_RAD;
         Frame f;
         kinForward(&part, q, &f, J);
         return f;
@@ -1195,10 +1195,10 @@ TEST_F(Scene, CameraAndLightInTheSceneFrame)
     const Mat4 scene = mat4Mul(base, mat4Translate(0, 0, view.linkLength));
     // The eye: DistCam (cos SitCam cos AziCam, cos SitCam sin AziCam, sin SitCam).
     const Mat4 eye = mat4RigidInverse(scene);
-    const double c = cos(23 * kDeg);
-    EXPECT_NEAR(10 * c * cos(55 * kDeg), eye.m[12], 1e-5);
-    EXPECT_NEAR(10 * c * sin(55 * kDeg), eye.m[13], 1e-5);
-    EXPECT_NEAR(10 * sin(23 * kDeg), eye.m[14], 1e-5);
+    const double c = cos(23 * DEG_TO_RAD);
+    EXPECT_NEAR(10 * c * cos(55 * DEG_TO_RAD), eye.m[12], 1e-5);
+    EXPECT_NEAR(10 * c * sin(55 * DEG_TO_RAD), eye.m[13], 1e-5);
+    EXPECT_NEAR(10 * sin(23 * DEG_TO_RAD), eye.m[14], 1e-5);
     EXPECT_NEAR(5.28, eye.m[12], 0.005);
     EXPECT_NEAR(7.54, eye.m[13], 0.005);
     EXPECT_NEAR(3.91, eye.m[14], 0.005);
@@ -1211,7 +1211,7 @@ TEST_F(Scene, CameraAndLightInTheSceneFrame)
     // The light is fixed in the scene at DistSol (cos 60 cos 90, cos 60 sin 90, sin 60).
     GLfloat light[4];
     glGetLightfv(GL_LIGHT0, GL_POSITION, light);
-    const double p[3] = {15 * 0.5 * cos(90 * kDeg), 15 * 0.5, 15 * sin(60 * kDeg)};
+    const double p[3] = {15 * 0.5 * cos(90 * DEG_TO_RAD), 15 * 0.5, 15 * sin(60 * DEG_TO_RAD)};
     for (int r = 0; r < 3; ++r)
         EXPECT_NEAR(scene.m[r] * p[0] + scene.m[r + 4] * p[1] + scene.m[r + 8] * p[2] +
                         scene.m[r + 12],
@@ -1235,7 +1235,7 @@ TEST_F(Scene, CameraAndLightInTheSceneFrame)
     EXPECT_EQ(180.0f, cutoff);
     // Perspective: fovy 22.5, aspect 720/576, near 0.01, far 20.
     const Mat4 proj = currentMatrix(GL_PROJECTION_MATRIX);
-    const double f = 1 / tan(11.25 * kDeg);
+    const double f = 1 / tan(11.25 * DEG_TO_RAD);
     EXPECT_NEAR(f / 1.25, proj.m[0], 1e-5);
     EXPECT_NEAR(f, proj.m[5], 1e-5);
     EXPECT_NEAR(-20.01 / 19.99, proj.m[10], 1e-6);
@@ -1358,7 +1358,7 @@ TEST_F(Scene, PlateTopLitByTheScenesLight)
 {
     for (const LightCase &c : kLighting) {
         SCOPED_TRACE(c.name);
-        const double a = c.AziSol * kDeg, s = c.SitSol * kDeg, r = 15 * cos(s);
+        const double a = c.AziSol * DEG_TO_RAD, s = c.SitSol * DEG_TO_RAD, r = 15 * cos(s);
         lightPos[0] = (float)(r * sin(a)), lightPos[1] = (float)(15 * sin(s));
         lightPos[2] = (float)(r * cos(a));
         view.AziCam = c.AziCam;
@@ -1485,7 +1485,7 @@ const OverlayCase kOverlay[] = {
      {-135, -90, 7.25},
      {-179.4, -5, 100.4},
      {0, 0, 0},
-     {45 * kDeg, -30 * kDeg, 20 * kDeg},
+     {45 * DEG_TO_RAD, -30 * DEG_TO_RAD, 20 * DEG_TO_RAD},
      {"    X=-1.64     Y=+1.64     Z=+1.31   Cap=  +45   Ass=  -30   Rol=  +20  dQl=0.50 oki=-2",
       " Axe1=  +45  Axe2=   +0  Axe3=   +0  Axe4=   +0  Axe5=  -30  Axe6=  +20  Axe7=  -40",
       "  AziCam=-135  SitCam= -90  DistCam=  +7  AziSol=-179  SitSol=  -5  DistSol=+100"}},
