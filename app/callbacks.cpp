@@ -16,23 +16,6 @@ static_assert(SPECIAL_LEFT == GLUT_KEY_LEFT && SPECIAL_UP == GLUT_KEY_UP &&
                   SPECIAL_INSERT == GLUT_KEY_INSERT,
               "the key rules use GLUT's special-key codes");
 
-SceneView *viewerScene(SceneView *dst, const Viewer *v)
-{
-    dst->winW = v->winW;
-    dst->winH = v->winH;
-    dst->perspective = v->perspective;
-    dst->fovy = v->fovy;
-    dst->AziCam = v->AziCam;
-    dst->SitCam = v->SitCam;
-    dst->DistCam = v->DistCam;
-    dst->lightPos = v->lightPos;
-    dst->axe = v->axe;
-    dst->linkLength = v->linkLength;
-    dst->baseHeight = v->baseHeight;
-    dst->lists = v->lists;
-    return dst;
-}
-
 void reshapeMain(int w, int h)
 {
     viewer.winW = w;

@@ -3,13 +3,6 @@
 #ifndef APP_CALLBACKS_H
 #define APP_CALLBACKS_H
 
-#include "app/viewer.h"
-#include "render/overlay.h"
-#include "render/scene.h"
-
-// The record the scene pass reads, pointing into v (valid while v lives).
-SceneView *viewerScene(SceneView *dst, const Viewer *v);
-
 // Main window callbacks. reshapeMain only stores the size (no GL call, no redisplay);
 // displayMain draws nothing and does not swap while winH is 0, and writes toolAngles.
 void reshapeMain(int w, int h);

@@ -63,6 +63,23 @@ void updateLight()
     viewerUpdateLight(&viewer);
 }
 
+SceneView *viewerScene(SceneView *dst, const Viewer *v)
+{
+    dst->winW = v->winW;
+    dst->winH = v->winH;
+    dst->perspective = v->perspective;
+    dst->fovy = v->fovy;
+    dst->AziCam = v->AziCam;
+    dst->SitCam = v->SitCam;
+    dst->DistCam = v->DistCam;
+    dst->lightPos = v->lightPos;
+    dst->axe = v->axe;
+    dst->linkLength = v->linkLength;
+    dst->baseHeight = v->baseHeight;
+    dst->lists = v->lists;
+    return dst;
+}
+
 OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v)
 {
     dst->robot = &v->robot;

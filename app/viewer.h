@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// app/viewer.h -- the process-wide viewer state and the light placement. No GL here: the state
-// and its rules build and test without a display. Angles in degrees, lengths in the robot
-// description's units.
+// app/viewer.h -- the process-wide viewer state, the light placement and the records the two
+// drawing passes read from it. No GL here: the state and its rules build and test without a
+// display. Of the modules above kinematics it takes only the passes' records (render/scene.h,
+// overlaytext/overlaytext.h), which include no GL either (tests/layering.sh checks both). Angles in
+// degrees, lengths in the robot description's units.
 #ifndef APP_VIEWER_H
 #define APP_VIEWER_H
 
-#include "render/lists.h"
-#include "kinematics/overlaytext.h"
+#include "render/scene.h"
+#include "overlaytext/overlaytext.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 
@@ -54,7 +56,8 @@ void viewerSetUp(Viewer *v);
 void viewerUpdateLight(Viewer *v);
 void updateLight();   // on `viewer`
 
-// The record the status lines are formatted from, pointing into v (valid while v lives).
+// The records the scene pass and the status lines read, pointing into v (valid while v lives).
+SceneView *viewerScene(SceneView *dst, const Viewer *v);
 OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v);
 
 #endif

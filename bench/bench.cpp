@@ -4,7 +4,7 @@
 // joints cache their rotation while the joint value stays put, which a fixed pose would reward).
 // Every solver starts from the viewer's start pose at every iteration and is checked once, before
 // timing, to reach the 'x' jog target. Run with --benchmark_repetitions and compare medians.
-#include "bench/kdlchain.h"
+#include "testsupport/kdlchain.h"
 #include "bench/workload.h"
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"

@@ -7,7 +7,7 @@
 #include "pose/urdf.h"
 
 #include "app/viewer.h"
-#include "kinematics/overlaytext.h"
+#include "overlaytext/overlaytext.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 

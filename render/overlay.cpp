@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "render/overlay.h"
 
-#include "kinematics/overlaytext.h"
+#include "overlaytext/overlaytext.h"
 #include "numeric/geom3.h"
 
 #include <GL/glut.h>

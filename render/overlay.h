@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // render/overlay.h -- the four status lines drawn over the scene, and one line of bitmap text.
-// The lines themselves come from overlayLines (kinematics/overlaytext.h), which needs no GL.
+// The lines themselves come from overlayLines (overlaytext/overlaytext.h), which needs no GL.
 #ifndef RENDER_OVERLAY_H
 #define RENDER_OVERLAY_H
 
-#include "kinematics/overlaytext.h"
+#include "overlaytext/overlaytext.h"
 #include "numeric/geom3.h"
 
 // 2D pass over the scene: depth test and lighting off, one unit per pixel, black 8x13 text.

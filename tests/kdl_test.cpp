@@ -6,7 +6,7 @@
 #include "kinematics/robotdesc.h"
 #include "numeric/dense.h"
 #include "numeric/geom3.h"
-#include "bench/kdlchain.h"
+#include "testsupport/kdlchain.h"
 
 #include <gtest/gtest.h>
 #include <kdl/chainfksolverpos_recursive.hpp>

@@ -2,10 +2,7 @@
 # kvo_pose against the viewer's rules and Orocos KDL, its refusals, its links (no GL), and the
 # Debian package. pose_package_build makes the .deb with CPack (it installs the whole build);
 # pose_package reads it with dpkg-deb.
-find_package(PkgConfig REQUIRED)
-if(NOT TARGET PkgConfig::KDL)
-  pkg_check_modules(KDL REQUIRED IMPORTED_TARGET GLOBAL orocos-kdl)
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/kdl.cmake)
 
 add_executable(pose_test ${CMAKE_CURRENT_LIST_DIR}/pose_test.cpp)
 target_link_libraries(pose_test PRIVATE posecli PkgConfig::KDL GTest::gtest_main)
@@ -27,9 +24,7 @@ set_tests_properties(pose_package PROPERTIES FIXTURES_REQUIRED kvo_deb)
 set_tests_properties(pose pose_package_build pose_package PROPERTIES LABELS pure)
 
 # The pictures of docs/singularities.md are those the script makes from the current viewer.
-if(TARGET kvo_visu)
-  add_test(NAME pose_e2e_pictures
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/pose_pictures.sh ${PROJECT_SOURCE_DIR}
-                   $<TARGET_FILE:kvo_visu> $<TARGET_FILE:kvo_pose>)
-  set_tests_properties(pose_e2e_pictures PROPERTIES LABELS e2e TIMEOUT 120)
-endif()
+add_test(NAME pose_e2e_pictures
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/pose_pictures.sh ${PROJECT_SOURCE_DIR}
+                 $<TARGET_FILE:kvo_visu> $<TARGET_FILE:kvo_pose>)
+set_tests_properties(pose_e2e_pictures PROPERTIES LABELS e2e TIMEOUT 120)

@@ -8,10 +8,10 @@
 
 #include "app/keys.h"
 #include "app/viewer.h"
-#include "kinematics/overlaytext.h"
+#include "overlaytext/overlaytext.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
-#include "bench/kdlchain.h"
+#include "testsupport/kdlchain.h"
 
 #include <gtest/gtest.h>
 #include <kdl/chainjnttojacsolver.hpp>

@@ -10,7 +10,7 @@
 #include "app/help.h"
 #include "app/keys.h"
 #include "app/viewer.h"
-#include "kinematics/overlaytext.h"
+#include "overlaytext/overlaytext.h"
 
 #include <gtest/gtest.h>
 #include <GL/freeglut.h>

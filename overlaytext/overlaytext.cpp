@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "kinematics/overlaytext.h"
+#include "overlaytext/overlaytext.h"
 
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// bench/kdlchain.h -- the same arm as an Orocos KDL chain, and frames between the two libraries.
-// Shared by the KDL comparison test and the benchmarks, so both measure the mapping that the test
-// checks. The program itself never links KDL.
-#ifndef BENCH_KDLCHAIN_H
-#define BENCH_KDLCHAIN_H
+// testsupport/kdlchain.h -- the same arm as an Orocos KDL chain, and frames between the two
+// libraries. Shared by the KDL comparison tests and the benchmarks, so both measure the mapping
+// that the tests check. The programs never link KDL.
+#ifndef TESTSUPPORT_KDLCHAIN_H
+#define TESTSUPPORT_KDLCHAIN_H
 
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"

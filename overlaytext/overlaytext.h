@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// kinematics/overlaytext.h -- the four status lines of the viewer as text, with no GL: the tool
+// overlaytext/overlaytext.h -- the four status lines of the viewer as text, with no GL: the tool
 // pose from forward kinematics, dQl, oki, the joint values, the camera and light coordinates.
 // The viewer draws them (render/overlay.h); other programs print them.
-#ifndef KINEMATICS_OVERLAYTEXT_H
-#define KINEMATICS_OVERLAYTEXT_H
+#ifndef OVERLAYTEXT_OVERLAYTEXT_H
+#define OVERLAYTEXT_OVERLAYTEXT_H
 
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"

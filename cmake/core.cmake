@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: MIT
+# The GL-free libraries, defined once: the main build includes this file, and so does the fuzz
+# project (fuzz/), which compiles the same sources with its own instrumentation.
+#   numeric      3-vectors, rotations and frames; n-vectors, products and the solver
+#   kinematics   the robot description, forward and inverse kinematics, the Cartesian jog
+#   overlaytext  the viewer's four status lines as text (the viewer draws them, kvo_pose prints them)
+#   viewerstate  the Viewer record, its start values and the key rules (kvo_pose replays keys on it)
+# numeric <- kinematics <- overlaytext <- viewerstate: none of them links GL.
+get_filename_component(kvo_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+
+add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp)
+target_include_directories(numeric PUBLIC ${kvo_root})
+
+add_library(kinematics ${kvo_root}/kinematics/robotdesc.cpp ${kvo_root}/kinematics/kinematics.cpp
+                       ${kvo_root}/kinematics/cartjog.cpp)
+target_link_libraries(kinematics PUBLIC numeric)
+
+add_library(overlaytext ${kvo_root}/overlaytext/overlaytext.cpp)
+target_link_libraries(overlaytext PUBLIC kinematics)
+
+add_library(viewerstate ${kvo_root}/app/viewer.cpp ${kvo_root}/app/keys.cpp)
+target_link_libraries(viewerstate PUBLIC overlaytext kinematics)
