@@ -7,20 +7,9 @@
 
 #include <GL/glut.h>
 
-#ifdef KVO_BENCH_FRAMES
-// Start-up benchmark builds only: report the first swap (and a frame rate), then end.
-#include "bench/startup/firstframe.h"
-static void displayBench()
-{
-    displayMain();
-    benchAfterSwap();
-}
-#define displayMain displayBench
-#endif
-
 int main(int argc, char **argv)
 {
-    openMainWindow(&argc, argv, displayMain);
+    openMainWindow(&argc, argv, displayMain, nullptr);
     glutMainLoop();
     glDeleteLists(viewer.listFirst, viewer.listCount);   // only where the main loop returns
     return 0;

@@ -9,13 +9,15 @@
 
 #include <GL/glut.h>
 
-int openMainWindow(int *argc, char **argv, void (*display)())
+int openMainWindow(int *argc, char **argv, void (*display)(), void (*stepDone)(const char *step))
 {
     viewerSetUp(&viewer);   // robot, drawing dimensions, tool frame
     glutInit(argc, argv);   // the command line belongs to GLUT alone
+    if (stepDone) stepDone("glutInit");
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(viewer.winW, viewer.winH);
     int win = glutCreateWindow("KVO_Visu ZB47");   // stays the current window below
+    if (stepDone) stepDone("window");
     glutDisplayFunc(display);
     glutKeyboardFunc(keyboardMain);
     glutSpecialFunc(specialMain);
@@ -23,9 +25,11 @@ int openMainWindow(int *argc, char **argv, void (*display)())
     glutCreateMenu(menuMain);
     glutAddMenuEntry("Aide Visu", HELP_MENU_ENTRY);
     glutAttachMenu(GLUT_RIGHT_BUTTON);
+    if (stepDone) stepDone("menu");
     // The lists belong to the main window's context, which exists from here on.
     buildLists(viewer.linkLength, viewer.baseHeight, &viewer.listFirst, &viewer.listCount,
                viewer.lists);
+    if (stepDone) stepDone("lists");
     updateLight();   // lightPos must be valid before the first frame
     return win;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The modules depend one way, numeric <- kinematics <- render <- app, and the two lower ones (and
-# the command-line tool) include no GL, GLU or GLUT header. A file may include its own module and
-# those to its left only; the drawing's GL-free dimensions (render/armdims.h) are open to the
-# command-line tool too. Prints every offending include and fails if there is one.
+# The modules depend one way, numeric <- kinematics <- overlaytext <- render <- app, and the three
+# lower ones (and the command-line tool) include no GL, GLU or GLUT header. A file may include its
+# own module and those to its left only; the drawing's GL-free dimensions (render/armdims.h) are
+# open to the command-line tool too. No module includes test, benchmark or fuzz code. Prints every
+# offending include and fails if there is one.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 2
@@ -33,14 +34,16 @@ nogl() {
     done
 }
 open='^$'
-check numeric kinematics render app pose
-check kinematics render app pose
+check numeric kinematics overlaytext render app pose
+check kinematics overlaytext render app pose
+check overlaytext render app pose
 check render app pose
 check app pose
 open='"render/armdims\.h"'
 check pose render
 nogl numeric
 nogl kinematics
+nogl overlaytext
 nogl pose
 for f in render/armdims.h render/armdims.cpp; do
     if grep -nE '^#include (<GL/|"render/)' "$f" | grep -v '"render/armdims\.h"'; then
@@ -48,12 +51,32 @@ for f in render/armdims.h render/armdims.cpp; do
         bad=1
     fi
 done
-# The GL-free viewer state and key rules.
+# Product code stands on its own: nothing in the modules reaches the benchmarks, the tests, their
+# shared helpers or the fuzz targets, by any path.
+for dir in numeric kinematics overlaytext render app pose; do
+    for f in "$dir"/*.h "$dir"/*.cpp; do
+        [ -e "$f" ] || continue
+        if grep -nE '^#include "(\.\./)*(bench|tests|testsupport|fuzz)/' "$f"; then
+            echo "  ^ $f includes test, benchmark or fuzz code"
+            bad=1
+        fi
+    done
+done
+# The GL-free viewer state and key rules: of render/ they take only the scene pass's record, whose
+# header includes no GL either.
 for f in app/viewer.h app/viewer.cpp app/keys.h app/keys.cpp; do
     if grep -nE '^#include (<GL/|"app/(callbacks|help|startup)\.h")' "$f"; then
         echo "  ^ $f reaches the GL side of app/"
         bad=1
     fi
+    if grep -nE '^#include "render/' "$f" | grep -v '"render/scene\.h"'; then
+        echo "  ^ $f reaches the GL side of render/"
+        bad=1
+    fi
 done
+if grep -nE '^#include <GL/' render/scene.h; then
+    echo "  ^ render/scene.h, read by the GL-free viewer state, includes a GL header"
+    bad=1
+fi
 [ $bad -eq 0 ] && echo "layering: every include points down"
 exit $bad

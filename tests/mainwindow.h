@@ -14,7 +14,7 @@
 // Returns the main window's GLUT id; it is the current window on return.
 inline int openMainWindow(int *argc, char **argv)
 {
-    return openMainWindow(argc, argv, displayMain);
+    return openMainWindow(argc, argv, displayMain, nullptr);
 }
 
 // Hands control to GLUT for a moment: pending X events (map, reshape, expose, a destroyed help
