@@ -3,10 +3,8 @@
 # liburdfdom-tools, libkdl-parser-dev). kdl_parser's pkg-config file names ROS packages Debian
 # does not ship, so its header and library are found directly; the library brings urdfdom and
 # tinyxml with it.
+include(${PROJECT_SOURCE_DIR}/cmake/kdl.cmake)
 find_package(PkgConfig REQUIRED)
-if(NOT TARGET PkgConfig::KDL)
-  pkg_check_modules(KDL REQUIRED IMPORTED_TARGET GLOBAL orocos-kdl)
-endif()
 pkg_check_modules(URDFDOM REQUIRED IMPORTED_TARGET urdfdom)
 find_path(KDL_PARSER_INCLUDE_DIR kdl_parser/kdl_parser.hpp REQUIRED)
 find_library(KDL_PARSER_LIBRARY kdl_parser REQUIRED)
