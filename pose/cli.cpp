@@ -493,8 +493,9 @@ void jsonKeys(FILE *out, const Viewer *v, const OverlayText *text, const Replay 
     jsonNumbers(out, light, 3);
 }
 
-// --- Text. Values within 1e-12 of zero (relative to the largest, for the singular values) are
-// rounding: they print as 0, without the sign or the digits that the rounding path gave them.
+// --- Text. Lengths, directions and joint changes within 1e-12 of zero are rounding: they print as
+// 0, without the sign or the digits that the rounding path gave them. (The singular values come
+// with their rounding already decided, by poseAnalyse.)
 
 double shown(double x, double scale)
 {
@@ -527,10 +528,9 @@ void textPose(FILE *out, const OverlayText *text, const PoseInfo *info)
         for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, " %+9.5f", shown(info->J[r + 6 * c], 1));
         fputc('\n', out);
     }
-    const double top = info->sigma[0];
-    const int singular = shown(info->sigma[5], top) == 0;
+    const int singular = info->sigma[5] == 0;   // poseAnalyse zeroes what is rounding
     fprintf(out, "\nSingular values: ");
-    for (int i = 0; i < POSE_JOINTS; ++i) fprintf(out, " %.6g", shown(info->sigma[i], top));
+    for (int i = 0; i < POSE_JOINTS; ++i) fprintf(out, " %.6g", info->sigma[i]);
     if (singular)
         fprintf(out,
                 "\nCondition number: infinite (the smallest singular value is 0 to rounding)\n");
@@ -538,7 +538,7 @@ void textPose(FILE *out, const OverlayText *text, const PoseInfo *info)
         fprintf(out, "\nCondition number: %.6g (largest over smallest singular value)\n",
                 info->condition);
     fprintf(out, "Manipulability:   %.6g (product of the singular values, |det J|)\n\n",
-            singular ? 0.0 : info->manipulability);
+            info->manipulability);
     fprintf(out, "Singular configurations (near when the distance is below the threshold):\n");
     int near = 0;
     for (int s = 0; s < POSE_SINGULARITIES; ++s) {

@@ -9,6 +9,7 @@
 #include "numeric/geom3.h"
 
 #include <Eigen/SVD>
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -62,9 +63,15 @@ PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)
     // 2. Singular values. A fixed-size 6 x 6 matrix: Eigen takes nothing from the heap.
     Eigen::Map<const Eigen::Matrix<double, 6, 6>> J(info->J);
     Eigen::JacobiSVD<Eigen::Matrix<double, 6, 6>> svd(J);
+    // A singular value at or below the SVD's own rounding, the largest one times the order times
+    // the unit roundoff (the rank rule of Eigen's SVD), is zero: at an exactly singular pose the
+    // rounding of J leaves 1e-34 to 1e-17 there, which would give a condition of 1e17 and a
+    // manipulability of 1e-18 that mean nothing. Every output reads these values.
+    const double zero = svd.singularValues()(0) * POSE_JOINTS * DBL_EPSILON;
     info->manipulability = 1;
     for (int i = 0; i < POSE_JOINTS; ++i) {
-        info->sigma[i] = svd.singularValues()(i);
+        const double s = svd.singularValues()(i);
+        info->sigma[i] = s <= zero ? 0.0 : s;
         info->manipulability *= info->sigma[i];
     }
     info->condition = info->sigma[5] > 0 ? info->sigma[0] / info->sigma[5] : HUGE_VAL;

@@ -30,9 +30,11 @@ struct PoseInfo {
     Frame flange;   // base coordinates
     double
         J[6 * POSE_JOINTS];   // flange axes, column by column, per radian: rows vx vy vz wx wy wz
-    double sigma[POSE_JOINTS];   // singular values of J, largest first
-    double condition;            // sigma[0] / sigma[5]; +infinity when sigma[5] is 0
-    double manipulability;       // product of the singular values, |det J|
+    // Singular values of J, largest first; those at or below sigma[0] * 6 * DBL_EPSILON (the
+    // SVD's rounding) are exactly 0.
+    double sigma[POSE_JOINTS];
+    double condition;        // sigma[0] / sigma[5]; +infinity when sigma[5] is 0
+    double manipulability;   // product of the singular values, |det J|; 0 when sigma[5] is 0
     Singularity sing[POSE_SINGULARITIES];
 };
 

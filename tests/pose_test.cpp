@@ -576,6 +576,65 @@ TEST(PoseSvd, ProgramPrintsKdlsSingularValues)
     }
 }
 
+// A smallest singular value at or below the largest times 6 times the unit roundoff (Eigen's rank
+// rule) is zero: at the three singular configurations, and the all-zero pose, the text and the
+// JSON both give an infinite condition (null) and a manipulability of 0; beside them both give
+// the same finite numbers.
+TEST(PoseSvd, ZeroSmallestSingularValueIsOneAnswer)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> axe;
+        int rank;   // of J, 6 when regular
+    } rows[] = {
+        {"wrist", {"0", "60", "-120", "0", "0", "0"}, 5},
+        {"elbow", {"0", "0", "0", "0", "60", "0"}, 5},
+        {"shoulder", {"0", "10", "-200", "0", "60", "0"}, 5},
+        {"all zero: wrist and elbow", {"0", "0", "0", "0", "0", "0"}, 4},
+        {"wrist, 1e-6 degree away", {"0", "60", "-120", "0", "1e-6", "0"}, 6},
+        {"start", {"0", "60", "-120", "0", "60", "0"}, 6},
+    };
+    const Robot *robot = &startRecord().robot;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        double axe[6];
+        for (int k = 0; k < 6; ++k) axe[k] = atof(row.axe[k].c_str());
+        // Eigen's own rank of the same Jacobian, with its default threshold.
+        PoseInfo info;
+        poseAnalyse(&info, robot, axe);
+        Eigen::JacobiSVD<Eigen::Matrix<double, 6, 6>> svd(
+            Eigen::Map<const Eigen::Matrix<double, 6, 6>>(info.J));
+        EXPECT_EQ(row.rank, svd.rank());
+        for (int k = row.rank; k < 6; ++k) EXPECT_EQ(0.0, info.sigma[k]);
+
+        std::vector<std::string> args = row.axe;
+        Output text = pose(args);
+        args.insert(args.begin(), "--json");
+        Output json = pose(args);
+        ASSERT_EQ(0, text.status) << text.err;
+        ASSERT_EQ(0, json.status) << json.err;
+        Json j = parseJson(json.out);
+        const std::string condition = "Condition number: ", manip = "Manipulability:   ";
+        const size_t c = text.out.find(condition), m = text.out.find(manip);
+        ASSERT_NE(std::string::npos, c);
+        ASSERT_NE(std::string::npos, m);
+        const double textManip = atof(text.out.c_str() + m + manip.size());
+        if (row.rank < 6) {
+            EXPECT_EQ(Json::NUL, j["condition"].type);
+            EXPECT_EQ(0.0, j["manipulability"].num);
+            EXPECT_EQ(0.0, j["singular_values"][5].num);
+            EXPECT_EQ(0u, text.out.compare(c + condition.size(), 8, "infinite"));
+            EXPECT_EQ(0.0, textManip);
+        } else {
+            ASSERT_EQ(Json::NUMBER, j["condition"].type);
+            EXPECT_GT(j["manipulability"].num, 0);
+            const double textCondition = atof(text.out.c_str() + c + condition.size());
+            EXPECT_NEAR(j["condition"].num, textCondition, 1e-5 * textCondition);
+            EXPECT_NEAR(j["manipulability"].num, textManip, 1e-5 * textManip);
+        }
+    }
+}
+
 // --- The singular configurations, at their poses and beside them.
 
 struct SingularCase {
