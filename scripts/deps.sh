@@ -17,11 +17,12 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the viewer and kvo_pose needs (Eigen for kvo_pose's SVD).
+# What building the viewer and kvo_pose needs (Eigen for kvo_pose's SVD, Xlib for the viewer's
+# window class).
 BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-                libgl1-mesa-dri libeigen3-dev)
+                libgl1-mesa-dri libeigen3-dev libx11-dev)
 # What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libeigen3-dev
                xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind
-               clang libclang-rt-14-dev clang-format file
+               clang libclang-rt-14-dev clang-format file desktop-file-utils
                liburdfdom-dev liburdfdom-tools libkdl-parser-dev)

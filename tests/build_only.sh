@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The build a packager makes: tests and benchmarks off. Configures the source tree into a fresh
 # folder and fails if the project looks up any package outside the build packages (BUILD_PACKAGES
-# in scripts/deps.sh: GL and GLU, freeglut, Eigen, pkg-config); then builds and installs it and
-# checks that both programs are installed.
+# in scripts/deps.sh: GL and GLU, freeglut, Xlib, Eigen, pkg-config); then builds and installs it
+# and checks that both programs are installed.
 # Usage: build_only.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 src=$(cd "$1" && pwd)
@@ -21,7 +21,8 @@ status=0
 while read -r line; do
     call=$(sed 's/^[^(]*([0-9]*): *//' <<<"$line")
     case $call in
-        "find_package(OpenGL "* | "find_package(GLUT "* | "find_package(Eigen3 "* | "find_package(PkgConfig "*) ;;
+        "find_package(OpenGL "* | "find_package(GLUT "* | "find_package(X11 "* | "find_package(Eigen3 "* | \
+        "find_package(PkgConfig "*) ;;
         *) echo "looks up a package the build packages do not hold: ${line#"$src/"}" >&2; status=1 ;;
     esac
 done <<<"$lookups"

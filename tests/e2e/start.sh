@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# The main window at start: its title and size, a first frame with the background and the black
-# overlay text; Escape ends the program with status 0.
+# The main window at start: its title, size and window class, a first frame with the background
+# and the black overlay text; Escape ends the program with status 0.
 . "$(dirname "$0")/lib.sh"
 
 step "start"
@@ -8,6 +8,13 @@ start_viewer
 W=$(find_window "KVO_Visu ZB47") || fail "no window titled KVO_Visu ZB47"
 [ "$(window_size "$W")" = 720x576 ] || fail "main window is $(window_size "$W"), not 720x576"
 wait_frame "$W" "$WORK/start.png" || fail "no stable first frame"
+
+step "window class, as the desktop entry's StartupWMClass names it"
+class=$(xprop -name "KVO_Visu ZB47" WM_CLASS 2>&1)
+[ "$class" = 'WM_CLASS(STRING) = "kvo_visu", "Kvo_visu"' ] || fail "xprop: $class"
+startup=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../packaging/kvo_visu.desktop")
+[ "$class" = "WM_CLASS(STRING) = \"kvo_visu\", \"$startup\"" ] ||
+    fail "the desktop entry says StartupWMClass=$startup"
 
 step "background and overlay text"
 [ "$(pixel "$WORK/start.png" 700 300)" = "$BACKGROUND" ] ||
