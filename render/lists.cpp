@@ -25,160 +25,195 @@ static void disk(GLUquadric *q, double r, int slices)
     gluDisk(q, 0, r, slices, 1);
 }
 
-void buildLists(double linkLength, double baseHeight, unsigned *listFirst, int *listCount,
-                unsigned lists[ROBOT_LIST_COUNT])
-{
-    const double L = linkLength;
-
-    // 1. Only the outer side of every face is drawn from here on.
-    glEnable(GL_CULL_FACE);
-
-    // 2. GLU's defaults: fill, smooth normals, outside, no texture; the solids' likewise.
-    GLUquadric *q = gluNewQuadric();
-    if (!q)
-        fatal("M\xE9moire insuffisante : quadrique GLU impossible \xE0 cr\xE9"
-              "er !\n");
-    SolidQuadric *sq = solidNew();
-    if (!sq)
-        fatal("M\xE9moire insuffisante : solides du robot impossibles \xE0 cr\xE9"
-              "er !\n");
-
-    // 3. Every size follows from L and H; only the floor plate is fixed.
+// What every member's list is drawn with: the two quadrics, the dimensions and the link length.
+struct Tools {
+    GLUquadric *q;
+    SolidQuadric *sq;
     ArmDims a;
-    armDims(&a, linkLength, baseHeight);
-    const double w = a.wristRadius, f = a.forkThickness;
+    double L;
+};
 
-    // 4. One contiguous block.
-    *listCount = ROBOT_LIST_COUNT;
-    *listFirst = glGenLists(ROBOT_LIST_COUNT);
-    if (*listFirst == 0)
-        fatal("Listes d'affichage OpenGL indisponibles : dessin du robot impossible !\n");
-    for (int i = 0; i < ROBOT_LIST_COUNT; ++i) lists[i] = *listFirst + i;
-
-    // 5. Each list draws its member in the frame of the joint that moves it.
-    glNewList(lists[0], GL_COMPILE);   // pedestal; origin at the bottom of the plate
+// Each member is drawn in the frame of the joint that moves it.
+static void pedestal(const Tools *t)   // origin at the bottom of the plate
+{
+    const ArmDims &a = t->a;
     glPushMatrix();
     {
         glColor3fv(Grey40);
-        solidBox(sq, 1.5, 1.5, a.columnRadius, -5);
+        solidBox(t->sq, 1.5, 1.5, a.columnRadius, -5);   // the floor plate, the one fixed size
         glTranslated(0, 0, a.columnRadius);
         glColor3fv(Grey70);
-        cylinder(q, a.columnRadius, a.columnHeight, 24, 2);
+        cylinder(t->q, a.columnRadius, a.columnHeight, 24, 2);
     }
     glPopMatrix();
-    glEndList();
+}
 
-    glNewList(lists[1], GL_COMPILE);   // turret; origin on the shoulder axis
+static void turret(const Tools *t)   // origin on the shoulder axis
+{
+    const ArmDims &a = t->a;
     glColor3fv(Yellow);
     glPushMatrix();
     {
         glTranslated(0, 0, -(a.shoulderDrop + a.collarLength));
-        cylinder(q, a.turretRadius, a.collarLength, 24, 2);
+        cylinder(t->q, a.turretRadius, a.collarLength, 24, 2);
         glTranslated(0, 0, a.collarLength);
-        disk(q, a.turretRadius, 24);   // the drum's top, at z = -shoulderDrop
+        disk(t->q, a.turretRadius, 24);   // the drum's top, at z = -shoulderDrop
         glTranslated(a.pivotRadius - a.cheekThickness / 2, 0, a.shoulderDrop);
-        solidHalfRound(sq, a.cheekThickness, a.pivotRadius, a.shoulderDrop, 12, 0);
+        solidHalfRound(t->sq, a.cheekThickness, a.pivotRadius, a.shoulderDrop, 12, 0);
         glTranslated(-(2 * a.pivotRadius - a.cheekThickness), 0, 0);
-        solidHalfRound(sq, a.cheekThickness, a.pivotRadius, a.shoulderDrop, 12, 0);
+        solidHalfRound(t->sq, a.cheekThickness, a.pivotRadius, a.shoulderDrop, 12, 0);
     }
     glPopMatrix();
-    glEndList();
+}
 
-    glNewList(lists[2], GL_COMPILE);   // upper arm; origin on the shoulder axis
+static void upperArm(const Tools *t)   // origin on the shoulder axis
+{
+    const ArmDims &a = t->a;
+    const double L = t->L, f = a.forkThickness;
     glColor3fv(Yellow);
     glPushMatrix();
     {
         glRotated(90, 1, 0, 0);   // the half-round's z along -y
-        solidHalfRound(sq, a.upperArmWidth, a.pivotRadius, 0.5 * L, 12, 1);
+        solidHalfRound(t->sq, a.upperArmWidth, a.pivotRadius, 0.5 * L, 12, 1);
         glRotated(180, 1, 0, 0);   // now along +y
         glTranslated(a.upperArmWidth / 2 - f / 2, 0, L);
-        solidHalfRound(sq, f, a.pivotRadius, 0.5 * L, 12, 0);   // elbow fork, flush with the body
+        solidHalfRound(t->sq, f, a.pivotRadius, 0.5 * L, 12,
+                       0);   // elbow fork, flush with the body
         glTranslated(-(a.upperArmWidth - f), 0, 0);
-        solidHalfRound(sq, f, a.pivotRadius, 0.5 * L, 12, 0);
+        solidHalfRound(t->sq, f, a.pivotRadius, 0.5 * L, 12, 0);
     }
     glPopMatrix();
-    glEndList();
+}
 
-    glNewList(lists[3], GL_COMPILE);   // forearm; origin on the elbow axis
+static void forearm(const Tools *t)   // origin on the elbow axis
+{
+    const ArmDims &a = t->a;
     glColor3fv(Yellow);
     glPushMatrix();
     {
         glRotated(90, 1, 0, 0);
-        solidHalfRound(sq, a.forearmWidth, a.pivotRadius, 0.7 * L, 12, 0);
+        solidHalfRound(t->sq, a.forearmWidth, a.pivotRadius, 0.7 * t->L, 12, 0);
         // Along the forearm from 0.7 L, turned so that the octagon's flats face x and z.
         glRotated(180, 1, 0, 0);
-        glTranslated(0, 0, 0.7 * L);
+        glTranslated(0, 0, 0.7 * t->L);
         glRotated(22.5, 0, 0, 1);
         glColor3fv(Orange);
-        gluQuadricOrientation(q, GLU_INSIDE);   // the collar's near cap faces the elbow
-        disk(q, a.collarRadius, 8);
-        gluQuadricOrientation(q, GLU_OUTSIDE);
-        cylinder(q, a.collarRadius, a.collarLength, 8, 2);
+        gluQuadricOrientation(t->q, GLU_INSIDE);   // the collar's near cap faces the elbow
+        disk(t->q, a.collarRadius, 8);
+        gluQuadricOrientation(t->q, GLU_OUTSIDE);
+        cylinder(t->q, a.collarRadius, a.collarLength, 8, 2);
         glTranslated(0, 0, a.collarLength);
-        disk(q, a.collarRadius, 8);
-        cylinder(q, a.sleeveRadius, a.collarLength, 24, 2);
+        disk(t->q, a.collarRadius, 8);
+        cylinder(t->q, a.sleeveRadius, a.collarLength, 24, 2);
         glTranslated(0, 0, a.collarLength);
-        disk(q, a.sleeveRadius, 24);
+        disk(t->q, a.sleeveRadius, 24);
     }
     glPopMatrix();
-    glEndList();
+}
 
-    glNewList(lists[4], GL_COMPILE);   // wrist lug; origin at the wrist centre
+static void wristLug(const Tools *t)   // origin at the wrist centre
+{
+    const double w = t->a.wristRadius, f = t->a.forkThickness;
     glColor3fv(Grey40);
     glPushMatrix();
     {
         glRotated(-90, 1, 0, 0);   // local z along +y
-        solidHalfRound(sq, a.wristLugWidth, w, f, 12, 1);
+        solidHalfRound(t->sq, t->a.wristLugWidth, w, f, 12, 1);
         glTranslated(0, 0, -f);
-        disk(q, w, 4);   // square cap facing the lug
+        disk(t->q, w, 4);   // square cap facing the lug
         glTranslated(0, 0, -f);
-        cylinder(q, w, f, 4, 2);   // square seat, corners at wristRadius
+        cylinder(t->q, w, f, 4, 2);   // square seat, corners at wristRadius
     }
     glPopMatrix();
-    glEndList();
+}
 
-    glNewList(lists[5], GL_COMPILE);   // hand; origin at the wrist centre
+static void hand(const Tools *t)   // origin at the wrist centre
+{
+    const ArmDims &a = t->a;
+    const double w = a.wristRadius, f = a.forkThickness;
     glColor3fv(Yellow);
     glPushMatrix();
     {
         glRotated(90, 1, 0, 0);   // the half-round's z along -y
         glTranslated(a.halfHand - f / 2, 0, 0);
-        solidHalfRound(sq, f, w, f, 12, 0);   // wrist fork, outer faces at +-halfHand
+        solidHalfRound(t->sq, f, w, f, 12, 0);   // wrist fork, outer faces at +-halfHand
         glTranslated(-(a.handWidth - f), 0, 0);
-        solidHalfRound(sq, f, w, f, 12, 0);
+        solidHalfRound(t->sq, f, w, f, 12, 0);
         glTranslated(a.halfHand - f / 2, 0, -(f + 2 * w));
-        solidBox(sq, a.handWidth, 2 * w, 2 * w, 5);   // closed at its far end
+        solidBox(t->sq, a.handWidth, 2 * w, 2 * w, 5);   // closed at its far end
     }
     glPopMatrix();
-    glEndList();
+}
 
-    glNewList(lists[6], GL_COMPILE);   // flange and palm; origin at the wrist centre
+static void flangeAndPalm(const Tools *t)   // origin at the wrist centre
+{
+    const double w = t->a.wristRadius, f = t->a.forkThickness;
     glPushMatrix();
     {
         glColor3fv(Grey40);
         glRotated(-90, 1, 0, 0);   // local z along +y
         glTranslated(0, 0, 2 * w + f);
-        cylinder(q, w, 2 * w, 24, 2);
+        cylinder(t->q, w, 2 * w, 24, 2);
         glTranslated(0, 0, 2 * w);
-        disk(q, w, 24);
+        disk(t->q, w, 24);
         glColor3fv(Grey70);
-        solidBox(sq, a.halfHand, w, w, 6);
+        solidBox(t->sq, t->a.halfHand, w, w, 6);
     }
     glPopMatrix();
-    glEndList();
+}
 
-    glNewList(lists[7], GL_COMPILE);   // finger; origin at the wrist centre, shifted along x
+static void finger(const Tools *t)   // origin at the wrist centre, shifted along x
+{
+    const double w = t->a.wristRadius, f = t->a.forkThickness;
     glColor3fv(Grey70);
     glPushMatrix();
     {
         glRotated(-90, 1, 0, 0);
         glTranslated(0, 0, 5 * w + f);
-        solidBox(sq, w, w, a.fingerLength, -5);   // closed at its tip
+        solidBox(t->sq, w, w, t->a.fingerLength, -5);   // closed at its tip
     }
     glPopMatrix();
-    glEndList();
+}
 
-    // 6. The lists keep their geometry; the quadrics are no longer needed.
-    gluDeleteQuadric(q);
-    solidDelete(sq);
+// In list order: lists[i] is members[i]'s.
+static void (*const members[ROBOT_LIST_COUNT])(const Tools *) = {
+    pedestal, turret, upperArm, forearm, wristLug, hand, flangeAndPalm, finger};
+
+void buildLists(double linkLength, double baseHeight, unsigned *listFirst, int *listCount,
+                unsigned lists[ROBOT_LIST_COUNT])
+{
+    // 1. Only the outer side of every face is drawn from here on.
+    glEnable(GL_CULL_FACE);
+
+    // 2. GLU's defaults: fill, smooth normals, outside, no texture; the solids' likewise. Every
+    // size follows from L and H.
+    Tools t;
+    t.q = gluNewQuadric();
+    if (!t.q)
+        fatal("M\xE9moire insuffisante : quadrique GLU impossible \xE0 cr\xE9"
+              "er !\n");
+    t.sq = solidNew();
+    if (!t.sq)
+        fatal("M\xE9moire insuffisante : solides du robot impossibles \xE0 cr\xE9"
+              "er !\n");
+    armDims(&t.a, linkLength, baseHeight);
+    t.L = linkLength;
+
+    // 3. One contiguous block.
+    *listCount = ROBOT_LIST_COUNT;
+    *listFirst = glGenLists(ROBOT_LIST_COUNT);
+    if (*listFirst == 0)
+        fatal("Listes d'affichage OpenGL indisponibles : dessin du robot impossible !\n");
+
+    // 4. One list per member.
+    for (int i = 0; i < ROBOT_LIST_COUNT; ++i) {
+        lists[i] = *listFirst + i;
+        glNewList(lists[i], GL_COMPILE);
+        members[i](&t);
+        glEndList();
+    }
+
+    // 5. The lists keep their geometry; the quadrics are no longer needed.
+    gluDeleteQuadric(t.q);
+    solidDelete(t.sq);
 }

@@ -10,17 +10,11 @@
 static const float Grey50[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 static const float Black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
-void drawScene(const SceneView *view)
+// Projection, then the camera: back by DistCam, up by SitCam, round by AziCam; y is up in the
+// frame it leaves on the modelview stack.
+static void placeCamera(const SceneView *view)
 {
-    const double D = view->DistCam, L = view->linkLength;
-    const double *axe = view->axe;
-    const unsigned *lists = view->lists;
-
-    glViewport(0, 0, view->winW, view->winH);
-    glClearColor(0.85f, 0.95f, 0.95f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-
+    const double D = view->DistCam;
     // The orthographic box ignores the window's aspect: a wide window stretches the picture.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -29,30 +23,35 @@ void drawScene(const SceneView *view)
     else
         glOrtho(-0.2 * D, 0.2 * D, -0.2 * D, 0.2 * D, 0, 2 * D);
 
-    // Camera: back by DistCam, up by SitCam, round by AziCam; y is up in this frame.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslated(0, 0, -D);
     glRotated(-view->SitCam, -1, 0, 0);
     glRotated(-view->AziCam, 0, 1, 0);
+}
 
-    // Handed over before the turn to z up: the light stays fixed in the scene, not on the camera.
+// Handed over before the turn to z up: the light stays fixed in the scene, not on the camera.
+static void placeLight(const float lightPos[4])
+{
     glEnable(GL_LIGHTING);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, Grey50);
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, view->lightPos);
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
     glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 120);
     glLightfv(GL_LIGHT0, GL_AMBIENT, Black);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, Grey50);
     glLightfv(GL_LIGHT0, GL_SPECULAR, Black);
+}
 
-    // Scene frame: z up, x towards the viewer when AziCam = SitCam = 0.
-    glRotated(-90, 1, 0, 0);
-    glRotated(-90, 0, 0, 1);
+// The arm, joint after joint; every list gives back the matrix it was called with, so the
+// transforms accumulate down the chain. The base frame lies linkLength below the scene's.
+static void drawArm(const SceneView *view)
+{
+    const double L = view->linkLength;
+    const double *axe = view->axe;
+    const unsigned *lists = view->lists;
 
-    // The arm, joint after joint; every list gives back the matrix it was called with, so the
-    // transforms accumulate down the chain. The base frame lies linkLength below the scene's.
     glTranslated(0, 0, -L);
     glCallList(lists[0]);
     glTranslated(0, 0, view->baseHeight);
@@ -75,4 +74,20 @@ void drawScene(const SceneView *view)
     glCallList(lists[7]);
     glTranslated(2 * fingerOffset(axe[6]), 0, 0);
     glCallList(lists[7]);
+}
+
+void drawScene(const SceneView *view)
+{
+    glViewport(0, 0, view->winW, view->winH);
+    glClearColor(0.85f, 0.95f, 0.95f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+
+    placeCamera(view);
+    placeLight(view->lightPos);
+
+    // Scene frame: z up, x towards the viewer when AziCam = SitCam = 0.
+    glRotated(-90, 1, 0, 0);
+    glRotated(-90, 0, 0, 1);
+    drawArm(view);
 }
