@@ -11,7 +11,10 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc 2>/dev/null || echo 2)
 start=$SECONDS
 echo "== release build and tests (build/)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKVO_TESTS=ON -DKVO_BENCH=ON
+# Every option is given, so a cache left in build/ by another configuration (a sanitized or Debug
+# build made by hand) cannot change what is built and tested.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKVO_SANITIZE=OFF -DKVO_LTO=ON -DKVO_TESTS=ON \
+      -DKVO_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 

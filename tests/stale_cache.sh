@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# run.sh and test.sh build what they say whatever a cache left in build/ holds: in a copy of the
+# tree whose build/ was configured by hand for a sanitized Debug build without LTO, each script
+# must still make a Release build with LTO whose viewer links no sanitizer runtime. The copy's
+# test suite is one empty test and its sanitizer and fuzz stages do nothing, so only the builds
+# the two scripts make are paid for. Runs without a display: run.sh stops, as it should, after
+# building.
+#   stale_cache.sh SOURCE_DIR
+set -u
+src=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+tree=$work/tree
+mkdir "$tree"
+tar -C "$src" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$tree" -xf - ||
+    fail "could not copy the tree"
+printf 'add_test(NAME nothing COMMAND true)\n' >"$tree/tests/CMakeLists.txt"
+: >"$tree/bench/CMakeLists.txt"
+printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/sanitize.sh"
+printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/fuzz.sh"
+
+cache() {   # cache NAME: the value build/ holds for NAME
+    sed -n "s/^$1:[A-Z]*=//p" "$tree/build/CMakeCache.txt"
+}
+
+for script in run.sh test.sh; do
+    echo "-- $script over a sanitized Debug cache"
+    rm -rf "$tree/build"
+    cmake -S "$tree" -B "$tree/build" -DKVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKVO_LTO=OFF \
+        >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "the poisoned configure"; }
+    (cd "$tree" && env -u DISPLAY "./$script") >"$work/$script.log" 2>&1
+    status=$?
+    if [ "$script" = run.sh ]; then
+        [ $status = 1 ] && grep -q 'DISPLAY is not set' "$work/$script.log" ||
+            { cat "$work/$script.log"; fail "run.sh ended with $status, not at the display check"; }
+    else
+        [ $status = 0 ] || { cat "$work/$script.log"; fail "test.sh ended with $status"; }
+    fi
+    [ -x "$tree/build/kvo_visu" ] || fail "$script built no build/kvo_visu"
+    ldd "$tree/build/kvo_visu" | grep -E 'lib(asan|ubsan)' &&
+        fail "$script built a sanitized viewer"
+    [ "$(cache CMAKE_BUILD_TYPE)" = Release ] || fail "$script left build type $(cache CMAKE_BUILD_TYPE)"
+    [ "$(cache KVO_SANITIZE)" = OFF ] || fail "$script left KVO_SANITIZE $(cache KVO_SANITIZE)"
+    [ "$(cache KVO_LTO)" = ON ] || fail "$script left KVO_LTO $(cache KVO_LTO)"
+done
+echo PASS
