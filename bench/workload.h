@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // bench/workload.h -- the inputs every core measurement uses, so the timings and the instruction
-// counts see the same calls: the built-in arm, the viewer's start pose, the flange target of one
-// 'x' jog from it, and a fixed table of random poses. Needs nothing but the kinematics.
+// counts see the same calls: the built-in arm, the viewer's start pose and tool frame (from its
+// GL-free start state), the flange target of one 'x' jog from it, and a fixed table of random
+// poses.
 #ifndef BENCH_WORKLOAD_H
 #define BENCH_WORKLOAD_H
 
+#include "app/viewer.h"
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/dense.h"
@@ -27,12 +29,13 @@ struct Workload {
 
 static inline void workloadInit(Workload *w)
 {
-    static const double axe[7] = {0, 60, -120, 0, 60, 0, 40};
-    buildRobot(&w->robot);
+    Viewer v = viewerStart;
+    viewerSetUp(&v);   // the robot and the tool frame, as at the program's start
+    w->robot = v.robot;
     const int nq = w->robot.nq;
-    vecNCopy(w->axe, axe, 7);
-    vecNScale(w->start, DEG_TO_RAD, axe, nq);
-    w->tool = Frame{{0, 0.371, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+    vecNCopy(w->axe, v.axe, 7);
+    vecNScale(w->start, DEG_TO_RAD, v.axe, nq);
+    w->tool = v.toolFrame;
     vecNFill(w->dqMax, 0.2, nq);
 
     // The target as the jog builds it: tool frame shifted 0.025 along base x, back to the flange.

@@ -21,6 +21,7 @@
 // joints stay finite; a success meets both tolerances strictly at the joints it returns; a single
 // correction (budget 0, result -2) moves no joint further than its dqMax; a result of -3 at the
 // first pass leaves the joints untouched.
+#include "app/viewer.h"
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-const double kStart[7] = {0, 60, -120, 0, 60, 0, 40};
 const char kKeys[12] = {'x', 'X', 'y', 'Y', 'z', 'Z', 'l', 'L', 't', 'T', 'r', 'R'};
 const double kSingular[][6] = {
     {0, 0, 0, 0, 0, 0},         // Jacobian with a zero row
@@ -43,12 +43,19 @@ const double kSingular[][6] = {
     {35, 0, -90, 20, 60, 10},   // wrist centre on the first axis
 };
 
+// The viewer's start state: the robot, the start pose, the tool frame and the key steps. Set up
+// once; the robot's arrays live as long as the process, as in the viewer.
+const Viewer *start()
+{
+    static Viewer v = viewerStart;
+    static bool set = false;
+    if (!set) viewerSetUp(&v), set = true;
+    return &v;
+}
+
 const Robot *arm()
 {
-    static Robot robot;   // built once; its arrays live as long as the process, as in the viewer
-    static bool built = false;
-    if (!built) buildRobot(&robot), built = true;
-    return &robot;
+    return &start()->robot;
 }
 
 // One joint value in degrees of the given class.
@@ -56,7 +63,8 @@ double takeJoint(FuzzInput *in, unsigned cls, int k)
 {
     switch (cls) {
     case 0:
-        return kStart[k] + 0.5 * takeInt(in, -2880, 2880) + takeRange(in, -10, 10);
+        return start()->axe[k] + start()->angStep * takeInt(in, -2880, 2880) +
+               takeRange(in, -10, 10);
     case 1: {
         const double *pose = kSingular[takeByte(in) % (sizeof kSingular / sizeof kSingular[0])];
         unsigned near = takeByte(in) % 16;   // 0: exactly there, else 10^-near away
@@ -94,17 +102,17 @@ void errors(const double *q, const Frame *target, double *errPos, double *errOri
 
 void fuzzJog(FuzzInput *in)
 {
-    const Frame tool = {{0, 0.371, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+    const Viewer *v = start();
     double axe[7];
     for (int k = 0; k < 6; ++k) axe[k] = takeJoint(in, takeByte(in) % 4, k);
-    axe[6] = (takeByte(in) & 1) ? takeFiniteDouble(in) : 40.0;
+    axe[6] = (takeByte(in) & 1) ? takeFiniteDouble(in) : v->axe[6];
     const double dQl = 0.5 * (1 + takeInt(in, 0, 3999));
 
     for (int step = 0; step < 10 && in->n > 0; ++step) {
         const unsigned char key = (unsigned char)kKeys[takeByte(in) % 12];
         double old[7];
         memcpy(old, axe, sizeof axe);
-        int oki = cartJog(key, arm(), &tool, 0.025, 0.5, dQl, axe);
+        int oki = cartJog(key, arm(), &v->toolFrame, v->linStep, v->angStep, dQl, axe);
         FUZZ_CHECK((oki >= 0 && oki <= 1000) || oki == -2 || oki == -3);
         FUZZ_CHECK(allFinite(axe, 7));
         FUZZ_CHECK(memcmp(&axe[6], &old[6], sizeof(double)) == 0);
