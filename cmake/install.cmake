@@ -1,43 +1,123 @@
 # SPDX-License-Identifier: MIT
-# Install rules and the Debian package. `cmake --install BUILD` puts the two programs in bin/, the
-# desktop entry in share/applications/ and the documents in share/doc/kvo-visu/; `cpack -G DEB`
-# in the build directory makes a .deb of the same files. Included at the end of the top
-# CMakeLists.txt, once every program target exists.
+# Install rules and the Debian package. `cmake --install BUILD` puts the two programs in bin/,
+# their manual pages in share/man/man1/, the desktop entry in share/applications/, the icon in
+# share/icons/hicolor/ and the documents, copyright file and changelog in share/doc/kvo-visu/;
+# `cpack -G DEB` in the build directory makes a .deb of the same files. Included at the end of
+# the top CMakeLists.txt, once every program target exists.
 include(GNUInstallDirs)
 
 set(KVO_PACKAGE kvo-visu)   # Debian package names take no underscore
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KVO_PACKAGE})
+set(kvo_packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(kvo_generated ${PROJECT_BINARY_DIR}/packaging)
+
+# The release date is the one of the changelog's latest entry: the manual pages carry it, so that
+# two builds of one release make the same files. dpkg-parsechangelog comes with dpkg-dev, which
+# build-essential brings.
+execute_process(COMMAND dpkg-parsechangelog -l ${kvo_packaging}/changelog -S Timestamp
+                OUTPUT_VARIABLE kvo_release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE kvo_parsed ERROR_QUIET)
+if(NOT kvo_parsed EQUAL 0 OR NOT kvo_release_epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "Cannot read the release date of packaging/changelog (dpkg-dev missing?)")
+endif()
+set(kvo_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${kvo_release_epoch})
+string(TIMESTAMP KVO_RELEASE_DATE "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${kvo_saved_epoch}")
+
+# kvo_gzip(OUT IN): OUT is IN compressed as Debian wants it: best compression, and no name or
+# time stamp in the header, so the bytes depend on the content alone.
+function(kvo_gzip out in)
+  add_custom_command(OUTPUT ${out} COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${in} ${out}
+                     DEPENDS ${in} VERBATIM)
+endfunction()
+
+# Manual pages. kvo_visu(1) is written by hand; kvo_pose(1) is made by help2man from the
+# program's own --help and --version, with the sections --help does not hold in
+# packaging/man/kvo_pose.h2m, so the page follows the options as they are added. help2man makes
+# every heading of --help but "Options:" a subsection; the exit statuses get a section of their
+# own. Without help2man the build goes on without that page (the tests require it).
+configure_file(${kvo_packaging}/man/kvo_visu.1.in ${kvo_generated}/kvo_visu.1 @ONLY)
+set(kvo_man_pages ${kvo_generated}/kvo_visu.1)
+find_program(KVO_HELP2MAN help2man)
+if(KVO_HELP2MAN AND TARGET kvo_pose)
+  add_custom_command(
+    OUTPUT ${kvo_generated}/kvo_pose.1
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${kvo_release_epoch} LC_ALL=C.UTF-8
+            sh -c "\"$1\" --no-info --section=1 --name=\"$2\" --include=\"$3\" --output=\"$5\" \"$4\" && sed -i 's/^\\.SS \"Exit status:\"$/.SH \"EXIT STATUS\"/' \"$5\""
+            sh ${KVO_HELP2MAN} "explains a pose of the KVO_Visu robot arm, without a display"
+            ${kvo_packaging}/man/kvo_pose.h2m $<TARGET_FILE:kvo_pose> ${kvo_generated}/kvo_pose.1
+    DEPENDS kvo_pose ${kvo_packaging}/man/kvo_pose.h2m VERBATIM)
+  list(APPEND kvo_man_pages ${kvo_generated}/kvo_pose.1)
+elseif(TARGET kvo_pose)
+  message(STATUS "help2man not found: kvo_pose(1) is not made (Debian package help2man)")
+endif()
+
+set(kvo_compressed ${kvo_generated}/changelog.gz)
+kvo_gzip(${kvo_generated}/changelog.gz ${kvo_packaging}/changelog)
+foreach(page ${kvo_man_pages})
+  kvo_gzip(${page}.gz ${page})
+  list(APPEND kvo_compressed ${page}.gz)
+endforeach()
+add_custom_target(kvo_package_files ALL DEPENDS ${kvo_compressed})
 
 foreach(program kvo_visu kvo_pose)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # A stripping install (--strip, and CPack's) also drops the compiler's version notes, as
+    # Debian's own packaging tools do.
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
   endif()
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/kvo_visu.desktop
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+foreach(page ${kvo_man_pages})
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${kvo_packaging}/kvo_visu.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+foreach(size 48 128 256)
+  install(FILES ${kvo_packaging}/icons/kvo_visu-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
+          RENAME kvo_visu.png)
+endforeach()
 
 # The documents and the pictures they show, laid out as in the source tree so that the README's
 # links to docs/NAME still hold.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${kvo_packaging}/copyright
+              ${kvo_generated}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB kvo_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
      ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${kvo_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
-if(PROJECT_VERSION)
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-else()
-  set(CPACK_PACKAGE_VERSION 0.1.0)
-endif()
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_NAME ${KVO_PACKAGE})
-set(CPACK_PACKAGE_CONTACT "KVO_Visu maintainers" CACHE STRING "Maintainer field of the package")
+# A role at a reserved domain: the package names no person, and .invalid never routes mail. A
+# distribution sets its own with -DKVO_MAINTAINER="Name <address>".
+set(KVO_MAINTAINER "KVO_Visu maintainers <maintainers@kvo-visu.invalid>"
+    CACHE STRING "Maintainer field of the package: a name and an address in angle brackets")
+set(CPACK_PACKAGE_CONTACT ${KVO_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "viewer for a six-joint robot arm, with a command-line pose explainer")
+# One line per line of the control file; CPack indents them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "kvo_visu draws a six-joint robot arm with a two-finger gripper in an OpenGL window and moves it joint by joint or by Cartesian jogs solved with an iterative Jacobian inverse. kvo_pose explains a pose with the same kinematics: tool pose, Jacobian, singular values, nearby singular configurations, and the viewer's overlay after a key sequence.")
+    "kvo_visu draws a six-joint robot arm with a two-finger gripper in an OpenGL
+window. The arm moves joint by joint from the keyboard, or by Cartesian jogs
+of the tool solved with an iterative Jacobian inverse; a status overlay shows
+the tool pose, the solver's result and the joint values.
+
+kvo_pose explains a pose with the same kinematics, without a display: tool
+pose, Jacobian, singular values, distance to the singular configurations, the
+twelve jogs, and the viewer's overlay after a sequence of keys.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The run-time dependencies come from the programs themselves (dpkg-shlibdeps, from dpkg-dev):
 # freeglut, GLU and GL for the viewer, the C and C++ libraries for both.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

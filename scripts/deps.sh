@@ -18,11 +18,13 @@ ensure_packages() {
 }
 
 # What building the viewer and kvo_pose needs (Eigen for kvo_pose's SVD, Xlib for the viewer's
-# window class).
+# window class, help2man for kvo_pose's manual page).
 BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-                libgl1-mesa-dri libeigen3-dev libx11-dev)
-# What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it).
+                libgl1-mesa-dri libeigen3-dev libx11-dev help2man)
+# What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it;
+# lintian, desktop-file-utils, man-db and groff check the package, its entry and its pages).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libeigen3-dev
                xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind
                clang libclang-rt-14-dev clang-format file desktop-file-utils
+               lintian man-db groff-base
                liburdfdom-dev liburdfdom-tools libkdl-parser-dev)

@@ -69,7 +69,7 @@ Output run(const char *program, const std::vector<std::string> &args, Stdout to 
         argv.push_back(nullptr);
         dup2(fileno(err), 2);
         if (to == Stdout::File) dup2(fileno(out), 1);
-        if (to == Stdout::Full) freopen("/dev/full", "w", stdout);
+        if (to == Stdout::Full && !freopen("/dev/full", "w", stdout)) _exit(126);
         if (to == Stdout::Closed) close(1);
         execv(program, argv.data());
         _exit(127);
@@ -1042,7 +1042,12 @@ TEST(Package, FilesAndDependencies)
           "./usr/share/doc/kvo-visu/docs/singularities.md",
           "./usr/share/doc/kvo-visu/docs/singularity-wrist.png",
           "./usr/share/doc/kvo-visu/docs/singularity-elbow.png",
-          "./usr/share/doc/kvo-visu/docs/singularity-shoulder.png"})
+          "./usr/share/doc/kvo-visu/docs/singularity-shoulder.png",
+          "./usr/share/doc/kvo-visu/copyright", "./usr/share/doc/kvo-visu/changelog.gz",
+          "./usr/share/man/man1/kvo_visu.1.gz", "./usr/share/man/man1/kvo_pose.1.gz",
+          "./usr/share/icons/hicolor/48x48/apps/kvo_visu.png",
+          "./usr/share/icons/hicolor/128x128/apps/kvo_visu.png",
+          "./usr/share/icons/hicolor/256x256/apps/kvo_visu.png"})
         EXPECT_NE(std::string::npos, files.find(std::string(path) + "\n")) << path << " in\n"
                                                                            << files;
     EXPECT_EQ(std::string::npos, files.find(".a\n")) << "a library in the package\n" << files;

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Makes the desktop icon from the viewer's own start view: scripts/screenshot.sh grabs the first
+# frame under a private Xvfb, then the overlay's text rows are cut off, the background made
+# transparent and the picture trimmed to the arm, centred on a square and scaled to the three
+# sizes the package installs (packaging/icons/kvo_visu-SIZE.png). The PNGs keep no time stamp,
+# so a run on an unchanged viewer remakes the same files.
+# Usage: scripts/icon.sh [VIEWER [OUTDIR]]   (defaults: build/kvo_visu, packaging/icons)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+viewer=$(realpath -m "${1:-$root/build/kvo_visu}")
+out=$(realpath -m "${2:-$root/packaging/icons}")
+convert=/usr/bin/convert identify=/usr/bin/identify   # others may come first on PATH
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$root/scripts/screenshot.sh" "$viewer" "$work/start.png" >/dev/null
+# The 720 x 576 frame: the overlay's two top lines end above row 36 and its two bottom lines
+# start below row 540; the scene's background is one flat colour (no fog, no shadow).
+"$convert" "$work/start.png" -crop 720x504+0+36 +repage -transparent 'srgb(217,242,242)' \
+    -trim +repage "$work/arm.png"
+mkdir -p "$out"
+for size in 48 128 256; do
+    "$convert" "$work/arm.png" -resize "${size}x${size}" -gravity center -background none \
+        -extent "${size}x${size}" -strip "$out/kvo_visu-$size.png"
+    echo "Saved $("$identify" -format '%wx%h' "$out/kvo_visu-$size.png") to $out/kvo_visu-$size.png"
+done
