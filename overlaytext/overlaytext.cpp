@@ -21,21 +21,28 @@ static void append(char *line, const char *fmt, ...)
     va_end(args);
 }
 
-OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *toolAngles)
+Frame *overlayTool(Frame *tool, const OverlayView *view)
 {
     const Robot *robot = view->robot;
-    const double *axe = view->axe;
     // Fixed storage for the tool pose, sized like the solver's: a longer arm is a fatal limit.
     double q[NQMAX], J[6 * NQMAX];
-    Frame flange, tool;
+    Frame flange;
 
     if (robot->nq > NQMAX) {
         printf("%s\n", NQMAX_MESSAGE);
         exit(1);
     }
-    for (int i = 0; i < robot->nq; ++i) q[i] = axe[i] * DEG_TO_RAD;
+    for (int i = 0; i < robot->nq; ++i) q[i] = view->axe[i] * DEG_TO_RAD;
     kinForward(robot, q, &flange, J);
-    frameCompose(&tool, &flange, view->toolFrame);
+    return frameCompose(tool, &flange, view->toolFrame);
+}
+
+OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *toolAngles)
+{
+    const double *axe = view->axe;
+    Frame tool;
+
+    overlayTool(&tool, view);
     matToAngles(toolAngles, &tool.R);
 
     for (int i = 0; i < OVERLAY_LINES; ++i) text->line[i][0] = '\0';

@@ -25,6 +25,10 @@ struct OverlayText {
     char line[OVERLAY_LINES][OVERLAY_LINE_SIZE];   // top line first, each cut safely at its size
 };
 
+// The tool frame in base coordinates that the first line shows: kinForward on the joint values,
+// then the tool frame composed on the flange.
+Frame *overlayTool(Frame *tool, const OverlayView *view);
+
 // Formats the four lines (no GL). toolAngles (Cap, Ass, Rol, radians) is read and written: near
 // the singular pose matToAngles carries part of it over from the previous frame.
 OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *toolAngles);

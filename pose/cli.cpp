@@ -28,10 +28,12 @@ enum { KEY_NAME_SIZE = 16 };   // longer than every key name
 
 // What the command line asks for.
 struct Options {
-    int help, version, json, jog, urdf;
+    int help, version, json, jog, urdf, trace;
     const char *keys;   // null without --keys
     int dqlGiven;
     double dQl;
+    int fromCount;              // values after --from, 0 without it
+    double from[AXE_COUNT];     // the pose --keys starts from
     int count;                  // values given, may exceed AXE_COUNT
     double values[AXE_COUNT];   // the first AXE_COUNT of them
 };
@@ -101,6 +103,9 @@ int number(Args *a, double *x, const char *s, const char *what)
     return 0;
 }
 
+const struct OptionRow *optionNamed(const char *s);
+int looksLikeOption(const char *s);
+
 // --- The options. A row's take reads the option's own arguments (a->at is on the option and is
 // left on the last argument it used) and fills o; it returns 0, or -1 after reporting.
 
@@ -134,6 +139,36 @@ int takeUrdf(Options *o, Args *)
     return 0;
 }
 
+int takeTrace(Options *o, Args *)
+{
+    o->trace = 1;
+    return 0;
+}
+
+// The pose after --from: 6 joint values, then the gripper opening if the next argument is one
+// more value rather than an option.
+int takeFrom(Options *o, Args *a)
+{
+    if (o->fromCount) return fail(a, "--from is given twice");
+    int n = 0;
+    while (n < AXE_COUNT && a->at + 1 < a->argc) {
+        const char *s = a->argv[a->at + 1];
+        if (strcmp(s, "--") == 0 || optionNamed(s) || looksLikeOption(s)) break;
+        char what[32];
+        snprintf(what, sizeof what, "--from value %d", n + 1);
+        if (number(a, &o->from[n], s, what)) return -1;
+        ++a->at;
+        ++n;
+    }
+    if (n < 6)
+        return fail(a,
+                    "--from needs 6 joint values in degrees (a seventh, the gripper opening, may "
+                    "follow): %d given",
+                    n);
+    o->fromCount = n;
+    return 0;
+}
+
 int takeDql(Options *o, Args *a)
 {
     if (o->dqlGiven) return fail(a, "--dql is given twice");
@@ -163,7 +198,9 @@ struct OptionRow {
 };
 
 const OptionRow kOptions[] = {
-    {"--dql", nullptr, "D", takeDql, "the jog limit dQl in degrees (default 10, at least 0.5)"},
+    {"--dql", nullptr, "D", takeDql,
+     "the jog limit dQl in degrees (default 10, at least 0.5); with --keys,\n"
+     "the dQl the replay starts with"},
     {"--jog", nullptr, nullptr, takeJog,
      "add, for each Cartesian key x X y Y z Z l L t T r R from the pose,\n"
      "the oki the viewer would show and the joint change it would make"},
@@ -171,6 +208,15 @@ const OptionRow kOptions[] = {
      "replay the keys of S, separated by blanks, from the viewer's start\n"
      "state and print the four overlay lines the viewer shows after them\n"
      "(one frame drawn per key); with --jog, the jogs from the state reached"},
+    {"--from", nullptr, "A1..A6", takeFrom,
+     "with --keys, start from the joint values A1 ... A6 [A7] in degrees\n"
+     "instead of the start state's (A7, the gripper opening, stays 40 when\n"
+     "left out)"},
+    {"--trace", nullptr, nullptr, takeTrace,
+     "with --keys, one record per key instead: n, the key, Axe1 ... Axe7, oki,\n"
+     "the tool pose (X, Y, Z, Cap, Ass, Rol as the overlay shows them, as\n"
+     "exact numbers), the singular values and the manipulability; CSV with\n"
+     "a header line, JSON Lines with --json. Escape ends the records"},
     {"--json", nullptr, nullptr, takeJson, "one JSON object on standard output instead of text"},
     {"--urdf", nullptr, nullptr, takeUrdf,
      "write the arm as a URDF robot description instead (robot kvo_visu_arm:\n"
@@ -218,15 +264,18 @@ int parse(Options *o, Args *a)
             ++o->count;
         }
     }
-    if (o->urdf && (o->count > 0 || o->keys || o->json || o->jog || o->dqlGiven))
+    if (o->urdf &&
+        (o->count > 0 || o->keys || o->json || o->jog || o->dqlGiven || o->trace || o->fromCount))
         return fail(a, "--urdf describes the built-in arm: give it alone");
     if (o->urdf) return 0;
     if (o->keys && o->count > 0)
-        return fail(a,
-                    "--keys replays from the viewer's start state: give no joint values with it");
-    if (o->keys && o->dqlGiven)
-        return fail(a, "--keys replays from the viewer's start state, dQl 10: change it with the "
-                       "keys V, v");
+        return fail(a, "--keys replays from the viewer's start state: give no joint values with "
+                       "it, or give them after --from");
+    if (!o->keys && o->fromCount)
+        return fail(a, "--from gives the pose --keys starts from: for a pose alone give its "
+                       "values without --from");
+    if (!o->keys && o->trace) return fail(a, "--trace traces the keys of --keys: give them too");
+    if (o->trace && o->jog) return fail(a, "--trace and --jog do not go together");
     if (!o->keys && o->count == 0)
         return fail(a, "give 6 joint values in degrees (a seventh, the gripper opening, may "
                        "follow), or --keys");
@@ -241,7 +290,8 @@ int parse(Options *o, Args *a)
 void usage(FILE *out)
 {
     fputs("Usage: kvo_pose [--json] [--jog] [--dql D] A1 A2 A3 A4 A5 A6 [A7]\n"
-          "  or:  kvo_pose [--json] [--jog] --keys \"KEY KEY ...\"\n"
+          "  or:  kvo_pose [--json] [--jog | --trace] [--dql D] [--from A1 ... A6 [A7]]\n"
+          "                --keys \"KEY KEY ...\"\n"
           "  or:  kvo_pose --urdf\n"
           "Explains a pose of the arm with the viewer's own kinematics, jog and key rules.\n"
           "\n"
@@ -338,6 +388,33 @@ void overlayOf(OverlayText *text, Viewer *v)
     overlayLines(text, viewerOverlay(&view, v), &v->toolAngles);
 }
 
+// The tool pose the overlay's first line shows, as numbers: the position, and Cap, Ass, Rol in
+// degrees from the angles the last overlay left in v (they carry over from frame to frame).
+struct ToolPose {
+    double x, y, z, cap, ass, rol;
+};
+
+ToolPose toolPose(const Viewer *v)
+{
+    OverlayView view;
+    Frame tool;
+    overlayTool(&tool, viewerOverlay(&view, v));
+    return ToolPose{tool.p.x,
+                    tool.p.y,
+                    tool.p.z,
+                    v->toolAngles.x * RAD_TO_DEG,
+                    v->toolAngles.y * RAD_TO_DEG,
+                    v->toolAngles.z * RAD_TO_DEG};
+}
+
+// Where the records of --trace go (out null: no trace), CSV or JSON Lines.
+struct Trace {
+    FILE *out;
+    int json;
+};
+
+void traceRecord(const Trace *t, int n, const char *name, const Viewer *v);
+
 struct Replay {
     int keys;      // names in the sequence
     int applied;   // keys applied before Escape or the end
@@ -345,7 +422,8 @@ struct Replay {
 };
 
 // The viewer draws a frame at start and after every key; each frame carries toolAngles over.
-void replay(Replay *r, Viewer *v, OverlayText *text, const char *keys)
+// With a trace, a record follows every frame after a key.
+void replay(Replay *r, Viewer *v, OverlayText *text, const char *keys, const Trace *trace)
 {
     char name[KEY_NAME_SIZE];
     PoseKey key;
@@ -361,6 +439,7 @@ void replay(Replay *r, Viewer *v, OverlayText *text, const char *keys)
         }
         ++r->applied;
         overlayOf(text, v);
+        if (trace->out) traceRecord(trace, r->keys, name, v);
     }
 }
 
@@ -408,6 +487,19 @@ void jsonLines(FILE *out, const OverlayText *text, int n)
     fputc(']', out);
 }
 
+void jsonTool(FILE *out, const Viewer *v)
+{
+    const ToolPose t = toolPose(v);
+    const char *names[6] = {"x", "y", "z", "cap", "ass", "rol"};
+    const double *x = &t.x;
+    fputs(",\"tool\":{", out);
+    for (int i = 0; i < 6; ++i) {
+        fprintf(out, "%s\"%s\":", i ? "," : "", names[i]);
+        jsonNumber(out, x[i]);
+    }
+    fputc('}', out);
+}
+
 void jsonJogs(FILE *out, const JogInfo *jog)
 {
     fputs(",\"jog\":[", out);
@@ -433,6 +525,7 @@ void jsonPose(FILE *out, const Viewer *v, const OverlayText *text, const PoseInf
     jsonNumber(out, v->dQl);
     fputs(",\"overlay\":", out);
     jsonLines(out, text, 2);
+    jsonTool(out, v);
     fputs(",\"flange\":{\"p\":", out);
     jsonNumbers(out, &F->p.x, 3);
     fputs(",\"R\":[", out);   // rows
@@ -480,6 +573,7 @@ void jsonKeys(FILE *out, const Viewer *v, const OverlayText *text, const Replay 
     fprintf(out, ",\"count\":%d,\"applied\":%d,\"escape\":%d,\"overlay\":", r->keys, r->applied,
             r->escape);
     jsonLines(out, text, OVERLAY_LINES);
+    jsonTool(out, v);
     fputs(",\"axe\":", out);
     jsonNumbers(out, v->axe, AXE_COUNT);
     fprintf(out, ",\"selAxe\":%d,\"oki\":%d,\"perspective\":%d,\"dQl\":", v->selAxe, v->oki,
@@ -491,6 +585,48 @@ void jsonKeys(FILE *out, const Viewer *v, const OverlayText *text, const Replay 
     jsonNumbers(out, camera, 3);
     fputs(",\"light\":", out);
     jsonNumbers(out, light, 3);
+}
+
+// --- The trace: one record per key, CSV (exact numbers, a header line first) or JSON Lines.
+
+const char kTraceHeader[] = "n,key,axe1,axe2,axe3,axe4,axe5,axe6,axe7,oki,x,y,z,cap,ass,rol,"
+                            "sigma1,sigma2,sigma3,sigma4,sigma5,sigma6,manipulability\n";
+
+void csvNumbers(FILE *out, const double *x, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        fputc(',', out);
+        if (isfinite(x[i])) fprintf(out, "%.17g", x[i]);
+    }
+}
+
+void traceRecord(const Trace *t, int n, const char *name, const Viewer *v)
+{
+    FILE *out = t->out;
+    const ToolPose tool = toolPose(v);
+    PoseInfo info;
+    poseAnalyse(&info, &v->robot, v->axe);
+    if (!t->json) {
+        fprintf(out, "%d,%s", n, name);   // no key name holds a comma or a quote
+        csvNumbers(out, v->axe, AXE_COUNT);
+        fprintf(out, ",%d", v->oki);
+        csvNumbers(out, &tool.x, 6);
+        csvNumbers(out, info.sigma, POSE_JOINTS);
+        csvNumbers(out, &info.manipulability, 1);
+        fputc('\n', out);
+        return;
+    }
+    fprintf(out, "{\"n\":%d,\"key\":", n);
+    jsonString(out, name);
+    fputs(",\"axe\":", out);
+    jsonNumbers(out, v->axe, AXE_COUNT);
+    fprintf(out, ",\"oki\":%d", v->oki);
+    jsonTool(out, v);
+    fputs(",\"singular_values\":", out);
+    jsonNumbers(out, info.sigma, POSE_JOINTS);
+    fputs(",\"manipulability\":", out);
+    jsonNumber(out, info.manipulability);
+    fputs("}\n", out);
 }
 
 // --- Text. Lengths, directions and joint changes within 1e-12 of zero are rounding: they print as
@@ -587,7 +723,12 @@ void runKeys(FILE *out, const Options *o, Viewer *v)
     OverlayText text;
     JogInfo jog[POSE_JOG_KEYS];
     Replay r;
-    replay(&r, v, &text, o->keys);
+    const Trace trace = {o->trace ? out : nullptr, o->json};
+    memcpy(v->axe, o->from, o->fromCount * sizeof o->from[0]);   // 6 keeps the start's gripper
+    if (o->dqlGiven) v->dQl = o->dQl;
+    if (o->trace && !o->json) fputs(kTraceHeader, out);
+    replay(&r, v, &text, o->keys, &trace);
+    if (o->trace) return;
     if (o->jog) poseJogs(jog, &v->robot, &v->toolFrame, v->linStep, v->angStep, v->dQl, v->axe);
     if (o->json) {
         jsonKeys(out, v, &text, &r, o->keys);
@@ -645,7 +786,7 @@ Viewer startState()
 int poseMain(int argc, char **argv, FILE *out, FILE *err)
 {
     static const Viewer start = startState();   // the arrays stay reachable to the end
-    Options o = {0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}};
+    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}};
     Args a = {argc, argv, 1, err};
     if (parse(&o, &a)) return 2;
     if (o.keys && checkKeys(&a, o.keys)) return 2;

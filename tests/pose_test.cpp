@@ -14,6 +14,7 @@
 #include "testsupport/kdlchain.h"
 
 #include <gtest/gtest.h>
+#include <kdl/chainfksolverpos_recursive.hpp>
 #include <kdl/chainjnttojacsolver.hpp>
 #include <kdl/jacobian.hpp>
 
@@ -295,25 +296,41 @@ const char kCharacters[] = "+-1234567cCdDfFpPeEVvxXyYzZlLtTrR";
 
 // The four lines the viewer shows after keys (blank-separated names), a frame drawn at start and
 // after each key, as when they are typed one by one. Stops at Escape, as the viewer does.
+// One named key through the viewer's handlers; true for Escape, where the viewer ends.
+bool viewerApply(Viewer *v, const std::string &name)
+{
+    const KeyCode *k = nullptr;
+    for (const KeyCode &c : kNames)
+        if (name == c.name) k = &c;
+    if (k && k->special) {
+        viewerSpecial(v, k->code);
+        return false;
+    }
+    int code = k ? k->code : (unsigned char)name[0];
+    EXPECT_TRUE(k || (name.size() == 1 && strchr(kCharacters, name[0]))) << name;
+    return viewerKey(v, (unsigned char)code) != 0;
+}
+
+std::vector<std::string> words(const std::string &keys)
+{
+    std::vector<std::string> w;
+    size_t at = 0;
+    while ((at = keys.find_first_not_of(" \t", at)) != std::string::npos) {
+        size_t end = keys.find_first_of(" \t", at);
+        w.push_back(keys.substr(at, end == std::string::npos ? end : end - at));
+        at = end;
+    }
+    return w;
+}
+
+// The four lines the viewer shows after keys (blank-separated names), a frame drawn at start and
+// after each key, as when they are typed one by one. Stops at Escape, as the viewer does.
 OverlayText viewerAfter(const std::string &keys, Viewer *v)
 {
     *v = startRecord();
     OverlayText text = overlayOf(v);
-    size_t at = 0;
-    while ((at = keys.find_first_not_of(" \t", at)) != std::string::npos) {
-        size_t end = keys.find_first_of(" \t", at);
-        std::string name = keys.substr(at, end == std::string::npos ? end : end - at);
-        at = end;
-        const KeyCode *k = nullptr;
-        for (const KeyCode &c : kNames)
-            if (name == c.name) k = &c;
-        if (k && k->special) {
-            viewerSpecial(v, k->code);
-        } else {
-            int code = k ? k->code : (unsigned char)name[0];
-            EXPECT_TRUE(k || (name.size() == 1 && strchr(kCharacters, name[0]))) << name;
-            if (viewerKey(v, (unsigned char)code)) break;
-        }
+    for (const std::string &name : words(keys)) {
+        if (viewerApply(v, name)) break;
         text = overlayOf(v);
     }
     return text;
@@ -635,6 +652,185 @@ TEST(PoseSvd, ZeroSmallestSingularValueIsOneAnswer)
     }
 }
 
+// --- The trace: a record per key, checked against the viewer stepped key by key (joint values,
+// oki, the overlay's angles), KDL (tool position, singular values) and the overlay's own text.
+
+struct TraceCase {
+    const char *name;
+    std::vector<std::string> from;   // values after --from, none for the start state
+    const char *dql;                 // --dql, or null
+    std::string keys;
+};
+
+const TraceCase kTrace[] = {
+    {"start state: jogs, a joint key, a camera key", {}, nullptr, "x x 2 + Left y"},
+    {"from a pose with dQl 2", {"10", "20", "30", "40", "50", "60"}, "2", "x y z l t r"},
+    {"from a pose with its gripper opening",
+     {"0", "60", "-120", "0", "60", "0", "25"},
+     nullptr,
+     "7 + y V v"},
+    {"Escape ends the records", {}, nullptr, "x Escape y"},
+    {"joint 3 straightened into the elbow singularity, then y: -3",
+     {"0", "60", "-10", "0", "60", "0"},
+     nullptr,
+     "3 " + repeat("+", 20) + "y Y"},
+};
+
+std::vector<std::string> traceArgs(const TraceCase &c, bool json)
+{
+    std::vector<std::string> args = {"--trace"};
+    if (json) args.push_back("--json");
+    if (!c.from.empty()) args.push_back("--from");
+    args.insert(args.end(), c.from.begin(), c.from.end());
+    if (c.dql) args.insert(args.end(), {"--dql", c.dql});
+    args.insert(args.end(), {"--keys", c.keys});
+    return args;
+}
+
+std::vector<std::string> fields(const std::string &line)
+{
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (size_t comma; (comma = line.find(',', at)) != std::string::npos; at = comma + 1)
+        f.push_back(line.substr(at, comma - at));
+    f.push_back(line.substr(at));
+    return f;
+}
+
+TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
+{
+    const char *toolNames[6] = {"x", "y", "z", "cap", "ass", "rol"};
+    int oki3 = 0;
+    for (const TraceCase &c : kTrace) {
+        SCOPED_TRACE(c.name);
+        Output csv = pose(traceArgs(c, false)), jsonl = pose(traceArgs(c, true));
+        ASSERT_EQ(0, csv.status) << csv.err;
+        ASSERT_EQ(0, jsonl.status) << jsonl.err;
+        std::vector<std::string> rows = lines(csv.out), objects = lines(jsonl.out);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ("n,key,axe1,axe2,axe3,axe4,axe5,axe6,axe7,oki,x,y,z,cap,ass,rol,sigma1,sigma2,"
+                  "sigma3,sigma4,sigma5,sigma6,manipulability",
+                  rows[0]);
+
+        Viewer v = startRecord();
+        for (size_t k = 0; k < c.from.size(); ++k) v.axe[k] = strtod(c.from[k].c_str(), nullptr);
+        if (c.dql) v.dQl = strtod(c.dql, nullptr);
+        overlayOf(&v);
+        size_t n = 0;
+        for (const std::string &name : words(c.keys)) {
+            if (viewerApply(&v, name)) break;
+            OverlayText text = overlayOf(&v);
+            ++n;
+            SCOPED_TRACE("key " + std::to_string(n) + " " + name);
+            ASSERT_LT(n, rows.size());
+            ASSERT_LE(n, objects.size());
+            std::vector<std::string> f = fields(rows[n]);
+            ASSERT_EQ(23u, f.size()) << rows[n];
+            Json j = parseJson(objects[n - 1]);
+            EXPECT_EQ(std::to_string(n), f[0]);
+            EXPECT_EQ(n, j["n"].num);
+            EXPECT_EQ(name, f[1]);
+            EXPECT_EQ(name, j["key"].str);
+            for (int k = 0; k < AXE_COUNT; ++k) {
+                EXPECT_EQ(v.axe[k], strtod(f[2 + k].c_str(), nullptr)) << "axe " << k;
+                EXPECT_EQ(v.axe[k], j["axe"][k].num) << "axe " << k;
+            }
+            EXPECT_EQ(std::to_string(v.oki), f[9]);
+            EXPECT_EQ(v.oki, j["oki"].num);
+            oki3 += v.oki == -3;
+
+            // The tool: position against KDL, angles as the overlay leaves them, both as the
+            // overlay's first line prints them.
+            double q[6], sigma[6], det;
+            for (int k = 0; k < 6; ++k) q[k] = v.axe[k] * DEG_TO_RAD;
+            KDL::Frame flange;
+            const KDL::Chain chain = kdlChain(&v.robot);   // the solver keeps a reference
+            KDL::ChainFkSolverPos_recursive fk(chain);
+            ASSERT_GE(fk.JntToCart(kdlJoints(q, 6), flange), 0);
+            const KDL::Vector p = flange * KDL::Vector(0, 0.371, 0);
+            const double want[6] = {p.x(),
+                                    p.y(),
+                                    p.z(),
+                                    v.toolAngles.x * RAD_TO_DEG,
+                                    v.toolAngles.y * RAD_TO_DEG,
+                                    v.toolAngles.z * RAD_TO_DEG};
+            double tool[6];
+            for (int k = 0; k < 6; ++k) {
+                tool[k] = strtod(f[10 + k].c_str(), nullptr);
+                EXPECT_EQ(tool[k], j["tool"][toolNames[k]].num) << toolNames[k];
+                if (k < 3)
+                    EXPECT_NEAR(want[k], tool[k], 1e-12) << toolNames[k];
+                else
+                    EXPECT_EQ(want[k], tool[k]) << toolNames[k];
+            }
+            char shown[64];
+            snprintf(shown, sizeof shown, "    X=%+4.2lf     Y=%+4.2lf     Z=%+4.2lf   Cap=%+5.0lf",
+                     tool[0], tool[1], tool[2], tool[3]);
+            EXPECT_EQ(0, strncmp(shown, text.line[0], strlen(shown))) << text.line[0];
+
+            kdlSingularValues(&v.robot, v.axe, sigma, &det);
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_NEAR(sigma[k], strtod(f[16 + k].c_str(), nullptr), 1e-12) << "sigma " << k;
+                EXPECT_EQ(strtod(f[16 + k].c_str(), nullptr), j["singular_values"][k].num);
+            }
+            EXPECT_NEAR(det, strtod(f[22].c_str(), nullptr), 1e-9);
+            EXPECT_EQ(strtod(f[22].c_str(), nullptr), j["manipulability"].num);
+        }
+        EXPECT_EQ(n + 1, rows.size()) << "one record per key up to Escape";
+        EXPECT_EQ(n, objects.size());
+
+        // The replay of the same keys ends where the last record is, tool and all.
+        std::vector<std::string> replay = traceArgs(c, true);
+        replay.erase(replay.begin());
+        Json last = parseJson(objects.back()), end = parseJson(pose(replay).out);
+        for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(last["axe"][k].num, end["axe"][k].num);
+        for (const char *t : toolNames) EXPECT_EQ(last["tool"][t].num, end["tool"][t].num) << t;
+    }
+    EXPECT_EQ(2, oki3) << "the elbow row reaches the singular system";
+}
+
+// A pose's JSON has the tool too: the overlay's numbers, against KDL and the overlay text.
+TEST(PoseTrace, PoseJsonHasTheToolAsNumbers)
+{
+    const std::vector<std::string> poses[] = {
+        {"0", "60", "-120", "0", "60", "0"},
+        {"12.5", "70", "-100", "33", "45", "-7", "25"},
+        {"-150", "10", "80", "170", "-30", "95"},
+    };
+    for (const std::vector<std::string> &args : poses) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> json = args;
+        json.insert(json.begin(), "--json");
+        Output r = pose(json);
+        ASSERT_EQ(0, r.status) << r.err;
+        Json j = parseJson(r.out);
+        Viewer v = startRecord();
+        for (size_t k = 0; k < args.size(); ++k) v.axe[k] = strtod(args[k].c_str(), nullptr);
+        OverlayText text = overlayOf(&v);
+        double q[6];
+        for (int k = 0; k < 6; ++k) q[k] = v.axe[k] * DEG_TO_RAD;
+        KDL::Frame flange;
+        const KDL::Chain chain = kdlChain(&v.robot);   // the solver keeps a reference
+        KDL::ChainFkSolverPos_recursive fk(chain);
+        ASSERT_GE(fk.JntToCart(kdlJoints(q, 6), flange), 0);
+        const KDL::Vector p = flange * KDL::Vector(0, 0.371, 0);
+        const Json &t = j["tool"];
+        EXPECT_NEAR(p.x(), t["x"].num, 1e-12);
+        EXPECT_NEAR(p.y(), t["y"].num, 1e-12);
+        EXPECT_NEAR(p.z(), t["z"].num, 1e-12);
+        EXPECT_EQ(v.toolAngles.x * RAD_TO_DEG, t["cap"].num);
+        EXPECT_EQ(v.toolAngles.y * RAD_TO_DEG, t["ass"].num);
+        EXPECT_EQ(v.toolAngles.z * RAD_TO_DEG, t["rol"].num);
+        char shown[OVERLAY_LINE_SIZE];
+        snprintf(shown, sizeof shown,
+                 "    X=%+4.2lf     Y=%+4.2lf     Z=%+4.2lf   Cap=%+5.0lf   Ass=%+5.0lf   "
+                 "Rol=%+5.0lf",
+                 t["x"].num, t["y"].num, t["z"].num, t["cap"].num, t["ass"].num, t["rol"].num);
+        EXPECT_EQ(0, strncmp(shown, text.line[0], strlen(shown))) << text.line[0];
+        EXPECT_EQ(text.line[0], j["overlay"][0].str);
+    }
+}
+
 // --- The singular configurations, at their poses and beside them.
 
 struct SingularCase {
@@ -746,7 +942,19 @@ const BadCase kBad[] = {
     {{"--keys", "x PageUpPageUpPageUpPageUp"}, "unknown key name \"PageUpPageUp...\" (key 2)"},
     {{"--keys", "x", "--keys", "y"}, "--keys is given twice"},
     {{"--keys", "x", "0", "60", "-120", "0", "60", "0"}, "give no joint values with it"},
-    {{"--dql", "2", "--keys", "x"}, "change it with the keys V, v"},
+    {{"--from", "0", "60", "-120", "0", "60", "--keys", "x"}, "--from needs 6 joint values"},
+    {{"--from", "--keys", "x"}, "--from needs 6 joint values in degrees (a seventh"},
+    {{"--from", "0", "60", "abc", "0", "60", "0", "--keys", "x"}, "--from value 3: \"abc\""},
+    {{"--from", "0", "60", "-120", "0", "60", "nan", "--keys", "x"}, "--from value 6: \"nan\" is"},
+    {{"--from", "0", "60", "-120", "0", "60", "0", "40", "1", "--keys", "x"},
+     "give no joint values with it"},
+    {{"--from", "0", "60", "-120", "0", "60", "0", "--from", "0", "60", "-120", "0", "60", "0",
+      "--keys", "x"},
+     "--from is given twice"},
+    {{"--from", "0", "60", "-120", "0", "60", "0"}, "--from gives the pose --keys starts from"},
+    {{"--trace", "0", "60", "-120", "0", "60", "0"}, "--trace traces the keys of --keys"},
+    {{"--trace", "--jog", "--keys", "x"}, "--trace and --jog do not go together"},
+    {{"--urdf", "--trace", "--keys", "x"}, "--urdf describes the built-in arm"},
     {{"--frobnicate", "0", "60", "-120", "0", "60", "0"}, "unknown option \"--frobnicate\""},
     {{"-x", "0", "60", "-120", "0", "60", "0"}, "unknown option \"-x\""},
     {{"--", "--json", "60", "-120", "0", "60", "0"}, "value 1: \"--json\" is not a number"},
@@ -828,6 +1036,9 @@ TEST(PoseArgs, AcceptedCommandLines)
         {"--dql", "0.5", "--jog", "0", "60", "-120", "0", "60", "0"},
         {"--keys", ""},
         {"--jog", "--keys", "x V"},
+        {"--dql", "2", "--keys", "y"},
+        {"--from", "0", "60", "-120", "0", "60", "0", "--keys", "x"},
+        {"--keys", "x", "--from", "-0", "+60", "-1.2e2", "0.", ".0", "0e0", "-40"},
     };
     for (const std::vector<std::string> &args : good) {
         SCOPED_TRACE(args[0]);
@@ -892,6 +1103,8 @@ TEST(PoseMain, InProcessCallsAreThePrograms)
         {"--help"},
         {"--urdf"},
         {"--version"},
+        {"--trace", "--json", "--from", "0", "0", "-10", "0", "60", "0", "--keys", "3 + + y"},
+        {"--trace", "--dql", "3", "--keys", "x y Escape z"},
         {"0", "60", "abc", "0", "60", "0"},
         {"--keys", "x Lft"},
         {"--frobnicate"},
