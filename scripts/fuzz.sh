@@ -26,7 +26,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cores=$(nproc 2>/dev/null || echo 2)
 jogs=$(( cores > 4 ? 3 : 1 ))
 runs=()
-for target in fuzz_solvmat fuzz_angles fuzz_jog; do
+for target in fuzz_solvmat fuzz_angles fuzz_jog fuzz_pose; do
     n=1
     [ "$target" = fuzz_jog ] && n=$jogs
     mkdir -p "$build/corpus/$target" "$build/findings/$target"
@@ -37,7 +37,9 @@ pids=()
 for run in "${runs[@]}"; do
     target=${run%%:*}
     log="$build/${target}-${run##*:}.log"
-    "$build/$target" "$build/corpus/$target" "$root/fuzz/corpus/$target" \
+    dict=()   # a target's dictionary, fuzz/<target>.dict, when it has one
+    [ -f "$root/fuzz/$target.dict" ] && dict=(-dict="$root/fuzz/$target.dict")
+    "$build/$target" "$build/corpus/$target" "$root/fuzz/corpus/$target" "${dict[@]}" \
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/findings/$target/" >"$log" 2>&1 &
     pids+=($!)
