@@ -7,11 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+. scripts/buildlib.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev liborocos-kdl-dev libeigen3-dev valgrind
 
 out=build-bench
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DKVO_TESTS=OFF -DKVO_BENCH=ON >/dev/null
-cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)" --target bench bench_count >/dev/null
+kvo_build -q . "$out" -DCMAKE_BUILD_TYPE=Release -DKVO_TESTS=OFF -DKVO_BENCH=ON -- bench bench_count
 
 # The first CPU this shell may run on.
 pin=()

@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+. scripts/buildlib.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev liborocos-kdl-dev libeigen3-dev \
     xvfb xauth x11-utils
 
@@ -21,8 +22,7 @@ out=build-bench
 programs=(minimal_glut minimal_menu lit_glut kvo_visu)
 targets=(startup_harness jitlog)
 for p in "${programs[@]}"; do targets+=("${p}_frames1" "${p}_frames600" "${p}_stages"); done
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DKVO_TESTS=OFF -DKVO_BENCH=ON >/dev/null
-cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >/dev/null
+kvo_build -q . "$out" -DCMAKE_BUILD_TYPE=Release -DKVO_TESTS=OFF -DKVO_BENCH=ON -- "${targets[@]}"
 
 runs=${RUNS:-30}
 frameRuns=${FRAME_RUNS:-9}

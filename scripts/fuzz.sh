@@ -11,20 +11,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
+. "$root/scripts/buildlib.sh"
 seconds=${KVO_FUZZ_SECONDS:-150}
 
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is not installed" >&2; exit 2; }
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+kvo_build "$root/fuzz" "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # fuzz_jog is the slow one (a jog that fails to converge costs a thousand solver passes), so it
 # gets extra processes when there are cores for them; they share its corpus directory and pick
 # up each other's inputs.
-cores=$(nproc 2>/dev/null || echo 2)
-jogs=$(( cores > 4 ? 3 : 1 ))
+jogs=$(( kvo_jobs > 4 ? 3 : 1 ))
 runs=()
 for target in fuzz_solvmat fuzz_angles fuzz_jog fuzz_pose; do
     n=1

@@ -6,11 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-asan"
-jobs=$(nproc 2>/dev/null || echo 2)
+. "$root/scripts/buildlib.sh"
 
-cmake -S "$root" -B "$build" -DKVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVO_LTO=OFF \
-      -DKVO_BENCH=OFF -DKVO_TESTS=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+kvo_build "$root" "$build" -DKVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVO_LTO=OFF \
+          -DKVO_BENCH=OFF -DKVO_TESTS=ON
 
 # Stop at the first report with its stack; leak checking stays on everywhere, and the
 # suppressions only name leaks inside the system's GL stack (see the file for each entry).
@@ -19,4 +18,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:print_summary=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 
 # Sanitized code runs a few times slower: give each test more time than the plain build does.
-ctest --test-dir "$build" --output-on-failure --timeout 900 --no-tests=error -j "$jobs" "$@"
+ctest --test-dir "$build" --output-on-failure --timeout 900 --no-tests=error -j "$kvo_jobs" "$@"

@@ -8,15 +8,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-jobs=$(nproc 2>/dev/null || echo 2)
+. "$root/scripts/buildlib.sh"
 
 command -v valgrind >/dev/null || { echo "valgrind is not installed (scripts/deps.sh lists it)" >&2; exit 2; }
-[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-if grep -q '^KVO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
-    echo "$build is a sanitized build: memcheck needs the plain one" >&2
-    exit 2
+# A build directory given keeps its configuration; a new one is a release build.
+fresh=(-DCMAKE_BUILD_TYPE=Release)
+if [ -f "$build/CMakeCache.txt" ]; then
+    fresh=()
+    if grep -q '^KVO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+        echo "$build is a sanitized build: memcheck needs the plain one" >&2
+        exit 2
+    fi
 fi
-cmake --build "$build" -j "$jobs" --target kvo_visu memcheck_control
+kvo_build "$root" "$build" "${fresh[@]}" -- kvo_visu memcheck_control
 mkdir -p "$build/tests"
 timeout 600 "$root/tests/with-xvfb.sh" bash "$root/tests/valgrind/session.sh" "$build/kvo_visu" \
     "$build/tests/memcheck.log"

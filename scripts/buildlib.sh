@@ -1,0 +1,33 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash
+# The scripts' configure-and-build prelude; sourced, not run. Sets kvo_jobs (one job per CPU) and
+# defines kvo_build.
+kvo_jobs=$(nproc 2>/dev/null || echo 2)
+
+# kvo_build [-q] SOURCE BUILD [CMAKE_ARG...] [-- TARGET...]
+# Configures SOURCE into BUILD with the arguments given (CMake's messages hidden, its errors still
+# on standard error), then builds the TARGETs, or everything, with kvo_jobs jobs. -q hides the
+# build's progress as well, for scripts whose standard output is a report.
+kvo_build() {
+    local quiet=0
+    if [ "$1" = -q ]; then
+        quiet=1
+        shift
+    fi
+    local src=$1 build=$2
+    shift 2
+    local args=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        args+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    local make=(cmake --build "$build" -j "$kvo_jobs")
+    [ $# -gt 0 ] && make+=(--target "$@")
+    cmake -S "$src" -B "$build" "${args[@]}" >/dev/null
+    if [ $quiet = 1 ]; then
+        "${make[@]}" >/dev/null
+    else
+        "${make[@]}"
+    fi
+}
