@@ -1,16 +1,27 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the picture scripts, which run under tests/with-xvfb.sh (DISPLAY set, no window
-# manager). The caller sets $work, a scratch folder. Every wait is bounded.
+# The window search and the stable grab, sourced by the picture scripts and the end-to-end tests
+# (tests/e2e/lib.sh), which run under tests/with-xvfb.sh (DISPLAY set, no window manager). The
+# caller sets $work, a scratch folder. Every wait is bounded.
+
+# window_named TITLE [CHECK...]: prints the id of the window named exactly TITLE (10 s at most).
+# With CHECK, a command, it gives up as soon as CHECK fails (the program has ended).
+window_named() {
+    local title=$1 win
+    shift
+    for _ in $(seq 200); do
+        win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
+        [ -n "$win" ] && { echo "$win"; return 0; }
+        [ $# -eq 0 ] || "$@" || return 1
+        sleep 0.05
+    done
+    return 1
+}
 
 # main_window: prints the viewer's main window id once it exists (10 s at most), moved to (0, 0):
 # without a window manager it sits at (-1, -1), its first row and column off the screen.
 main_window() {
-    local win=
-    for _ in $(seq 200); do
-        win=$(xdotool search --name '^KVO_Visu ZB47$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
-        sleep 0.05
-    done
-    [ -n "$win" ] || { echo "The viewer opened no window." >&2; return 1; }
+    local win
+    win=$(window_named 'KVO_Visu ZB47') || { echo "The viewer opened no window." >&2; return 1; }
     xdotool windowmove --sync "$win" 0 0
     echo "$win"
 }

@@ -9,6 +9,8 @@ set -u
 VIEWER=$1
 WM_DELETE=$2
 WORK=$(mktemp -d)
+work=$WORK   # the window library's scratch folder
+. "$(dirname "$0")/../../scripts/shots.sh"
 PID=
 CONVERT=/usr/bin/convert   # another convert may come first on PATH
 
@@ -53,16 +55,10 @@ start_viewer() {
     PID=$!
 }
 
-# find_window TITLE: prints the id of the window named exactly TITLE (10 s at most).
+# find_window TITLE: prints the id of the window named exactly TITLE (10 s at most, less when the
+# viewer ends first).
 find_window() {
-    local w
-    for _ in $(seq 200); do
-        w=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        running || return 1
-        sleep 0.05
-    done
-    return 1
+    window_named "$1" running
 }
 
 # gone TITLE: true once no window is named TITLE (5 s at most).
@@ -98,20 +94,7 @@ hash_of() {
 # wait_frame WINDOW FILE [NOT]: grabs WINDOW into FILE until the picture is not all black, two
 # grabs in a row are equal and, when NOT is given, it differs from the picture NOT (10 s at most).
 wait_frame() {
-    local prev= h
-    for _ in $(seq 100); do
-        if grab "$1" "$WORK/frame.png" &&
-            [ "$($CONVERT "$WORK/frame.png" -format '%[fx:maxima]' info:)" != 0 ]; then
-            h=$(hash_of "$WORK/frame.png")
-            if [ "$h" = "$prev" ] && { [ $# -lt 3 ] || ! same "$WORK/frame.png" "$3"; }; then
-                cp "$WORK/frame.png" "$2"
-                return 0
-            fi
-            prev=$h
-        fi
-        sleep 0.1
-    done
-    return 1
+    grab_stable "$@"
 }
 
 # wait_same WINDOW REF: grabs WINDOW until it shows exactly the picture REF (10 s at most).
