@@ -46,3 +46,17 @@ grab_stable() {
     done
     return 1
 }
+
+# same_picture PICDIFF REFERENCE NEW: whether the picture NEW shows what REFERENCE shows, within the
+# measured tolerance of picdiff (pixels one step off at an edge, or a level or two off in a
+# shade, as another Mesa or llvmpipe build draws them); pixel for pixel when KVO_PICTURES_EXACT=1.
+# Prints picdiff's counts; status 0 same, 1 different, 2 unreadable.
+same_picture() {
+    /usr/bin/convert "$2" -depth 8 "ppm:$work/reference.ppm" &&
+        /usr/bin/convert "$3" -depth 8 "ppm:$work/new.ppm" || return 2
+    if [ "${KVO_PICTURES_EXACT:-0}" = 1 ]; then
+        "$1" --exact "$work/reference.ppm" "$work/new.ppm"
+    else
+        "$1" "$work/reference.ppm" "$work/new.ppm"
+    fi
+}
