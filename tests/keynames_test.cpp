@@ -77,8 +77,11 @@ std::vector<std::string> backticked(const std::string &s)
 // A state each key acts on: every field away from where a key could leave it unchanged.
 Viewer busyState(int selAxe)
 {
-    Viewer v = viewerStart;
-    viewerSetUp(&v);
+    // The robot's arrays live until the process ends: build them once.
+    static Viewer built = viewerStart;
+    static bool set = false;
+    if (!set) viewerSetUp(&built), set = true;
+    Viewer v = built;
     v.selAxe = selAxe;
     v.savedAziCam = 12, v.savedSitCam = 34;
     viewerUpdateLight(&v);

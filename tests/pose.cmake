@@ -19,12 +19,16 @@ add_test(NAME pose_package_build
                  ${CMAKE_CPACK_COMMAND}
          WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
 add_test(NAME pose_package COMMAND pose_test --gtest_filter=Package.*)
-# lintian, the desktop entry, the manual pages, the copyright file and the one version.
-add_test(NAME package_lint COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package.sh ${kvo_package_dir}
-                                   ${PROJECT_SOURCE_DIR})
 set_tests_properties(pose_package_build PROPERTIES FIXTURES_SETUP kvo_deb TIMEOUT 300)
-set_tests_properties(pose_package package_lint PROPERTIES FIXTURES_REQUIRED kvo_deb)
-set_tests_properties(pose pose_package_build pose_package package_lint PROPERTIES LABELS pure)
+set_tests_properties(pose_package PROPERTIES FIXTURES_REQUIRED kvo_deb)
+set_tests_properties(pose pose_package_build pose_package PROPERTIES LABELS pure)
+# lintian, the desktop entry, the manual pages, the copyright file and the one version. Not in a
+# sanitized build: its binaries lack the hardening flags lintian looks for, and it is never shipped.
+if(NOT KVO_SANITIZE)
+  add_test(NAME package_lint COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package.sh ${kvo_package_dir}
+                                     ${PROJECT_SOURCE_DIR})
+  set_tests_properties(package_lint PROPERTIES FIXTURES_REQUIRED kvo_deb LABELS pure)
+endif()
 
 # The pictures of docs/singularities.md are those the script makes from the current viewer.
 add_test(NAME pose_e2e_pictures
