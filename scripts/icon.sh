@@ -5,7 +5,8 @@
 # transparent and the picture trimmed to the arm, centred on a square and scaled to the three
 # sizes the package installs (packaging/icons/kvo_visu-SIZE.png). The PNGs keep no time stamp,
 # so a run on an unchanged viewer remakes the same files.
-# Usage: scripts/icon.sh [VIEWER [OUTDIR]]   (defaults: build/kvo_visu, packaging/icons)
+# A start view already grabbed (a .png, such as docs/start-view.png) can stand for the viewer.
+# Usage: scripts/icon.sh [VIEWER|START.png [OUTDIR]]   (defaults: build/kvo_visu, packaging/icons)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 viewer=$(realpath -m "${1:-$root/build/kvo_visu}")
@@ -14,7 +15,10 @@ convert=/usr/bin/convert identify=/usr/bin/identify   # others may come first on
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$root/scripts/screenshot.sh" "$viewer" "$work/start.png" >/dev/null
+case $viewer in
+*.png) cp "$viewer" "$work/start.png" ;;
+*) "$root/scripts/screenshot.sh" "$viewer" "$work/start.png" >/dev/null ;;
+esac
 # The 720 x 576 frame: the overlay's two top lines end above row 36 and its two bottom lines
 # start below row 540; the scene's background is one flat colour (no fog, no shadow).
 "$convert" "$work/start.png" -crop 720x504+0+36 +repage -transparent 'srgb(217,242,242)' \

@@ -45,5 +45,5 @@ set_tests_properties(app_e2e_picture PROPERTIES LABELS e2e TIMEOUT 120)
 # The package's icons, remade from the current program by scripts/icon.sh and compared.
 add_test(NAME app_e2e_icons
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/icons.sh ${PROJECT_SOURCE_DIR}
-                 $<TARGET_FILE:kvo_visu>)
+                 $<TARGET_FILE:kvo_visu> $<TARGET_FILE:picdiff>)
 set_tests_properties(app_e2e_icons PROPERTIES LABELS e2e TIMEOUT 120)

@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The icons the package installs are what scripts/icon.sh makes from the current viewer, pixel for
-# pixel, square at 48, 128 and 256 with a transparent background: a change to the viewer's picture
-# needs them made again.
-# Usage: icons.sh SOURCE_DIR VIEWER
+# The icons the package installs are what scripts/icon.sh makes of the viewer's start view, square
+# at 48, 128 and 256 with a transparent background: a change to the viewer's picture needs them
+# made again. By default they are made from docs/start-view.png, which app_e2e_picture holds to
+# the current viewer within picdiff's measured tolerance, and compared within that tolerance
+# (flattened on the scene's background), so another Mesa or ImageMagick still passes; with
+# KVO_PICTURES_EXACT=1 they are made from the running viewer and compared pixel for pixel.
+# Usage: icons.sh SOURCE_DIR VIEWER PICDIFF
 set -u
 src=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-identify=/usr/bin/identify   # ImageMagick's, whatever comes first on PATH
-bash "$src/scripts/icon.sh" "$2" "$work" >/dev/null || { echo "FAIL: scripts/icon.sh" >&2; exit 1; }
+. "$src/scripts/shots.sh"
+identify=/usr/bin/identify convert=/usr/bin/convert   # ImageMagick's, whatever comes first on PATH
+exact=${KVO_PICTURES_EXACT:-0}
+from=$2
+[ "$exact" = 1 ] || from=$src/docs/start-view.png
+bash "$src/scripts/icon.sh" "$from" "$work" >/dev/null || { echo "FAIL: scripts/icon.sh" >&2; exit 1; }
 status=0
 for size in 48 128 256; do
     icon=$src/packaging/icons/kvo_visu-$size.png
-    if [ "$($identify -format '%#' "$work/kvo_visu-$size.png")" != "$($identify -format '%#' "$icon")" ]; then
-        echo "FAIL: packaging/icons/kvo_visu-$size.png is not what the viewer shows now:" \
-            "run scripts/icon.sh" >&2
+    if [ "$exact" = 1 ]; then
+        [ "$($identify -format '%#' "$work/kvo_visu-$size.png")" = "$($identify -format '%#' "$icon")" ]
+    else
+        "$convert" "$icon" -background 'srgb(217,242,242)' -flatten "$work/committed.png"
+        "$convert" "$work/kvo_visu-$size.png" -background 'srgb(217,242,242)' -flatten "$work/made.png"
+        report=$(same_picture "$3" "$work/committed.png" "$work/made.png")
+    fi
+    if [ $? != 0 ]; then
+        echo "FAIL: packaging/icons/kvo_visu-$size.png is not what the viewer shows now" \
+            "${report:+($report)}: run scripts/icon.sh" >&2
         status=1
     fi
     # PNG, the size, an alpha channel, a transparent corner and an opaque centre (the arm).
