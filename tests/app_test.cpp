@@ -292,66 +292,39 @@ TEST(AppKeys, UnlistedCodesChangeNothing)
 }
 
 // The twelve Cartesian keys: the result of cartJog on the record's own joints, steps, dQl and
-// tool frame lands in axe and oki; the gripper opening is left alone.
-TEST(AppKeys, CartesianKeysRunTheJog)
-{
-    for (const char *key = "xXyYzZlLtTrR"; *key; ++key) {
-        SCOPED_TRACE(std::string(1, *key));
-        Viewer v = startRecord(), want = startRecord();
-        v.oki = want.oki = 99;   // every jog overwrites it
-        viewerKey(&v, (unsigned char)*key);
-        want.oki = cartJog(*key, &want.robot, &want.toolFrame, 0.025, 0.5, 10.0, want.axe);
-        expectViewer(want, v);
-        EXPECT_EQ(1, v.oki);
-        EXPECT_EQ(40, v.axe[6]);
-    }
-}
-
-struct JogCase {
+// tool frame lands in axe and oki, success or failure; the gripper opening is left alone. The
+// solver's numbers are the kinematics tests' business: here only what reaches cartJog and what
+// comes back.
+struct JogFrom {
     const char *name;
     void (*from)(Viewer *);
-    const char *keys;
-    int oki;
-    double dAxe[AXE_COUNT];   // change of each entry, degrees
-    double tol;
+    bool fails;   // every key's jog fails from there (oki < 0), else every one succeeds
 };
-
-const JogCase kJogs[] = {
-    {"x from the start", nullptr, "x", 1, {-1.43, 0, 0, -1.65, 0, 0.83, 0}, 0.01},
-    {"z from the start", nullptr, "z", 1, {0, 1.43, 0, 0, -1.43, 0, 0}, 0.01},
-    {"r turns joint 6 only",
-     nullptr,
-     "r",
-     1,
-     {0, 0, 0, 0, 0, sin(0.5 * DEG_TO_RAD) * RAD_TO_DEG, 0},
-     1e-6},
-    {"y with dQl brought to 0.5: joint 3 moves exactly 0.5",
-     nullptr,
-     "vvvvvvvvvvvvvvvvvvvy",
-     1,
-     {0, -0.25, 0.5, 0, -0.25, 0, 0},
-     1e-3},
-    {"from the zero pose the system is singular",
-     [](Viewer *v) { memset(v->axe, 0, sizeof v->axe); },
-     "x",
-     -3,
-     {0, 0, 0, 0, 0, 0, 0},
-     0},
+// clang-format off
+const JogFrom kJogFrom[] = {
+    {"the start",                                  nullptr,                                                                      false},
+    {"joint 2 turned, dQl lowered to 0.5 by keys", [](Viewer *v) { typeKeys(v, "2+++vvvvvvvvvvvvvvvvvvv"); },                    false},
+    {"other steps and another tool frame",         [](Viewer *v) { v->linStep = 0.05, v->angStep = 1, v->toolFrame.p.y = 0.5; }, false},
+    {"the zero pose: singular, axe stays",         [](Viewer *v) { memset(v->axe, 0, 6 * sizeof v->axe[0]); },                   true},
 };
+// clang-format on
 
-TEST(AppKeys, CartesianJogResults)
+TEST(AppKeys, CartesianKeysRunTheJog)
 {
-    for (const JogCase &c : kJogs) {
-        SCOPED_TRACE(c.name);
-        Viewer v = startRecord();
-        v.oki = 99;
-        if (c.from) c.from(&v);
-        Viewer before = v;
-        typeKeys(&v, c.keys);
-        EXPECT_EQ(c.oki, v.oki);
-        for (int k = 0; k < AXE_COUNT; ++k)
-            EXPECT_NEAR(c.dAxe[k], v.axe[k] - before.axe[k], c.tol) << "axe " << k;
-        EXPECT_EQ(before.axe[6], v.axe[6]);
+    for (const JogFrom &c : kJogFrom) {
+        for (const char *key = "xXyYzZlLtTrR"; *key; ++key) {
+            SCOPED_TRACE(std::string(c.name) + ", key " + *key);
+            Viewer v = startRecord();
+            if (c.from) c.from(&v);
+            v.oki = 99;   // every jog overwrites it
+            Viewer want = v;
+            viewerKey(&v, (unsigned char)*key);
+            want.oki = cartJog(*key, &want.robot, &want.toolFrame, want.linStep, want.angStep,
+                               want.dQl, want.axe);
+            expectViewer(want, v);
+            EXPECT_EQ(c.fails, v.oki < 0) << "oki " << v.oki;
+            EXPECT_EQ(40, v.axe[6]);
+        }
     }
 }
 

@@ -570,8 +570,12 @@ TEST(KinInverse, StrictComparisons)
     }
 }
 
-// The first correction from a pose, with the errors formed here element by element: ep along
-// the target's axes, eo from M = Rc^T Rt in the flange's axes, then the caps.
+// The first correction from a pose (a budget of no pass beyond the first). The joint changes dq
+// are fixed numbers, taken once from the solver and held by what they must satisfy, from the
+// geometry alone: J dq (flange axes) is the capped error. Its linear part has the length of the
+// shift, at most 0.2; its angular part is sin(angle) * axis, or the unit axis beyond a quarter
+// turn, at most 0.2 long. A joint cap scales both parts by one factor and brings the largest
+// |dq| to dqMax. J is kinForward's, which the KDL tests hold against an independent chain.
 struct FirstCase {
     const char *name;
     double qDeg[6];
@@ -579,40 +583,19 @@ struct FirstCase {
     Vec3 axis;      // target rotation = flange rotation * turn about this unit axis ...
     double angle;   // ... by this angle (flange axes)
     double dqMax;
+    int jointCapped;   // 1 when dqMax shrinks the correction
+    double dq[6];      // radians
 };
+// clang-format off
 const FirstCase kFirst[] = {
-    {"shift and turn at the start pose",
-     {0, 60, -120, 0, 60, 0},
-     {0.01, 0.02, -0.01},
-     {0.6, 0, 0.8},
-     0.1,
-     0.2},
-    {"shift and turn at a turned pose",
-     {20, 45, -95, 30, 50, -25},
-     {0.01, 0.02, -0.01},
-     {0.6, 0, 0.8},
-     0.1,
-     0.2},
-    {"position error above its cap",
-     {20, 45, -95, 30, 50, -25},
-     {0.15, -0.2, 0.1},
-     {0, 0, 1},
-     0,
-     10},
-    {"orientation error above its cap", {20, 45, -95, 30, 50, -25}, {0, 0, 0}, {0, 1, 0}, 0.5, 10},
-    {"beyond a quarter turn: the unit axis",
-     {20, 45, -95, 30, 50, -25},
-     {0.005, 0, 0},
-     {0.48, 0.6, 0.64},
-     2.0,
-     10},
-    {"joint cap shrinks the whole correction",
-     {20, 45, -95, 30, 50, -25},
-     {0.1, 0.05, -0.1},
-     {0.48, 0.6, 0.64},
-     0.3,
-     0.05},
+    {"shift and turn at the start pose",       {0, 60, -120, 0, 60, 0},     {0.01, 0.02, -0.01}, {0.6, 0, 0.8},      0.1, 0.2,  0, {-0.0115413813175, -0.0218384105418, 0.0213647491074, -0.105548999181, 0.0603737114225, 0.0527744995906}},
+    {"shift and turn at a turned pose",        {20, 45, -95, 30, 50, -25}, {0.01, 0.02, -0.01}, {0.6, 0, 0.8},      0.1, 0.2,  0, {-0.0128333194342, -0.0170769357792, 0.0188267062996, -0.142627837033, 0.0148948466594, 0.0901625963644}},
+    {"position error above its cap",           {20, 45, -95, 30, 50, -25}, {0.15, -0.2, 0.1},   {0, 0, 1},          0,   10,   0, {-0.039920668477, 0.171780059292, -0.245192659062, -0.0800282701076, 0.0507469208249, 0.0769262865526}},
+    {"orientation error above its cap",        {20, 45, -95, 30, 50, -25}, {0, 0, 0},           {0, 1, 0},          0.5, 10,   0, {0, 0, 0, 0, 0, 0.2}},
+    {"beyond a quarter turn: the unit axis",   {20, 45, -95, 30, 50, -25}, {0.005, 0, 0},       {0.48, 0.6, 0.64},  2.0, 10,   0, {0.000765434537057, 0.00417419880812, -0.00123341821597, -0.202221344656, 0.0306096252712, 0.248909485862}},
+    {"joint cap shrinks the whole correction", {20, 45, -95, 30, 50, -25}, {0.1, 0.05, -0.1},   {0.48, 0.6, 0.64},  0.3, 0.05, 1, {-0.0122536634323, -0.00630147417157, -0.00434969871236, -0.0473409758395, 0.00975586529311, 0.05}},
 };
+// clang-format on
 
 TEST(KinInverse, FirstCorrection)
 {
@@ -626,37 +609,37 @@ TEST(KinInverse, FirstCorrection)
         vecAdd(&target.p, &Fc.p, &c.shift);
         matMul(&target.R, &Fc.R, matRotAxis(&turn, c.angle, &c.axis));
 
-        const double *Rc = Fc.R.m, *Rt = target.R.m;
-        double d[3] = {target.p.x - Fc.p.x, target.p.y - Fc.p.y, target.p.z - Fc.p.z};
-        double e[6], M[9];
-        for (int i = 0; i < 3; ++i)
-            e[i] = Rt[3 * i] * d[0] + Rt[3 * i + 1] * d[1] + Rt[3 * i + 2] * d[2];
-        for (int r = 0; r < 3; ++r)
-            for (int col = 0; col < 3; ++col)
-                M[r + 3 * col] = Rc[3 * r] * Rt[3 * col] + Rc[3 * r + 1] * Rt[3 * col + 1] +
-                                 Rc[3 * r + 2] * Rt[3 * col + 2];
-        e[3] = 0.5 * (M[5] - M[7]), e[4] = 0.5 * (M[6] - M[2]), e[5] = 0.5 * (M[1] - M[3]);
-        double errPos = sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-        double errOri = sqrt(e[3] * e[3] + e[4] * e[4] + e[5] * e[5]);
-        if (M[0] + M[4] + M[8] < 1) {
-            for (int i = 3; i < 6; ++i) e[i] /= errOri;
-            errOri = 1;
-        }
-        for (int i = 0; i < 3; ++i) e[i] *= errPos > 0.2 ? 0.2 / errPos : 1;
-        for (int i = 3; i < 6; ++i) e[i] *= errOri > 0.2 ? 0.2 / errOri : 1;
-        double dq[6], m = 0;
-        ASSERT_EQ(1, solvmat(dq, J, e, 6, 1, 0));
-        for (double v : dq) m = fmax(m, fabs(v) / c.dqMax);
-        if (m > 1)
-            for (double &v : dq) v /= m;
-
         Limits l = jogLimits();
         l.maxIter = 0;
         vecNFill(l.dqMax, c.dqMax, 6);
-        double q[6];
+        double q[6], dq[6], Jdq[6], ratio[6];
         memcpy(q, q0, sizeof q);
         EXPECT_EQ(-2, solve(arm(), target, q, l));
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR(dq[k], q[k] - q0[k], 1e-12) << "joint " << k + 1;
+        for (int k = 0; k < 6; ++k) {
+            dq[k] = q[k] - q0[k];
+            EXPECT_NEAR(c.dq[k], dq[k], 1e-12) << "joint " << k + 1;
+        }
+
+        matNMulTrans(Jdq, J, dq, 6, 6, 1);
+        const Vec3 v = {Jdq[0], Jdq[1], Jdq[2]}, omega = {Jdq[3], Jdq[4], Jdq[5]};
+        const double lin = fmin(vecNorm(&c.shift), 0.2);
+        Vec3 w;
+        vecScale(&w, c.angle > 0.5 * 3.141592653589793 ? 1 : sin(c.angle), &c.axis);
+        const double ang = fmin(vecNorm(&w), 0.2);
+        if (ang > 0) vecScale(&w, ang / vecNorm(&w), &w);
+        // The joint cap's one factor, read from whichever part is not zero.
+        const double s = lin > 0 ? vecNorm(&v) / lin : vecNorm(&omega) / ang;
+        if (c.jointCapped) {
+            EXPECT_LT(s, 1);
+            EXPECT_NEAR(c.dqMax, vecNMax(vecNAbs(ratio, dq, 6), 6), 1e-15);
+        } else {
+            EXPECT_NEAR(1, s, 1e-12);
+            EXPECT_LE(vecNMax(vecNAbs(ratio, dq, 6), 6), c.dqMax);
+        }
+        EXPECT_NEAR(s * lin, vecNorm(&v), 1e-12);
+        EXPECT_NEAR(s * w.x, omega.x, 1e-12);
+        EXPECT_NEAR(s * w.y, omega.y, 1e-12);
+        EXPECT_NEAR(s * w.z, omega.z, 1e-12);
     }
 }
 

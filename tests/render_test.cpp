@@ -753,14 +753,12 @@ TEST(Lists, DerivedDimensionsFit)
 
 TEST(Lists, ContiguousBlockOfEight)
 {
-    EXPECT_EQ(ROBOT_LIST_COUNT, gListCount);
-    EXPECT_EQ(8, gListCount);
+    ASSERT_EQ(8, gListCount);
     EXPECT_NE(0u, gListFirst);
-    for (int i = 0; i < ROBOT_LIST_COUNT; ++i) {
+    for (int i = 0; i < gListCount; ++i) {
         EXPECT_EQ(gListFirst + i, gLists[i]);
         EXPECT_EQ(GL_TRUE, glIsList(gLists[i])) << "list " << i;
     }
-    EXPECT_EQ(7u, gLists[7] - gLists[0]);
     // Culling goes on with the lists, GL's default back faces.
     glDisable(GL_CULL_FACE);
     unsigned first = 0, lists[ROBOT_LIST_COUNT];
