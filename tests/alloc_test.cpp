@@ -188,20 +188,18 @@ TEST(Alloc, CounterSeesEveryKind)
         const char *name;
         void (*use)();
     };
+    // clang-format off
     const Row rows[] = {
-        {"new", [] { intSink = new int(1), delete intSink; }},
-        {"new[]", [] { intSink = new int[3], delete[] intSink; }},
-        {"nothrow new", [] { intSink = new (std::nothrow) int(2), delete intSink; }},
-        {"aligned new",
-         [] {
-             rawSink = ::operator new(64, std::align_val_t(64));
-             ::operator delete(rawSink, std::align_val_t(64));
-         }},
-        {"malloc", [] { rawSink = malloc(16), free(rawSink); }},
-        {"calloc", [] { rawSink = calloc(2, 8), free(rawSink); }},
-        {"realloc", [] { rawSink = realloc(nullptr, 32), free(rawSink); }},
+        {"new",           [] { intSink = new int(1), delete intSink; }},
+        {"new[]",         [] { intSink = new int[3], delete[] intSink; }},
+        {"nothrow new",   [] { intSink = new (std::nothrow) int(2), delete intSink; }},
+        {"aligned new",   [] { rawSink = ::operator new(64, std::align_val_t(64)); ::operator delete(rawSink, std::align_val_t(64)); }},
+        {"malloc",        [] { rawSink = malloc(16), free(rawSink); }},
+        {"calloc",        [] { rawSink = calloc(2, 8), free(rawSink); }},
+        {"realloc",       [] { rawSink = realloc(nullptr, 32), free(rawSink); }},
         {"aligned_alloc", [] { rawSink = aligned_alloc(32, 64), free(rawSink); }},
     };
+    // clang-format on
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         const long before = allocations;

@@ -54,74 +54,24 @@ const Mat3 kABt = byRows(5, 7, 14, 14, 19, 29, 24, 31, 48);
 const Mat3 kAtB = byRows(6, 19, 29, 9, 23, 34, 12, 28, 43);
 const Mat3 kNoR = {};
 
+// clang-format off
 const GeomCase kGeom[] = {
-    {"vecCopy",
-     [](Frame *d, const Frame *a, const Frame *) { return vecCopy(&d->p, &a->p) == &d->p; },
-     POS,
-     {{2, 3, 6}, kNoR}},
-    {"vecScale",
-     [](Frame *d, const Frame *a, const Frame *) { return vecScale(&d->p, 0.5, &a->p) == &d->p; },
-     POS,
-     {{1, 1.5, 3}, kNoR}},
-    {"vecAdd",
-     [](Frame *d, const Frame *a, const Frame *b) { return vecAdd(&d->p, &a->p, &b->p) == &d->p; },
-     POS,
-     {{6, 8, 12}, kNoR}},
-    {"vecSub",
-     [](Frame *d, const Frame *a, const Frame *b) { return vecSub(&d->p, &a->p, &b->p) == &d->p; },
-     POS,
-     {{-2, -2, 0}, kNoR}},
-    {"vecAddScaled",
-     [](Frame *d, const Frame *a, const Frame *b) {
-         return vecAddScaled(&d->p, &a->p, 0.5, &b->p) == &d->p;
-     },
-     POS,
-     {{4, 5.5, 9}, kNoR}},
-    {"vecCross",
-     [](Frame *d, const Frame *a, const Frame *b) {
-         return vecCross(&d->p, &a->p, &b->p) == &d->p;
-     },
-     POS,
-     {{-12, 12, -2}, kNoR}},
-    {"vecNormalize",
-     [](Frame *d, const Frame *a, const Frame *) { return vecNormalize(&d->p, &a->p) == 7.0; },
-     POS,
-     {{2.0 / 7, 3.0 / 7, 6.0 / 7}, kNoR}},
-    {"matVec",
-     [](Frame *d, const Frame *a, const Frame *b) { return matVec(&d->p, &a->R, &b->p) == &d->p; },
-     POS,
-     {{32, 77, 128}, kNoR}},
-    {"matTransVec",
-     [](Frame *d, const Frame *a, const Frame *b) {
-         return matTransVec(&d->p, &a->R, &b->p) == &d->p;
-     },
-     POS,
-     {{66, 81, 102}, kNoR}},
-    {"matMul",
-     [](Frame *d, const Frame *a, const Frame *b) { return matMul(&d->R, &a->R, &b->R) == &d->R; },
-     ROT,
-     {{}, kAB}},
-    {"matMulTrans",
-     [](Frame *d, const Frame *a, const Frame *b) {
-         return matMulTrans(&d->R, &a->R, &b->R) == &d->R;
-     },
-     ROT,
-     {{}, kABt}},
-    {"matTransMul",
-     [](Frame *d, const Frame *a, const Frame *b) {
-         return matTransMul(&d->R, &a->R, &b->R) == &d->R;
-     },
-     ROT,
-     {{}, kAtB}},
-    {"frameCompose",
-     [](Frame *d, const Frame *a, const Frame *b) { return frameCompose(d, a, b) == d; },
-     BOTH,
-     {{34, 80, 134}, kAB}},
-    {"frameRelative",
-     [](Frame *d, const Frame *a, const Frame *b) { return frameRelative(d, a, b) == d; },
-     BOTH,
-     {{-137, -322, -533}, kABt}},
+    {"vecCopy",       [](Frame *d, const Frame *a, const Frame *) { return vecCopy(&d->p, &a->p) == &d->p; },                   POS,  {{2, 3, 6}, kNoR}},
+    {"vecScale",      [](Frame *d, const Frame *a, const Frame *) { return vecScale(&d->p, 0.5, &a->p) == &d->p; },             POS,  {{1, 1.5, 3}, kNoR}},
+    {"vecAdd",        [](Frame *d, const Frame *a, const Frame *b) { return vecAdd(&d->p, &a->p, &b->p) == &d->p; },            POS,  {{6, 8, 12}, kNoR}},
+    {"vecSub",        [](Frame *d, const Frame *a, const Frame *b) { return vecSub(&d->p, &a->p, &b->p) == &d->p; },            POS,  {{-2, -2, 0}, kNoR}},
+    {"vecAddScaled",  [](Frame *d, const Frame *a, const Frame *b) { return vecAddScaled(&d->p, &a->p, 0.5, &b->p) == &d->p; }, POS,  {{4, 5.5, 9}, kNoR}},
+    {"vecCross",      [](Frame *d, const Frame *a, const Frame *b) { return vecCross(&d->p, &a->p, &b->p) == &d->p; },          POS,  {{-12, 12, -2}, kNoR}},
+    {"vecNormalize",  [](Frame *d, const Frame *a, const Frame *) { return vecNormalize(&d->p, &a->p) == 7.0; },                POS,  {{2.0 / 7, 3.0 / 7, 6.0 / 7}, kNoR}},
+    {"matVec",        [](Frame *d, const Frame *a, const Frame *b) { return matVec(&d->p, &a->R, &b->p) == &d->p; },            POS,  {{32, 77, 128}, kNoR}},
+    {"matTransVec",   [](Frame *d, const Frame *a, const Frame *b) { return matTransVec(&d->p, &a->R, &b->p) == &d->p; },       POS,  {{66, 81, 102}, kNoR}},
+    {"matMul",        [](Frame *d, const Frame *a, const Frame *b) { return matMul(&d->R, &a->R, &b->R) == &d->R; },            ROT,  {{}, kAB}},
+    {"matMulTrans",   [](Frame *d, const Frame *a, const Frame *b) { return matMulTrans(&d->R, &a->R, &b->R) == &d->R; },       ROT,  {{}, kABt}},
+    {"matTransMul",   [](Frame *d, const Frame *a, const Frame *b) { return matTransMul(&d->R, &a->R, &b->R) == &d->R; },       ROT,  {{}, kAtB}},
+    {"frameCompose",  [](Frame *d, const Frame *a, const Frame *b) { return frameCompose(d, a, b) == d; },                      BOTH, {{34, 80, 134}, kAB}},
+    {"frameRelative", [](Frame *d, const Frame *a, const Frame *b) { return frameRelative(d, a, b) == d; },                     BOTH, {{-137, -322, -533}, kABt}},
 };
+// clang-format on
 
 void expectPart(const Frame &want, const Frame &got, int part, const char *what)
 {
@@ -335,48 +285,18 @@ TEST(Geom3, MatToAnglesNearlySingular)
         double m5;     // ... then R(2,1) replaced by this when non-zero
         Vec3 Tin, want;
     };
+    // clang-format off
     const Row rows[] = {
-        {"Ass = pi/2, nothing carried over",
-         {0.7, M_PI / 2, 0.2},
-         0,
-         {0, 0, 0},
-         {0.45, M_PI / 2, 0.45}},
-        {"Ass = pi/2, difference from T",
-         {0.7, M_PI / 2, 0.2},
-         0,
-         {0.5, 0, 0.1},
-         {0.65, M_PI / 2, 0.25}},
-        {"Ass = -pi/2, sum from T",
-         {0.7, -M_PI / 2, 0.2},
-         0,
-         {0.5, 0, 0.1},
-         {0.55, -M_PI / 2, 0.05}},
-        {"first asin at or above the threshold is singular",
-         {0.7, asin(above), 0.2},
-         above,
-         {1, 0, -1},
-         {1.45, asin(above), -0.55}},
-        {"last asin below the threshold is regular",
-         {0.7, asin(below), 0.2},
-         below,
-         {1, 0, -1},
-         {0.7, asin(below), 0.2}},
-        {"the same below -threshold",
-         {0.7, -asin(above), 0.2},
-         -above,
-         {1, 0, -1},
-         {0.25, -asin(above), -0.25}},
-        {"R(2,1) a rounding step above 1",
-         {0.7, M_PI / 2, 0.2},
-         one,
-         {0, 0, 0},
-         {0.45, M_PI / 2, 0.45}},
-        {"R(2,1) a rounding step below -1",
-         {0.7, -M_PI / 2, 0.2},
-         minusOne,
-         {0.5, 0, 0.1},
-         {0.55, -M_PI / 2, 0.05}},
+        {"Ass = pi/2, nothing carried over",                 {0.7, M_PI / 2, 0.2},     0,        {0, 0, 0},     {0.45, M_PI / 2, 0.45}},
+        {"Ass = pi/2, difference from T",                    {0.7, M_PI / 2, 0.2},     0,        {0.5, 0, 0.1}, {0.65, M_PI / 2, 0.25}},
+        {"Ass = -pi/2, sum from T",                          {0.7, -M_PI / 2, 0.2},    0,        {0.5, 0, 0.1}, {0.55, -M_PI / 2, 0.05}},
+        {"first asin at or above the threshold is singular", {0.7, asin(above), 0.2},  above,    {1, 0, -1},    {1.45, asin(above), -0.55}},
+        {"last asin below the threshold is regular",         {0.7, asin(below), 0.2},  below,    {1, 0, -1},    {0.7, asin(below), 0.2}},
+        {"the same below -threshold",                        {0.7, -asin(above), 0.2}, -above,   {1, 0, -1},    {0.25, -asin(above), -0.25}},
+        {"R(2,1) a rounding step above 1",                   {0.7, M_PI / 2, 0.2},     one,      {0, 0, 0},     {0.45, M_PI / 2, 0.45}},
+        {"R(2,1) a rounding step below -1",                  {0.7, -M_PI / 2, 0.2},    minusOne, {0.5, 0, 0.1}, {0.55, -M_PI / 2, 0.05}},
     };
+    // clang-format on
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         Mat3 R = rotZXY(r.angles.x, r.angles.y, r.angles.z);
@@ -409,29 +329,17 @@ struct DenseCase {
     double want[NV];
 };
 const double kVa[NV] = {1, -2, 3, -4}, kVb[NV] = {2, 4, -8, 16};
+// clang-format off
 const DenseCase kDense[] = {
-    {"vecNFill",
-     [](double *d, const double *, const double *, int n) { return vecNFill(d, 2.5, n); },
-     {2.5, 2.5, 2.5, 2.5}},
-    {"vecNCopy",
-     [](double *d, const double *a, const double *, int n) { return vecNCopy(d, a, n); },
-     {1, -2, 3, -4}},
-    {"vecNAdd",
-     [](double *d, const double *a, const double *b, int n) { return vecNAdd(d, a, b, n); },
-     {3, 2, -5, 12}},
-    {"vecNSub",
-     [](double *d, const double *a, const double *b, int n) { return vecNSub(d, a, b, n); },
-     {-1, -6, 11, -20}},
-    {"vecNDiv",
-     [](double *d, const double *a, const double *b, int n) { return vecNDiv(d, a, b, n); },
-     {0.5, -0.5, -0.375, -0.25}},
-    {"vecNAbs",
-     [](double *d, const double *a, const double *, int n) { return vecNAbs(d, a, n); },
-     {1, 2, 3, 4}},
-    {"vecNScale",
-     [](double *d, const double *a, const double *, int n) { return vecNScale(d, -0.5, a, n); },
-     {-0.5, 1, -1.5, 2}},
+    {"vecNFill",  [](double *d, const double *, const double *, int n) { return vecNFill(d, 2.5, n); },       {2.5, 2.5, 2.5, 2.5}},
+    {"vecNCopy",  [](double *d, const double *a, const double *, int n) { return vecNCopy(d, a, n); },        {1, -2, 3, -4}},
+    {"vecNAdd",   [](double *d, const double *a, const double *b, int n) { return vecNAdd(d, a, b, n); },     {3, 2, -5, 12}},
+    {"vecNSub",   [](double *d, const double *a, const double *b, int n) { return vecNSub(d, a, b, n); },     {-1, -6, 11, -20}},
+    {"vecNDiv",   [](double *d, const double *a, const double *b, int n) { return vecNDiv(d, a, b, n); },     {0.5, -0.5, -0.375, -0.25}},
+    {"vecNAbs",   [](double *d, const double *a, const double *, int n) { return vecNAbs(d, a, n); },         {1, 2, 3, 4}},
+    {"vecNScale", [](double *d, const double *a, const double *, int n) { return vecNScale(d, -0.5, a, n); }, {-0.5, 1, -1.5, 2}},
 };
+// clang-format on
 
 struct Guarded {   // [0] and [NV + 1] are sentinels
     double v[NV + 2];
@@ -489,18 +397,15 @@ TEST(Dense, InPlaceAxpyAndScale)
         double a, x[NV], y[NV], want[NV];
         int n;
     };
+    // clang-format off
     const Row rows[] = {
-        {"a = 0 skips infinities and NaN in x",
-         0.0,
-         {inf, -inf, NAN, 1},
-         {1, 2, 3, 4},
-         {1, 2, 3, 4},
-         NV},
-        {"a = -0 too", -0.0, {inf, -inf, NAN, 1}, {1, 2, 3, 4}, {1, 2, 3, 4}, NV},
-        {"ordinary", 2.0, {1, -1, 0.5, 0}, {1, 2, 3, 4}, {3, 0, 4, 4}, NV},
-        {"only the first n", 2.0, {1, 1, 1, 1}, {0, 0, 0, 0}, {2, 2, 0, 0}, 2},
-        {"n = 0", 2.0, {1, 1, 1, 1}, {5, 5, 5, 5}, {5, 5, 5, 5}, 0},
+        {"a = 0 skips infinities and NaN in x", 0.0,  {inf, -inf, NAN, 1}, {1, 2, 3, 4}, {1, 2, 3, 4}, NV},
+        {"a = -0 too",                          -0.0, {inf, -inf, NAN, 1}, {1, 2, 3, 4}, {1, 2, 3, 4}, NV},
+        {"ordinary",                            2.0,  {1, -1, 0.5, 0},     {1, 2, 3, 4}, {3, 0, 4, 4}, NV},
+        {"only the first n",                    2.0,  {1, 1, 1, 1},        {0, 0, 0, 0}, {2, 2, 0, 0}, 2},
+        {"n = 0",                               2.0,  {1, 1, 1, 1},        {5, 5, 5, 5}, {5, 5, 5, 5}, 0},
     };
+    // clang-format on
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         Guarded y = guarded(r.y);
@@ -585,31 +490,18 @@ TEST(Dense, LuFactorBranches)
         double LU[9];
         int pivot[3];
     };
+    // clang-format off
     const Row rows[] = {
         // [[2 1 1] [4 3 3] [8 7 9]]: both steps exchange rows; step 0's multipliers stay put.
-        {"regular 3x3",
-         3,
-         {2, 4, 8, 1, 3, 7, 1, 3, 9},
-         0,
-         {8, -0.5, -0.25, 7, -0.75, -2.0 / 3, 9, -1.25, -2.0 / 3},
-         {2, 2, 2}},
-        {"last pivot zero gives n", 2, {1, 2, 2, 4}, 2, {2, -0.5, 4, 0}, {1, 1}},
-        {"first column zero gives 1", 2, {0, 0, 1, 2}, 1, {0, 0, 1, 2}, {0, 1}},
-        {"zero column does not stop the later steps",
-         3,
-         {0, 0, 0, 1, 2, 4, 1, 1, 1},
-         1,
-         {0, 0, 0, 1, 4, -0.5, 1, 1, 0.5},
-         {0, 2, 2}},
-        {"zero pivot in the middle column",
-         3,
-         {1, 0, 0, 1, 0, 0, 0, 1, 1},
-         2,
-         {1, 0, 0, 1, 0, 0, 0, 1, 1},
-         {0, 1, 2}},
-        {"1x1", 1, {-3}, 0, {-3}, {0}},
-        {"1x1 zero", 1, {0}, 1, {0}, {0}},
+        {"regular 3x3",                               3, {2, 4, 8, 1, 3, 7, 1, 3, 9}, 0, {8, -0.5, -0.25, 7, -0.75, -2.0 / 3, 9, -1.25, -2.0 / 3}, {2, 2, 2}},
+        {"last pivot zero gives n",                   2, {1, 2, 2, 4},                2, {2, -0.5, 4, 0},                                          {1, 1}},
+        {"first column zero gives 1",                 2, {0, 0, 1, 2},                1, {0, 0, 1, 2},                                             {0, 1}},
+        {"zero column does not stop the later steps", 3, {0, 0, 0, 1, 2, 4, 1, 1, 1}, 1, {0, 0, 0, 1, 4, -0.5, 1, 1, 0.5},                         {0, 2, 2}},
+        {"zero pivot in the middle column",           3, {1, 0, 0, 1, 0, 0, 0, 1, 1}, 2, {1, 0, 0, 1, 0, 0, 0, 1, 1},                              {0, 1, 2}},
+        {"1x1",                                       1, {-3},                        0, {-3},                                                     {0}},
+        {"1x1 zero",                                  1, {0},                         1, {0},                                                      {0}},
     };
+    // clang-format on
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         double A[9];
@@ -650,25 +542,20 @@ struct SolveCase {
     int ok;
     double x[6];
 };
+// clang-format off
 const SolveCase kSolve[] = {
-    {"first step exchanges rows", 2, 1, 0, {0, 1, 1, 0}, {2, 3}, 1, {3, 2}},
-    {"upper triangular", 2, 1, 0, {1, 0, 2, 1}, {1, 4}, 1, {-7, 4}},
-    {"transposed", 2, 1, 1, {1, 0, 2, 1}, {1, 4}, 1, {1, 2}},
-    {"two right-hand sides", 2, 2, 0, {2, 1, 1, 3}, {3, 4, 1, 2}, 1, {1, 1, 0.2, 0.6}},
-    {"two right-hand sides, transposed", 2, 2, 7, {1, 0, 2, 1}, {1, 4, 0, 1}, 1, {1, 2, 0, 1}},
-    {"3x3 with two exchanges", 3, 1, 0, {2, 4, 8, 1, 3, 7, 1, 3, 9}, {7, 19, 49}, 1, {1, 2, 3}},
-    {"3x3 with two exchanges, transposed",
-     3,
-     1,
-     1,
-     {2, 4, 8, 1, 3, 7, 1, 3, 9},
-     {34, 28, 34},
-     1,
-     {1, 2, 3}},
-    {"singular: x keeps b", 2, 1, 0, {1, 2, 2, 4}, {1, 1}, 0, {1, 1}},
-    {"singular, two right-hand sides", 2, 2, 0, {0, 0, 1, 2}, {5, 6, 7, 8}, 0, {5, 6, 7, 8}},
-    {"no right-hand side", 2, 0, 0, {0, 1, 1, 0}, {}, 1, {}},
+    {"first step exchanges rows",          2, 1, 0, {0, 1, 1, 0},                {2, 3},       1, {3, 2}},
+    {"upper triangular",                   2, 1, 0, {1, 0, 2, 1},                {1, 4},       1, {-7, 4}},
+    {"transposed",                         2, 1, 1, {1, 0, 2, 1},                {1, 4},       1, {1, 2}},
+    {"two right-hand sides",               2, 2, 0, {2, 1, 1, 3},                {3, 4, 1, 2}, 1, {1, 1, 0.2, 0.6}},
+    {"two right-hand sides, transposed",   2, 2, 7, {1, 0, 2, 1},                {1, 4, 0, 1}, 1, {1, 2, 0, 1}},
+    {"3x3 with two exchanges",             3, 1, 0, {2, 4, 8, 1, 3, 7, 1, 3, 9}, {7, 19, 49},  1, {1, 2, 3}},
+    {"3x3 with two exchanges, transposed", 3, 1, 1, {2, 4, 8, 1, 3, 7, 1, 3, 9}, {34, 28, 34}, 1, {1, 2, 3}},
+    {"singular: x keeps b",                2, 1, 0, {1, 2, 2, 4},                {1, 1},       0, {1, 1}},
+    {"singular, two right-hand sides",     2, 2, 0, {0, 0, 1, 2},                {5, 6, 7, 8}, 0, {5, 6, 7, 8}},
+    {"no right-hand side",                 2, 0, 0, {0, 1, 1, 0},                {},           1, {}},
 };
+// clang-format on
 
 TEST(Dense, Solvmat)
 {

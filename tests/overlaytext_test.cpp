@@ -37,53 +37,27 @@ struct OverlayCase {
 // Where the tool is not turned about z, Cap = atan2(-R(0,1), R(1,1)) = atan2(-0, 1) is a negative
 // zero, and so is Rol; at the start pose the kinematics also leave R(2,1) at -1.1e-16. The
 // formats print those as -0: that is what the screen shows.
+// clang-format off
 const OverlayCase kOverlay[] = {
-    {"start",
-     {0, 60, -120, 0, 60, 0, 40},
-     10,
-     0,
-     {55, 23, 10},
-     {90, 60, 15},
-     {0, 0, 0},
-     {0, 0, 0},
+    {"start",                                    {0, 60, -120, 0, 60, 0, 40}, 10,  0,  {55, 23, 10},      {90, 60, 15},        {0, 0, 0},   {0, 0, 0},
      {"    X=+0.00     Y=+1.37     Z=+1.50   Cap=   -0   Ass=   -0   Rol=   -0  dQl=10.00 oki=0",
       " Axe1=   +0  Axe2=  +60  Axe3= -120  Axe4=   +0  Axe5=  +60  Axe6=   +0  Axe7=  +40",
       "  AziCam= +55  SitCam= +23  DistCam= +10  AziSol= +90  SitSol= +60  DistSol= +15"}},
-    {"tool raised to 0.371 beside the column",
-     {0, 90, 0, 0, -90, 0, 0},
-     10,
-     3,
-     {55, 23, 10},
-     {90, 60, 15},
-     {0, 0, 0},
-     {0, 0, 0},
+    {"tool raised to 0.371 beside the column",   {0, 90, 0, 0, -90, 0, 0},    10,  3,  {55, 23, 10},      {90, 60, 15},        {0, 0, 0},   {0, 0, 0},
      {"    X=+0.00     Y=+0.37     Z=+3.50   Cap=   -0   Ass=   +0   Rol=   -0  dQl=10.00 oki=3",
       " Axe1=   +0  Axe2=  +90  Axe3=   +0  Axe4=   +0  Axe5=  -90  Axe6=   +0  Axe7=   +0",
       "  AziCam= +55  SitCam= +23  DistCam= +10  AziSol= +90  SitSol= +60  DistSol= +15"}},
-    {"negative values, failed jog",
-     {45, 0, 0, 0, -30, 20, -40},
-     0.5,
-     -2,
-     {-135, -90, 7.25},
-     {-179.4, -5, 100.4},
-     {0, 0, 0},
-     {45 * DEG_TO_RAD, -30 * DEG_TO_RAD, 20 * DEG_TO_RAD},
+    {"negative values, failed jog",              {45, 0, 0, 0, -30, 20, -40}, 0.5, -2, {-135, -90, 7.25}, {-179.4, -5, 100.4}, {0, 0, 0},   {45 * DEG_TO_RAD, -30 * DEG_TO_RAD, 20 * DEG_TO_RAD},
      {"    X=-1.64     Y=+1.64     Z=+1.31   Cap=  +45   Ass=  -30   Rol=  +20  dQl=0.50 oki=-2",
       " Axe1=  +45  Axe2=   +0  Axe3=   +0  Axe4=   +0  Axe5=  -30  Axe6=  +20  Axe7=  -40",
       "  AziCam=-135  SitCam= -90  DistCam=  +7  AziSol=-179  SitSol=  -5  DistSol=+100"}},
     // Ass = 90: only Cap + Rol is in the pose; Cap - Rol = 0.4 comes from the previous frame.
-    {"singular wrist keeps the previous angles",
-     {0, 0, 0, 0, 90, 0, 0},
-     100,
-     12,
-     {0, 0, 10},
-     {0, 0, 0},
-     {0.4, 0, 0},
-     {0.2, M_PI / 2, -0.2},
+    {"singular wrist keeps the previous angles", {0, 0, 0, 0, 90, 0, 0},      100, 12, {0, 0, 10},        {0, 0, 0},           {0.4, 0, 0}, {0.2, M_PI / 2, -0.2},
      {"    X=+0.00     Y=+2.00     Z=+1.87   Cap=  +11   Ass=  +90   Rol=  -11  dQl=100.00 oki=12",
       " Axe1=   +0  Axe2=   +0  Axe3=   +0  Axe4=   +0  Axe5=  +90  Axe6=   +0  Axe7=   +0",
       "  AziCam=  +0  SitCam=  +0  DistCam= +10  AziSol=  +0  SitSol=  +0  DistSol=  +0"}},
 };
+// clang-format on
 
 OverlayView overlayView(const OverlayCase &c, const Frame *toolFrame)
 {

@@ -1,24 +1,32 @@
 # SPDX-License-Identifier: MIT
 # kvo_pose against the viewer's rules and Orocos KDL, its refusals, its links (no GL), and the
 # Debian package. pose_package_build makes the .deb with CPack (it installs the whole build);
-# pose_package reads it with dpkg-deb.
+# pose_package (package_test) reads it with dpkg-deb.
 include(${PROJECT_SOURCE_DIR}/cmake/kdl.cmake)
 
-add_executable(pose_test ${CMAKE_CURRENT_LIST_DIR}/pose_test.cpp)
+add_executable(pose_test ${CMAKE_CURRENT_LIST_DIR}/pose_test.cpp
+                         ${CMAKE_CURRENT_LIST_DIR}/proc.cpp)
 target_link_libraries(pose_test PRIVATE posecli PkgConfig::KDL GTest::gtest_main)
-set(kvo_package_dir ${PROJECT_BINARY_DIR}/package-test)
 target_compile_definitions(pose_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
-                                             KVO_PACKAGE_DIR="${kvo_package_dir}"
                                              KVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KVO_VERSION="${PROJECT_VERSION}")
 add_dependencies(pose_test kvo_pose)
 
-add_test(NAME pose COMMAND pose_test --gtest_filter=-Package.*)
+set(kvo_package_dir ${PROJECT_BINARY_DIR}/package-test)
+add_executable(package_test ${CMAKE_CURRENT_LIST_DIR}/package_test.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/proc.cpp)
+target_include_directories(package_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(package_test PRIVATE GTest::gtest_main)
+target_compile_definitions(package_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
+                                                KVO_PACKAGE_DIR="${kvo_package_dir}")
+add_dependencies(package_test kvo_pose)
+
+add_test(NAME pose COMMAND pose_test)
 add_test(NAME pose_package_build
          COMMAND sh -c "rm -rf \"$1\" && \"$2\" -G DEB -B \"$1\"" sh ${kvo_package_dir}
                  ${CMAKE_CPACK_COMMAND}
          WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
-add_test(NAME pose_package COMMAND pose_test --gtest_filter=Package.*)
+add_test(NAME pose_package COMMAND package_test)
 set_tests_properties(pose_package_build PROPERTIES FIXTURES_SETUP kvo_deb TIMEOUT 300)
 set_tests_properties(pose_package PROPERTIES FIXTURES_REQUIRED kvo_deb)
 set_tests_properties(pose pose_package_build pose_package PROPERTIES LABELS pure)

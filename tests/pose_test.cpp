@@ -2,7 +2,6 @@
 // kvo_pose against the viewer and against Orocos KDL. The real program is run and its output read
 // (text, and JSON with exact numbers); the expected values come from the viewer's own rules
 // (viewerKey, viewerSpecial, overlayLines, cartJog) or from KDL's Jacobian with Eigen's SVD.
-// The Package suite reads the .deb that the pose_package_build fixture makes with CPack.
 #include "pose/poseinfo.h"
 #include "pose/cli.h"
 
@@ -12,6 +11,7 @@
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 #include "testsupport/kdlchain.h"
+#include "tests/proc.h"
 
 #include <gtest/gtest.h>
 #include <kdl/chainfksolverpos_recursive.hpp>
@@ -20,7 +20,6 @@
 
 #include <Eigen/LU>
 #include <Eigen/SVD>
-#include <dirent.h>
 #include <math.h>
 #include <random>
 #include <stdio.h>
@@ -33,57 +32,6 @@
 #include <vector>
 
 namespace {
-
-// --- Running a program: exit status (or -1 for a signal), standard output and error apart.
-
-struct Output {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(FILE *f)
-{
-    std::string s;
-    char buf[4096];
-    rewind(f);
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    return s;
-}
-
-// Where the program's standard output goes: a file read back, the device that is always full, or
-// nowhere (descriptor 1 closed, as the shell's ">&-" leaves it).
-enum class Stdout { File, Full, Closed };
-
-Output run(const char *program, const std::vector<std::string> &args, Stdout to = Stdout::File)
-{
-    FILE *out = tmpfile(), *err = tmpfile();
-    Output r{-1, "", ""};
-    if (!out || !err) {
-        ADD_FAILURE() << "no temporary file";
-        return r;
-    }
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char *> argv{(char *)program};
-        for (const std::string &a : args) argv.push_back((char *)a.c_str());
-        argv.push_back(nullptr);
-        dup2(fileno(err), 2);
-        if (to == Stdout::File) dup2(fileno(out), 1);
-        if (to == Stdout::Full && !freopen("/dev/full", "w", stdout)) _exit(126);
-        if (to == Stdout::Closed) close(1);
-        execv(program, argv.data());
-        _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    fclose(out);
-    fclose(err);
-    return r;
-}
 
 Output pose(const std::vector<std::string> &args, Stdout to = Stdout::File)
 {
@@ -109,18 +57,6 @@ Output inProcess(const std::vector<std::string> &args)
     free(outBuf);
     free(errBuf);
     return r;
-}
-
-// A shell command's standard output (for ldd and dpkg-deb).
-std::string shell(const std::string &cmd)
-{
-    std::string s;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return s;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) s.append(buf, n);
-    pclose(p);
-    return s;
 }
 
 std::vector<std::string> lines(const std::string &s)
@@ -350,22 +286,22 @@ struct KeysCase {
 
 const std::vector<KeysCase> &keysCases()
 {
+    // clang-format off
     static const std::vector<KeysCase> cases = {
-        {"no key: the start screen", ""},
-        {"two jogs along x, one along y, joint 2 down twice", "x x y 2 - -"},
-        {"every Cartesian key once", "x X y Y z Z l L t T r R"},
-        {"preset views, back to perspective, camera turned", "d f p Left Left Up Down Right"},
-        {"camera farther and nearer", "e e E E E c C D F"},
-        {"light keys, with the wraps of the page keys",
-         "Delete Insert Insert " + repeat("PageUp", 241) + "Home Home End PageDown"},
-        {"dQl to its floor, then a limited jog", repeat("v", 21) + "y y V"},
-        {"the gripper opening", "7 + + + - 1 +"},
-        {"tool y axis straight up: Cap and Rol carried from frame to frame",
-         "1 " + repeat("+", 20) + "5 " + repeat("+", 180) + "6 + + + + l l t"},
-        {"the arm stretched: jogs fail", "3 " + repeat("+", 240) + "x y z"},
-        {"wrist axes aligned", "5 " + repeat("-", 120) + "x r"},
-        {"blanks around and between names", "  x   Left\tz  "},
+        {"no key: the start screen",                                         ""},
+        {"two jogs along x, one along y, joint 2 down twice",                "x x y 2 - -"},
+        {"every Cartesian key once",                                         "x X y Y z Z l L t T r R"},
+        {"preset views, back to perspective, camera turned",                 "d f p Left Left Up Down Right"},
+        {"camera farther and nearer",                                        "e e E E E c C D F"},
+        {"light keys, with the wraps of the page keys",                      "Delete Insert Insert " + repeat("PageUp", 241) + "Home Home End PageDown"},
+        {"dQl to its floor, then a limited jog",                             repeat("v", 21) + "y y V"},
+        {"the gripper opening",                                              "7 + + + - 1 +"},
+        {"tool y axis straight up: Cap and Rol carried from frame to frame", "1 " + repeat("+", 20) + "5 " + repeat("+", 180) + "6 + + + + l l t"},
+        {"the arm stretched: jogs fail",                                     "3 " + repeat("+", 240) + "x y z"},
+        {"wrist axes aligned",                                               "5 " + repeat("-", 120) + "x r"},
+        {"blanks around and between names",                                  "  x   Left\tz  "},
     };
+    // clang-format on
     return cases;
 }
 
@@ -451,22 +387,15 @@ struct JogCase {
     double axe[6], dQl;
 };
 
+// clang-format off
 const JogCase kJogCases[] = {
-    {"start pose", {"0", "60", "-120", "0", "60", "0"}, {0, 60, -120, 0, 60, 0}, 10},
-    {"start pose, gripper given",
-     {"0", "60", "-120", "0", "60", "0", "12"},
-     {0, 60, -120, 0, 60, 0},
-     10},
-    {"dQl 0.5: limited steps",
-     {"--dql", "0.5", "0", "60", "-120", "0", "60", "0"},
-     {0, 60, -120, 0, 60, 0},
-     0.5},
-    {"near the wrist singularity",
-     {"10", "45", "-100", "20", "2", "-30"},
-     {10, 45, -100, 20, 2, -30},
-     10},
-    {"stretched arm: the solver fails", {"0", "0", "0", "0", "0", "0"}, {0, 0, 0, 0, 0, 0}, 10},
+    {"start pose",                      {"0", "60", "-120", "0", "60", "0"},                 {0, 60, -120, 0, 60, 0},    10},
+    {"start pose, gripper given",       {"0", "60", "-120", "0", "60", "0", "12"},           {0, 60, -120, 0, 60, 0},    10},
+    {"dQl 0.5: limited steps",          {"--dql", "0.5", "0", "60", "-120", "0", "60", "0"}, {0, 60, -120, 0, 60, 0},    0.5},
+    {"near the wrist singularity",      {"10", "45", "-100", "20", "2", "-30"},              {10, 45, -100, 20, 2, -30}, 10},
+    {"stretched arm: the solver fails", {"0", "0", "0", "0", "0", "0"},                      {0, 0, 0, 0, 0, 0},         10},
 };
+// clang-format on
 
 TEST(PoseJog, JointChangesAreTheViewers)
 {
@@ -662,19 +591,15 @@ struct TraceCase {
     std::string keys;
 };
 
+// clang-format off
 const TraceCase kTrace[] = {
-    {"start state: jogs, a joint key, a camera key", {}, nullptr, "x x 2 + Left y"},
-    {"from a pose with dQl 2", {"10", "20", "30", "40", "50", "60"}, "2", "x y z l t r"},
-    {"from a pose with its gripper opening",
-     {"0", "60", "-120", "0", "60", "0", "25"},
-     nullptr,
-     "7 + y V v"},
-    {"Escape ends the records", {}, nullptr, "x Escape y"},
-    {"joint 3 straightened into the elbow singularity, then y: -3",
-     {"0", "60", "-10", "0", "60", "0"},
-     nullptr,
-     "3 " + repeat("+", 20) + "y Y"},
+    {"start state: jogs, a joint key, a camera key",                {},                                        nullptr, "x x 2 + Left y"},
+    {"from a pose with dQl 2",                                      {"10", "20", "30", "40", "50", "60"},      "2",     "x y z l t r"},
+    {"from a pose with its gripper opening",                        {"0", "60", "-120", "0", "60", "0", "25"}, nullptr, "7 + y V v"},
+    {"Escape ends the records",                                     {},                                        nullptr, "x Escape y"},
+    {"joint 3 straightened into the elbow singularity, then y: -3", {"0", "60", "-10", "0", "60", "0"},        nullptr, "3 " + repeat("+", 20) + "y Y"},
 };
+// clang-format on
 
 std::vector<std::string> traceArgs(const TraceCase &c, bool json)
 {
@@ -839,26 +764,24 @@ struct SingularCase {
     int wrist, elbow, shoulder;   // expected "near"
 };
 
+// clang-format off
 const SingularCase kSingular[] = {
-    {"start pose", {0, 60, -120, 0, 60, 0}, 0, 0, 0},
-    {"wrist: joint 5 at 0", {0, 60, -120, 0, 0, 0}, 1, 0, 0},
-    {"wrist: joint 5 at 180, joint 4 turned", {20, 60, -120, 30, 180, 0}, 1, 0, 0},
-    {"wrist: joint 5 at 360 is the same line", {0, 60, -120, 0, 360, 10}, 1, 0, 0},
-    {"wrist: joint 5 at 4", {0, 60, -120, 0, 4, 0}, 1, 0, 0},
-    {"wrist: joint 5 at 6 is not near", {0, 60, -120, 0, 6, 0}, 0, 0, 0},
-    {"elbow stretched", {0, 60, 0, 0, 60, 0}, 0, 1, 0},
-    {"elbow stretched, joint 3 at -360", {45, 30, -360, 10, 60, 0}, 0, 1, 0},
-    {"elbow at 12 is not near", {0, 60, 12, 0, 60, 0}, 0, 0, 0},
-    {"elbow folded: the wrist centre back on the shoulder, on the first axis",
-     {0, 60, 180, 0, 60, 0},
-     0,
-     1,
-     1},
-    {"shoulder: wrist centre above the shoulder", {0, 120, -60, 0, 60, 0}, 0, 0, 1},
-    {"shoulder, joints 1 and 4 turned", {37, 120, -60, 25, 60, 0}, 0, 0, 1},
-    {"shoulder: wrist centre 0.2 off the axis", {0, 120, -48, 0, 60, 0}, 0, 0, 0},
-    {"all joints zero: stretched and wrist aligned", {0, 0, 0, 0, 0, 0}, 1, 1, 0},
+    {"start pose",                                                             {0, 60, -120, 0, 60, 0},    0, 0, 0},
+    {"wrist: joint 5 at 0",                                                    {0, 60, -120, 0, 0, 0},     1, 0, 0},
+    {"wrist: joint 5 at 180, joint 4 turned",                                  {20, 60, -120, 30, 180, 0}, 1, 0, 0},
+    {"wrist: joint 5 at 360 is the same line",                                 {0, 60, -120, 0, 360, 10},  1, 0, 0},
+    {"wrist: joint 5 at 4",                                                    {0, 60, -120, 0, 4, 0},     1, 0, 0},
+    {"wrist: joint 5 at 6 is not near",                                        {0, 60, -120, 0, 6, 0},     0, 0, 0},
+    {"elbow stretched",                                                        {0, 60, 0, 0, 60, 0},       0, 1, 0},
+    {"elbow stretched, joint 3 at -360",                                       {45, 30, -360, 10, 60, 0},  0, 1, 0},
+    {"elbow at 12 is not near",                                                {0, 60, 12, 0, 60, 0},      0, 0, 0},
+    {"elbow folded: the wrist centre back on the shoulder, on the first axis", {0, 60, 180, 0, 60, 0},     0, 1, 1},
+    {"shoulder: wrist centre above the shoulder",                              {0, 120, -60, 0, 60, 0},    0, 0, 1},
+    {"shoulder, joints 1 and 4 turned",                                        {37, 120, -60, 25, 60, 0},  0, 0, 1},
+    {"shoulder: wrist centre 0.2 off the axis",                                {0, 120, -48, 0, 60, 0},    0, 0, 0},
+    {"all joints zero: stretched and wrist aligned",                           {0, 0, 0, 0, 0, 0},         1, 1, 0},
 };
+// clang-format on
 
 TEST(PoseSingular, DetectedAtTheirPoses)
 {
@@ -1178,16 +1101,6 @@ TEST(PoseLinks, NoGlLibraries)
 
 // --- The documents: every "$ kvo_pose ..." example block shows what the program prints now.
 
-std::string fileText(const std::string &path)
-{
-    std::string s;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    s = slurp(f);
-    fclose(f);
-    return s;
-}
-
 TEST(PoseDocs, ExamplesMatchTheProgram)
 {
     const std::string bin = std::string(KVO_POSE).substr(0, std::string(KVO_POSE).rfind('/'));
@@ -1226,75 +1139,6 @@ TEST(PoseDocs, PicturesExist)
         at = end;
     }
     EXPECT_EQ(3, pictures);
-}
-
-// --- The Debian package.
-
-std::string debFile()
-{
-    std::string found;
-    DIR *d = opendir(KVO_PACKAGE_DIR);
-    if (!d) return found;
-    for (dirent *e; (e = readdir(d));) {
-        std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".deb") == 0)
-            found = std::string(KVO_PACKAGE_DIR) + "/" + n;
-    }
-    closedir(d);
-    return found;
-}
-
-TEST(Package, FilesAndDependencies)
-{
-    std::string deb = debFile();
-    ASSERT_NE("", deb) << "no .deb in " << KVO_PACKAGE_DIR;
-    std::string files = shell("dpkg-deb -c '" + deb + "'");
-    for (const char *path :
-         {"./usr/bin/kvo_visu", "./usr/bin/kvo_pose", "./usr/share/applications/kvo_visu.desktop",
-          "./usr/share/doc/kvo-visu/README.md", "./usr/share/doc/kvo-visu/docs/keys.md",
-          "./usr/share/doc/kvo-visu/docs/singularities.md",
-          "./usr/share/doc/kvo-visu/docs/singularity-wrist.png",
-          "./usr/share/doc/kvo-visu/docs/singularity-elbow.png",
-          "./usr/share/doc/kvo-visu/docs/singularity-shoulder.png",
-          "./usr/share/doc/kvo-visu/copyright", "./usr/share/doc/kvo-visu/changelog.gz",
-          "./usr/share/man/man1/kvo_visu.1.gz", "./usr/share/man/man1/kvo_pose.1.gz",
-          "./usr/share/icons/hicolor/48x48/apps/kvo_visu.png",
-          "./usr/share/icons/hicolor/128x128/apps/kvo_visu.png",
-          "./usr/share/icons/hicolor/256x256/apps/kvo_visu.png"})
-        EXPECT_NE(std::string::npos, files.find(std::string(path) + "\n")) << path << " in\n"
-                                                                           << files;
-    EXPECT_EQ(std::string::npos, files.find(".a\n")) << "a library in the package\n" << files;
-
-    std::string depends = shell("dpkg-deb -f '" + deb + "' Depends");
-    // freeglut, GLU, and GL through the vendor-neutral dispatch (libOpenGL, libGLX) or libGL.
-    for (const char *runtime : {"libglut3", "libglu1", "libc6"})
-        EXPECT_NE(std::string::npos, depends.find(runtime)) << runtime << " in " << depends;
-    EXPECT_TRUE(depends.find("libopengl0") != std::string::npos ||
-                depends.find("libgl1") != std::string::npos)
-        << depends;
-    EXPECT_EQ("kvo-visu\n", shell("dpkg-deb -f '" + deb + "' Package"));
-}
-
-// What the package installs works: its desktop entry starts the viewer, its kvo_pose runs.
-TEST(Package, InstalledFilesWork)
-{
-    std::string deb = debFile();
-    ASSERT_NE("", deb);
-    std::string dir = std::string(KVO_PACKAGE_DIR) + "/root-XXXXXX";
-    std::vector<char> buf(dir.begin(), dir.end());
-    buf.push_back('\0');
-    ASSERT_NE(nullptr, mkdtemp(buf.data()));
-    const std::string root = buf.data();
-    shell("dpkg-deb -x '" + deb + "' " + root);
-    std::string entry = shell("cat " + root + "/usr/share/applications/kvo_visu.desktop");
-    EXPECT_EQ(0u, entry.find("[Desktop Entry]\n")) << entry;
-    for (const char *line : {"\nType=Application\n", "\nExec=kvo_visu\n", "\nTerminal=false\n"})
-        EXPECT_NE(std::string::npos, entry.find(line)) << line;
-    std::string program = root + "/usr/bin/kvo_pose";
-    Output r = run(program.c_str(), {"--keys", "x"});
-    EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(pose({"--keys", "x"}).out, r.out);
-    shell("rm -rf '" + root + "'");
 }
 
 }   // namespace

@@ -274,15 +274,16 @@ TEST(SoakChecks, OverlayPatternsTellGoodLinesFromBad)
         void (*change)(Viewer *v);
         bool good;
     };
+    // clang-format off
     const Row rows[] = {
-        {"start values", [](Viewer *) {}, true},
-        {"negative and wide values",
-         [](Viewer *v) { v->axe[1] = -12345.5, v->DistSol = -0.2, v->oki = -3; }, true},
-        {"a joint not a number", [](Viewer *v) { v->axe[0] = NAN; }, false},
-        {"gripper infinite", [](Viewer *v) { v->axe[6] = -INFINITY; }, false},
-        {"light distance infinite", [](Viewer *v) { v->DistSol = INFINITY; }, false},
-        {"a line cut at its buffer's end", [](Viewer *v) { v->DistCam = 1e300; }, false},
+        {"start values",                   [](Viewer *) {},                                                         true},
+        {"negative and wide values",       [](Viewer *v) { v->axe[1] = -12345.5, v->DistSol = -0.2, v->oki = -3; }, true},
+        {"a joint not a number",           [](Viewer *v) { v->axe[0] = NAN; },                                      false},
+        {"gripper infinite",               [](Viewer *v) { v->axe[6] = -INFINITY; },                                false},
+        {"light distance infinite",        [](Viewer *v) { v->DistSol = INFINITY; },                                false},
+        {"a line cut at its buffer's end", [](Viewer *v) { v->DistCam = 1e300; },                                   false},
     };
+    // clang-format on
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         Viewer v = startRecord();

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "tests/proc.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+static std::string slurp(FILE *f)
+{
+    std::string s;
+    char buf[4096];
+    rewind(f);
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    return s;
+}
+
+Output run(const char *program, const std::vector<std::string> &args, Stdout to)
+{
+    FILE *out = tmpfile(), *err = tmpfile();
+    Output r{-1, "", ""};
+    if (!out || !err) {
+        ADD_FAILURE() << "no temporary file";
+        return r;
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char *> argv{(char *)program};
+        for (const std::string &a : args) argv.push_back((char *)a.c_str());
+        argv.push_back(nullptr);
+        dup2(fileno(err), 2);
+        if (to == Stdout::File) dup2(fileno(out), 1);
+        if (to == Stdout::Full && !freopen("/dev/full", "w", stdout)) _exit(126);
+        if (to == Stdout::Closed) close(1);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    fclose(out);
+    fclose(err);
+    return r;
+}
+
+std::string shell(const std::string &cmd)
+{
+    std::string s;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return s;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) s.append(buf, n);
+    pclose(p);
+    return s;
+}
+
+std::string fileText(const std::string &path)
+{
+    std::string s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    s = slurp(f);
+    fclose(f);
+    return s;
+}

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// tests/proc.h -- running a program from a test: its exit status, standard output and standard
+// error apart; a shell command's standard output; a file's bytes. For the tests of the
+// command-line tool and of the package.
+#ifndef TESTS_PROC_H
+#define TESTS_PROC_H
+
+#include <string>
+#include <vector>
+
+struct Output {
+    int status;   // exit status, or -1 when a signal ended the program
+    std::string out, err;
+};
+
+// Where the program's standard output goes: a file read back, the device that is always full, or
+// nowhere (descriptor 1 closed, as the shell's ">&-" leaves it).
+enum class Stdout { File, Full, Closed };
+
+// program (a path, no search) with args; a temporary file that cannot be made is a test failure.
+Output run(const char *program, const std::vector<std::string> &args, Stdout to = Stdout::File);
+
+// The standard output of cmd run by /bin/sh (for ldd and dpkg-deb); empty when it cannot start.
+std::string shell(const std::string &cmd);
+
+// The whole file, bytes as they are; empty when it cannot be opened.
+std::string fileText(const std::string &path);
+
+#endif
