@@ -74,8 +74,15 @@ for f in app/viewer.h app/viewer.cpp app/keys.h app/keys.cpp; do
         bad=1
     fi
 done
-if grep -nE '^#include <GL/' render/scene.h; then
-    echo "  ^ render/scene.h, read by the GL-free viewer state, includes a GL header"
+# That record's header stays GL-free by what it includes, not only directly: no GL header, and of
+# render/ only the GL-free dimensions.
+if grep -nE '^#include (<GL/|"render/)' render/scene.h | grep -v '"render/armdims\.h"'; then
+    echo "  ^ render/scene.h, read by the GL-free viewer state, reaches GL"
+    bad=1
+fi
+# The GL-free libraries' build definitions link no GL, GLU, GLUT or X library either.
+if grep -v '^ *#' cmake/core.cmake | grep -nE 'OpenGL|GLUT|GLU|X11'; then
+    echo "  ^ cmake/core.cmake links a display library into a GL-free target"
     bad=1
 fi
 [ $bad -eq 0 ] && echo "layering: every include points down"
