@@ -17,14 +17,18 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the viewer and kvo_pose needs (Eigen for kvo_pose's SVD, Xlib for the viewer's
-# window class, help2man for kvo_pose's manual page).
+# What building the viewer, kvo_pose and the Python module needs (Eigen for kvo_pose's SVD, Xlib
+# for the viewer's window class, help2man for kvo_pose's manual page, pybind11 and the headers of
+# Debian's python3 for the module kvo).
 BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-                libgl1-mesa-dri libeigen3-dev libx11-dev help2man)
+                libgl1-mesa-dri libeigen3-dev libx11-dev help2man pybind11-dev python3-dev)
 # What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it;
-# lintian, desktop-file-utils, man-db and groff check the package, its entry and its pages).
+# lintian, desktop-file-utils, man-db and groff check the package, its entry and its pages; NumPy,
+# which the module kvo returns its arrays in, and KDL's Python bindings for its tests; matplotlib
+# for the plot of docs/python.md).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libeigen3-dev
                xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind
                clang libclang-rt-14-dev clang-format file desktop-file-utils
                lintian man-db groff-base
-               liburdfdom-dev liburdfdom-tools libkdl-parser-dev)
+               liburdfdom-dev liburdfdom-tools libkdl-parser-dev
+               python3-numpy python3-pykdl python3-matplotlib)

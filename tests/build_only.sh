@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The build a packager makes: tests and benchmarks off. Configures the source tree into a fresh
 # folder and fails if the project looks up any package outside the build packages (BUILD_PACKAGES
-# in scripts/deps.sh: GL and GLU, freeglut, Xlib, Eigen, pkg-config); then builds and installs it
-# and checks that both programs are installed.
+# in scripts/deps.sh: GL and GLU, freeglut, Xlib, Eigen, pkg-config, pybind11 and Python's
+# headers); then builds it and checks that both programs are installed and that the Python module
+# is built.
 # Usage: build_only.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 src=$(cd "$1" && pwd)
@@ -22,7 +23,7 @@ while read -r line; do
     call=$(sed 's/^[^(]*([0-9]*): *//' <<<"$line")
     case $call in
         "find_package(OpenGL "* | "find_package(GLUT "* | "find_package(X11 "* | "find_package(Eigen3 "* | \
-        "find_package(PkgConfig "*) ;;
+        "find_package(PkgConfig "* | "find_package(Python3 "* | "find_package(pybind11 "*) ;;
         *) echo "looks up a package the build packages do not hold: ${line#"$src/"}" >&2; status=1 ;;
     esac
 done <<<"$lookups"
@@ -33,4 +34,5 @@ cmake --install "$work/build" --prefix "$work/root" >/dev/null
 for program in kvo_visu kvo_pose; do
     [ -x "$work/root/bin/$program" ] || { echo "bin/$program is not installed" >&2; exit 1; }
 done
-echo "PASS: $(grep -c . <<<"$lookups") lookups, all of build packages; both programs installed"
+ls "$work/build/python/"kvo.*.so >/dev/null 2>&1 || { echo "the Python module kvo is not built" >&2; exit 1; }
+echo "PASS: $(grep -c . <<<"$lookups") lookups, all of build packages; both programs installed, kvo built"

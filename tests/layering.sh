@@ -3,7 +3,8 @@
 # The modules depend one way, numeric <- kinematics <- overlaytext <- render <- app, and the three
 # lower ones (and the command-line tool) include no GL, GLU or GLUT header. A file may include its
 # own module and those to its left only; the drawing's GL-free dimensions (render/armdims.h) are
-# open to the command-line tool too. No module includes test, benchmark or fuzz code. Prints every
+# open to the command-line tool too. The Python module (python/), like the command-line tool,
+# stands on the GL-free modules and includes no GL header. No module includes test, benchmark or fuzz code. Prints every
 # offending include and fails if there is one.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,6 +46,7 @@ nogl numeric
 nogl kinematics
 nogl overlaytext
 nogl pose
+nogl python
 for f in render/armdims.h render/armdims.cpp; do
     if grep -nE '^#include (<GL/|"render/)' "$f" | grep -v '"render/armdims\.h"'; then
         echo "  ^ $f is the GL-free part of render/"
@@ -53,7 +55,7 @@ for f in render/armdims.h render/armdims.cpp; do
 done
 # Product code stands on its own: nothing in the modules reaches the benchmarks, the tests, their
 # shared helpers or the fuzz targets, by any path.
-for dir in numeric kinematics overlaytext render app pose; do
+for dir in numeric kinematics overlaytext render app pose python; do
     for f in "$dir"/*.h "$dir"/*.cpp; do
         [ -e "$f" ] || continue
         if grep -nE '^#include "(\.\./)*(bench|tests|testsupport|fuzz)/' "$f"; then
