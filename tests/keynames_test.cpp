@@ -9,6 +9,7 @@
 #include "app/help.h"
 #include "app/keys.h"
 #include "app/viewer.h"
+#include "tests/proc.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -24,17 +25,6 @@ std::set<std::string> tableNames()
     std::set<std::string> names;
     for (const PoseKeyName &k : poseKeys) names.insert(k.name);
     return names;
-}
-
-std::string fileText(const std::string &path)
-{
-    std::string s;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    fclose(f);
-    return s;
 }
 
 std::vector<std::string> lines(const std::string &text)

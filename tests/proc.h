@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // tests/proc.h -- running a program from a test: its exit status, standard output and standard
 // error apart; a shell command's standard output; a file's bytes. For the tests of the
-// command-line tool and of the package.
+// command-line tool, its key names and the package.
 #ifndef TESTS_PROC_H
 #define TESTS_PROC_H
 
