@@ -1,11 +1,16 @@
 # SPDX-License-Identifier: MIT
 # The Python module kvo, run by Debian's interpreter (the one it is built for): against kvo_pose,
-# against Orocos KDL's Python bindings (Debian python3-pykdl), the round trip and the refusals.
-# Without the module (no pybind11, or a sanitized build) there is nothing to test.
+# against Orocos KDL's Python bindings (Debian python3-pykdl), the round trip and the refusals;
+# and docs/python.md: its session, and the numbers its plot script plots (matplotlib, Debian
+# python3-matplotlib, with its cache in the build tree). Without the module (no pybind11, or a
+# sanitized build) there is nothing to test.
 if(NOT TARGET kvo)
   return()
 endif()
 set(kvo_python_env PYTHONPATH=$<TARGET_FILE_DIR:kvo> KVO_POSE=$<TARGET_FILE:kvo_pose>
-                   PYTHONDONTWRITEBYTECODE=1)
-add_test(NAME python COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/python_test.py)
-set_tests_properties(python PROPERTIES LABELS pure ENVIRONMENT "${kvo_python_env}")
+                   KVO_SOURCE_DIR=${PROJECT_SOURCE_DIR} PYTHONDONTWRITEBYTECODE=1
+                   MPLBACKEND=Agg MPLCONFIGDIR=${CMAKE_CURRENT_BINARY_DIR}/matplotlib)
+foreach(test python python_docs)
+  add_test(NAME ${test} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/${test}_test.py)
+  set_tests_properties(${test} PROPERTIES LABELS pure ENVIRONMENT "${kvo_python_env}")
+endforeach()

@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""docs/python.md holds: its session (every ```pycon block, run in order as one doctest) prints
+what the page shows, and scripts/elbow-plot.py plots the numbers kvo_pose --trace prints for its
+keys (the numbers of the figure's lines, not its pixels). The environment gives KVO_POSE, the
+program, KVO_SOURCE_DIR, the source tree, and PYTHONPATH, the folder holding the module."""
+import csv
+import doctest
+import importlib.util
+import io
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = os.environ["KVO_SOURCE_DIR"]
+KVO_POSE = os.environ["KVO_POSE"]
+PAGE = os.path.join(SOURCE, "docs", "python.md")
+SCRIPT = os.path.join(SOURCE, "scripts", "elbow-plot.py")
+
+
+class Session(unittest.TestCase):
+    def test_the_session_prints_what_the_page_shows(self):
+        with open(PAGE, encoding="utf-8") as f:
+            text = f.read()
+        # One doctest per block, with the line numbers of the page, sharing one namespace.
+        blocks = list(re.finditer(r"^```pycon\n(.*?)^```$", text, re.S | re.M))
+        self.assertGreaterEqual(len(blocks), 4)
+        names, out = {}, io.StringIO()
+        runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+        for block in blocks:
+            lineno = text[:block.start(1)].count("\n")
+            test = doctest.DocTestParser().get_doctest(block.group(1), names, "docs/python.md",
+                                                       PAGE, lineno)
+            runner.run(test, out=out.write, clear_globs=False)
+            names = test.globs
+        self.assertEqual(runner.failures, 0, out.getvalue())
+        self.assertGreater(runner.tries, 20)
+
+
+def load_script():
+    spec = importlib.util.spec_from_file_location("elbow_plot", SCRIPT)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class Plot(unittest.TestCase):
+    def test_the_script_writes_the_picture(self):
+        with tempfile.TemporaryDirectory() as out:
+            env = dict(os.environ, MPLBACKEND="Agg", MPLCONFIGDIR=out)
+            subprocess.run([sys.executable, SCRIPT, out], check=True, env=env,
+                           stdout=subprocess.DEVNULL)
+            with open(os.path.join(out, "elbow-trace.png"), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        with open(os.path.join(SOURCE, "docs", "elbow-trace.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        with open(PAGE, encoding="utf-8") as f:
+            self.assertIn("](elbow-trace.png)", f.read())
+
+    def test_the_plotted_numbers_are_the_trace(self):
+        plot = load_script()
+        fig = plot.figure(plot.trace())
+        top, bottom = fig.axes
+        keys = " ".join(plot.KEYS)
+        out = subprocess.run([KVO_POSE, "--trace", "--keys", keys], check=True,
+                             capture_output=True, text=True).stdout
+        trace = list(csv.DictReader(io.StringIO(out)))
+        self.assertEqual(len(trace), len(plot.KEYS))
+        n = [float(r["n"]) for r in trace]
+        self.assertEqual(list(top.lines[0].get_xdata()), n)
+        self.assertEqual(list(top.lines[0].get_ydata()), [float(r["manipulability"]) for r in trace])
+        self.assertEqual(len(bottom.lines), 6)
+        for j, line in enumerate(bottom.lines):
+            self.assertEqual(list(line.get_xdata()), n)
+            self.assertEqual(list(line.get_ydata()), [float(r[f"axe{j + 1}"]) for r in trace])
+        # It runs into the straight elbow and stops there with -3, as the picture says.
+        self.assertEqual((trace[-2]["axe3"], trace[-2]["manipulability"]), ("0", "0"))
+        self.assertEqual((trace[-1]["key"], trace[-1]["oki"]), ("y", "-3"))
+        self.assertEqual(min(int(r["oki"]) for r in trace[:-1]), 0)
+        self.assertIn("oki -3", top.texts[0].get_text())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
