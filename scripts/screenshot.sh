@@ -21,8 +21,8 @@ trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -rf "$work"' 
 
 . "$root/scripts/shots.sh"
 win=$(main_window)
-if ! grab_stable "$win" "$work/start.png"; then
-    echo "The viewer drew no stable frame within 10 seconds." >&2
+if ! grab_frame "$win" "$work/start.png"; then
+    echo "The viewer drew no complete frame within 10 seconds." >&2
     exit 1
 fi
 mkdir -p "$(dirname "$out")"

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Saves the pictures of docs/singularities.md: for each singular configuration of the arm, runs
 # the viewer on a private Xvfb, types the joint keys that bring it there from its start pose and
-# one Cartesian key, waits (bounded) for the frame to settle and grabs the main window into
-# docs/singularity-NAME.png (DIR/singularity-NAME.png with --out). First checks that kvo_pose,
-# replaying the same keys, reaches the joint values and the oki the document gives.
+# one Cartesian key, waits (bounded) for the frame that shows all of them and grabs the main
+# window into docs/singularity-NAME.png (DIR/singularity-NAME.png with --out). First checks that
+# kvo_pose, replaying the same keys, reaches the joint values and the oki the document gives.
 # Usage: scripts/singularity-shots.sh [--out DIR] [VIEWER [KVO_POSE]]
 #   (default: docs/, build/kvo_visu, and kvo_pose beside the viewer)
 set -euo pipefail
@@ -51,10 +51,10 @@ shot() {
     "$viewer" &
     pid=$!
     win=$(main_window) || exit 1
-    grab_stable "$win" "$work/start.png" || { echo "No first frame." >&2; exit 1; }
-    xdotool windowfocus --sync "$win"
-    xdotool key --delay 5 "$@"
-    grab_stable "$win" "$out/singularity-$name.png" "$work/start.png" ||
+    grab_frame "$win" "$work/start.png" || { echo "No first frame." >&2; exit 1; }
+    keys_outcome "$win" "$out/singularity-$name.png" "$@" ||
+        { echo "No frame after the keys for $name." >&2; exit 1; }
+    same_in "$work/start.png" "$out/singularity-$name.png" &&
         { echo "The keys for $name changed nothing on the screen." >&2; exit 1; }
     xdotool key Escape || true
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes the pictures of docs/singularities.md afresh with the script and compares them with the
 # ones in docs/, within picdiff's measured tolerance (pixel for pixel with KVO_PICTURES_EXACT=1):

@@ -9,7 +9,7 @@ W=$(find_window "KVO_Visu ZB47") || fail "no main window"
 wait_frame "$W" "$WORK/main.png" || fail "no stable first frame"
 menu_entry 600 450
 H=$(find_window "Aide Robot") || fail "no help window"
-wait_frame "$H" "$WORK/help.png" || fail "the help window was never drawn"
+wait_help "$H" "$WORK/help.png" || fail "the help window was never drawn"
 "$WM_DELETE" "$H" || fail "could not send WM_DELETE_WINDOW"
 wait_exit 5 || fail "still running after the help window was closed"
 [ "$STATUS" = 0 ] || fail "closing the help window ended with status $STATUS"

@@ -7,8 +7,6 @@
 # Pick the menu away from the help window, which opens over the main window's top left.
 MX=600
 MY=450
-HELP_LINE1=419x14+0+3
-HELP_LINE21=419x14+0+303
 
 start_viewer
 W=$(find_window "KVO_Visu ZB47") || fail "no main window"
@@ -18,7 +16,7 @@ step "open the help"
 menu_shot $MX $MY "$WORK/menu-closed.png" || fail "no menu"
 H=$(find_window "Aide Robot") || fail "the menu opened no window titled Aide Robot"
 [ "$(window_size "$H")" = 420x335 ] || fail "help window is $(window_size "$H"), not 420x335"
-wait_frame "$H" "$WORK/help.png" || fail "the help window was never drawn"
+wait_help "$H" "$WORK/help.png" || fail "the help window was never drawn"
 [ "$(pixel "$WORK/help.png" 410 150)" = "$BACKGROUND" ] || fail "help background"
 for line in "$HELP_LINE1" "$HELP_LINE21"; do
     n=$(black_pixels "$WORK/help.png" "$line")
@@ -39,7 +37,7 @@ menu_shot $MX $MY "$WORK/menu-closed2.png" || fail "no menu"
 same "$WORK/menu-closed.png" "$WORK/menu-closed2.png" || fail "the entry's label did not come back"
 H=$(find_window "Aide Robot") || fail "no help window the second time"
 [ "$(window_size "$H")" = 420x335 ] || fail "help window reopened at $(window_size "$H")"
-wait_frame "$H" "$WORK/help2.png" || fail "the help window was never drawn"
+wait_help "$H" "$WORK/help2.png" || fail "the help window was never drawn"
 xdotool windowsize "$H" 300 200
 wait_size "$H" 300x200 || fail "the help window did not take 300x200"
 menu_entry $MX $MY

@@ -15,14 +15,18 @@ same_crop "$WORK/0.png" "$WORK/1.png" "$LINE2" && fail "x left the joint line as
 same_crop "$WORK/0.png" "$WORK/1.png" "$LINE3" || fail "x changed the camera line"
 
 step "3 then + four times: joint 3"
-keys "$W" 3 plus plus plus plus || fail "xdotool"
-wait_frame "$W" "$WORK/2.png" "$WORK/1.png" || fail "+ changed nothing on the screen"
+wait_keys "$W" "$WORK/2.png" 3 plus plus plus plus || fail "no frame after the keys"
+same "$WORK/1.png" "$WORK/2.png" && fail "+ changed nothing on the screen"
 same_crop "$WORK/1.png" "$WORK/2.png" "$LINE2" && fail "+ left the joint line as it was"
 same_crop "$WORK/1.png" "$WORK/2.png" "$LINE3" || fail "+ changed the camera line"
 
 step "Left four times: the camera turns"
-keys "$W" Left Left Left Left || fail "xdotool"
-wait_frame "$W" "$WORK/3.png" "$WORK/2.png" || fail "Left changed nothing on the screen"
+cp "$WORK/2.png" "$WORK/3.png"
+for _ in 1 2 3 4; do   # each Left turns the scene: wait for its frame before the next
+    cp "$WORK/3.png" "$WORK/turning.png"
+    keys "$W" Left || fail "xdotool"
+    wait_frame "$W" "$WORK/3.png" "$WORK/turning.png" || fail "Left changed nothing on the screen"
+done
 same_crop "$WORK/2.png" "$WORK/3.png" "$AZICAM" && fail "Left left the AziCam field as it was"
 same_crop "$WORK/2.png" "$WORK/3.png" "$SITCAM" || fail "Left changed the SitCam field"
 same_crop "$WORK/2.png" "$WORK/3.png" "$LINE2" || fail "Left changed the joint line"

@@ -22,6 +22,9 @@ LINE4=719x13+0+561
 AZICAM=32x14+71+546   # characters 9-12 of line 3
 SITCAM=32x14+175+546  # characters 22-25
 BACKGROUND='srgb(217,242,242)'
+# The help window's first and last lines (420 x 335 window).
+HELP_LINE1=419x14+0+3
+HELP_LINE21=419x14+0+303
 
 # running: the viewer has not ended (an ended child stays a zombie until waited for, and kill -0
 # still finds zombies).
@@ -91,10 +94,22 @@ hash_of() {
     identify -format '%#' "$1"
 }
 
-# wait_frame WINDOW FILE [NOT]: grabs WINDOW into FILE until the picture is not all black, two
-# grabs in a row are equal and, when NOT is given, it differs from the picture NOT (10 s at most).
+# wait_frame WINDOW FILE [NOT]: grabs the main window into FILE once it shows a drawn frame (the
+# background, the overlay's top and bottom lines) that, when NOT is given, differs from the picture
+# NOT, the same in two grabs in a row (10 s at most).
 wait_frame() {
-    grab_stable "$@"
+    grab_frame "$@"
+}
+
+# wait_help WINDOW FILE: grabs the help window once its first and last lines are drawn.
+wait_help() {
+    grab_text "$1" "$2" "$BACKGROUND_HEX" "$HELP_LINE1" "$HELP_LINE21"
+}
+
+# wait_keys WINDOW FILE KEY...: types the keys (which must leave the camera alone) into the main
+# window and grabs the frame that shows the outcome of all of them (keys_outcome).
+wait_keys() {
+    keys_outcome "$@"
 }
 
 # wait_same WINDOW REF: grabs WINDOW until it shows exactly the picture REF (10 s at most).
@@ -139,14 +154,15 @@ menu_entry() {
     xdotool mousemove "$1" "$2" click 3 mousemove $(($1 + 20)) $(($2 + 12)) click 1
 }
 
-# menu_shot X Y FILE: opens the menu at (X, Y), grabs the popup into FILE once it is drawn (it
-# stays black until the pointer is over it), then picks the entry.
+# menu_shot X Y FILE: opens the menu at (X, Y), grabs the popup into FILE once its entry's text
+# is drawn (it stays black until the pointer is over it, and can show what lies under it before
+# that), then picks the entry.
 menu_shot() {
     local m
     m=$(xdotool search --name '^freeglut menu$' | head -n 1)
     [ -n "$m" ] || return 1
     xdotool mousemove "$1" "$2" click 3 mousemove $(($1 + 20)) $(($2 + 12)) &&
-        wait_frame "$m" "$3" && xdotool click 1
+        grab_text "$m" "$3" "$MENU_PAPER_HEX" all && xdotool click 1
 }
 
 # wait_exit SECONDS: waits (bounded) for the viewer to end and sets STATUS to its exit status,

@@ -27,6 +27,7 @@ within() {
 # The lib.sh waits are sized for the program alone; these give each one a few rounds more.
 slow_window() { within 120 find_window "$1"; }
 slow_frame() { within 120 wait_frame "$@"; }
+slow_help() { within 120 wait_help "$@"; }
 
 viewable() {   # viewable WINDOW: the window is mapped on the screen
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
@@ -40,7 +41,7 @@ slow_menu() {
     xdotool mousemove "$1" "$2" click 3 || return 1
     within 60 viewable "$MENU" || return 1
     xdotool mousemove $(($1 + 20)) $(($2 + 12)) || return 1
-    slow_frame "$MENU" "$WORK/menu.png" && xdotool click 1
+    within 120 grab_text "$MENU" "$WORK/menu.png" "$MENU_PAPER_HEX" all && xdotool click 1
 }
 
 step "start under memcheck"
@@ -57,7 +58,7 @@ slow_frame "$W" "$WORK/1.png" "$WORK/0.png" || fail "the keys changed nothing on
 step "the help window, opened and closed through the menu"
 slow_menu 600 450 || fail "no menu"
 H=$(slow_window "Aide Robot") || fail "the menu opened no help window"
-slow_frame "$H" "$WORK/help.png" || fail "the help window was never drawn"
+slow_help "$H" "$WORK/help.png" || fail "the help window was never drawn"
 slow_menu 600 450 || fail "no menu the second time"
 within 60 gone "Aide Robot" || fail "the help window is still there"
 
