@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Install rules and the Debian package. `cmake --install BUILD` puts the two programs in bin/,
-# their manual pages in share/man/man1/, the desktop entry in share/applications/, the icon in
-# share/icons/hicolor/ and the documents, copyright file and changelog in share/doc/kvo-visu/;
+# the Python module kvo in lib/python3/dist-packages/, their manual pages in share/man/man1/, the
+# desktop entry in share/applications/, the icon in share/icons/hicolor/ and the documents,
+# copyright file and changelog in share/doc/kvo-visu/;
 # `cpack -G DEB` in the build directory makes a .deb of the same files. Included at the end of
 # the top CMakeLists.txt, once every program target exists.
 include(GNUInstallDirs)
@@ -74,6 +75,16 @@ foreach(program kvo_visu kvo_pose)
       endif()")
   endif()
 endforeach()
+# The Python module, with the same stripping (KVO_PYTHON_INSTALL_DIR: see cmake/python.cmake).
+if(TARGET kvo)
+  install(TARGETS kvo LIBRARY DESTINATION ${KVO_PYTHON_INSTALL_DIR})
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KVO_PYTHON_INSTALL_DIR}/$<TARGET_FILE_NAME:kvo>\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
 foreach(page ${kvo_man_pages})
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
@@ -111,7 +122,10 @@ the tool pose, the solver's result and the joint values.
 
 kvo_pose explains a pose with the same kinematics, without a display: tool
 pose, Jacobian, singular values, distance to the singular configurations, the
-twelve jogs, and the viewer's overlay after a sequence of keys.")
+twelve jogs, and the viewer's overlay after a sequence of keys.
+
+The Python 3 module kvo gives the same arm to NumPy users: forward kinematics
+and Jacobian, the inverse solver, the jog, and kvo_pose's records as dicts.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -121,4 +135,11 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The run-time dependencies come from the programs themselves (dpkg-shlibdeps, from dpkg-dev):
 # freeglut, GLU and GL for the viewer, the C and C++ libraries for both.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Python module loads only into the Python version it is built for, and returns NumPy arrays;
+# CPack adds the libraries dpkg-shlibdeps finds to these.
+if(TARGET kvo)
+  math(EXPR kvo_python_next "${Python3_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${kvo_python_next}), python3-numpy")
+endif()
 include(CPack)

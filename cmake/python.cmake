@@ -21,6 +21,19 @@ elseif(KVO_PYTHON)
   endif()
   if(Python3_FOUND AND pybind11_FOUND)
     set(KVO_PYTHON_MODULE ON)
+    # Where cmake --install puts it: the interpreter's platform library folder (Python3_SITEARCH)
+    # taken relative to the interpreter's own prefix. Under that prefix, /usr, where the package
+    # installs, it is Python3_SITEARCH itself (/usr/lib/python3/dist-packages for Debian's
+    # python3, which imports from it); under another prefix Python finds the module through
+    # PYTHONPATH=PREFIX/KVO_PYTHON_INSTALL_DIR.
+    execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.base_prefix)"
+                    OUTPUT_VARIABLE kvo_python_prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(RELATIVE_PATH kvo_python_dir "${kvo_python_prefix}" "${Python3_SITEARCH}")
+    if(NOT kvo_python_prefix OR kvo_python_dir MATCHES "^\\.\\.")
+      set(kvo_python_dir ${Python3_SITEARCH})
+    endif()
+    set(KVO_PYTHON_INSTALL_DIR ${kvo_python_dir} CACHE STRING
+        "Where cmake --install puts the module kvo, relative to the install prefix")
   else()
     message(STATUS "kvo: the Python module is left out: pybind11 (pybind11-dev) or the headers of "
                    "${Python3_EXECUTABLE} (python3-dev) are missing")

@@ -3,8 +3,8 @@
 # The build a packager makes: tests and benchmarks off. Configures the source tree into a fresh
 # folder and fails if the project looks up any package outside the build packages (BUILD_PACKAGES
 # in scripts/deps.sh: GL and GLU, freeglut, Xlib, Eigen, pkg-config, pybind11 and Python's
-# headers); then builds it and checks that both programs are installed and that the Python module
-# is built.
+# headers); then builds and installs it and checks that both programs and the Python module are
+# installed.
 # Usage: build_only.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 src=$(cd "$1" && pwd)
@@ -34,5 +34,6 @@ cmake --install "$work/build" --prefix "$work/root" >/dev/null
 for program in kvo_visu kvo_pose; do
     [ -x "$work/root/bin/$program" ] || { echo "bin/$program is not installed" >&2; exit 1; }
 done
-ls "$work/build/python/"kvo.*.so >/dev/null 2>&1 || { echo "the Python module kvo is not built" >&2; exit 1; }
-echo "PASS: $(grep -c . <<<"$lookups") lookups, all of build packages; both programs installed, kvo built"
+ls "$work/root/lib/python3/dist-packages/"kvo.*.so >/dev/null 2>&1 ||
+    { echo "the Python module kvo is not installed in lib/python3/dist-packages" >&2; exit 1; }
+echo "PASS: $(grep -c . <<<"$lookups") lookups, all of build packages; both programs and kvo installed"

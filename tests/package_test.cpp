@@ -56,7 +56,35 @@ TEST(Package, FilesAndDependencies)
     EXPECT_EQ("kvo-visu\n", shell("dpkg-deb -f '" + deb + "' Package"));
 }
 
-// What the package installs works: its desktop entry starts the viewer, its kvo_pose runs.
+// The Python module: in the folder the interpreter imports from, with dependencies on that
+// interpreter's version and on NumPy.
+TEST(Package, PythonModule)
+{
+#ifndef KVO_PYTHON
+    GTEST_SKIP() << "the build has no Python module";
+#else
+    std::string deb = debFile();
+    ASSERT_NE("", deb);
+    std::string files = shell("dpkg-deb -c '" + deb + "'");
+    for (const char *path :
+         {"./usr/" KVO_PYTHON_DIR "/" KVO_PYTHON_FILE, "./usr/share/doc/kvo-visu/docs/python.md",
+          "./usr/share/doc/kvo-visu/docs/elbow-trace.png"})
+        EXPECT_NE(std::string::npos, files.find(" " + std::string(path) + "\n")) << path << " in\n"
+                                                                                 << files;
+    // Where Debian's interpreter looks: its own list of folders holds the module's.
+    std::string folders = shell(KVO_PYTHON " -c 'import sys; print(\"\\n\".join(sys.path))'");
+    EXPECT_NE(std::string::npos, folders.find("\n/usr/" KVO_PYTHON_DIR "\n")) << folders;
+    std::string depends = shell("dpkg-deb -f '" + deb + "' Depends");
+    std::string version =
+        shell(KVO_PYTHON " -c 'import sys; print(\"%d.%d\" % sys.version_info[:2])'");
+    version.pop_back();
+    for (const std::string &dep : {"python3 (>= " + version + "~)", std::string("python3-numpy")})
+        EXPECT_NE(std::string::npos, depends.find(dep)) << dep << " in " << depends;
+#endif
+}
+
+// What the package installs works: its desktop entry starts the viewer, its kvo_pose runs, its
+// Python module imports.
 TEST(Package, InstalledFilesWork)
 {
     std::string deb = debFile();
@@ -75,6 +103,17 @@ TEST(Package, InstalledFilesWork)
     Output r = run(program.c_str(), {"--keys", "x"});
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(run(KVO_POSE, {"--keys", "x"}).out, r.out);
+#ifdef KVO_PYTHON
+    // The installed module, stripped, answers as the built one does.
+    const std::string session = "import kvo; print(kvo.forward([0, 1, -2, 0, 1, 0])); "
+                                "print(kvo.replay('x x y')['overlay'])";
+    Output installed = run(
+        "/usr/bin/env", {"PYTHONPATH=" + root + "/usr/" KVO_PYTHON_DIR, KVO_PYTHON, "-c", session});
+    Output built = run("/usr/bin/env", {"PYTHONPATH=" KVO_PYTHON_BUILT, KVO_PYTHON, "-c", session});
+    EXPECT_EQ(0, installed.status) << installed.err;
+    EXPECT_NE("", installed.out);
+    EXPECT_EQ(built.out, installed.out);
+#endif
     shell("rm -rf '" + root + "'");
 }
 

@@ -20,6 +20,14 @@ target_link_libraries(package_test PRIVATE GTest::gtest_main)
 target_compile_definitions(package_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
                                                 KVO_PACKAGE_DIR="${kvo_package_dir}")
 add_dependencies(package_test kvo_pose)
+# With the Python module: where the package holds it, the interpreter it is for, and the module the
+# build made, whose answers the installed one must give.
+if(TARGET kvo)
+  target_compile_definitions(package_test PRIVATE
+      KVO_PYTHON="${Python3_EXECUTABLE}" KVO_PYTHON_DIR="${KVO_PYTHON_INSTALL_DIR}"
+      KVO_PYTHON_FILE="$<TARGET_FILE_NAME:kvo>" KVO_PYTHON_BUILT="$<TARGET_FILE_DIR:kvo>")
+  add_dependencies(package_test kvo)
+endif()
 
 add_test(NAME pose COMMAND pose_test)
 add_test(NAME pose_package_build
