@@ -18,6 +18,7 @@
 #include <pybind11/pybind11.h>
 
 #include <limits.h>
+#include <locale.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,11 +32,36 @@ namespace {
 
 enum { JOINTS = 6 };
 
+// The core reads the robot rows and writes every number of kvo_pose's records with the C
+// library's formatted I/O, whose decimal point is the locale's: under a locale with a decimal
+// comma, which a notebook may have set, the rows would read "1.5" as 1 and the JSON would hold
+// "1,5". While the core runs, the calling thread uses the C locale (uselocale is per thread; the
+// rest of the process keeps its own).
+class CLocale {
+  public:
+    CLocale() : saved_(c() ? uselocale(c()) : (locale_t)0) {}
+    ~CLocale()
+    {
+        if (saved_) uselocale(saved_);
+    }
+    CLocale(const CLocale &) = delete;
+    CLocale &operator=(const CLocale &) = delete;
+
+  private:
+    static locale_t c()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);   // kept to the end
+        return c;
+    }
+    locale_t saved_;
+};
+
 // The viewer's record before its first frame: the robot from its rows, the tool frame, the key
 // steps. Built once at import; the calls only read it, so they may run on several threads.
 const Viewer &startState()
 {
     static const Viewer v = [] {
+        CLocale c;
         Viewer s = viewerStart;
         viewerSetUp(&s);
         return s;
@@ -61,6 +87,7 @@ std::string shown(const py::handle &h)
 // x with 17 significant digits: read back, it is x again.
 std::string exact(double x)
 {
+    CLocale c;   // the point kvo_pose reads
     char buf[32];
     snprintf(buf, sizeof buf, "%.17g", x);
     return buf;
@@ -257,6 +284,7 @@ py::object runPose(const std::vector<std::string> &args)
     int status = 1;
     if (out && err) {
         py::gil_scoped_release unlocked;
+        CLocale c;
         status = poseMain((int)argv.size() - 1, argv.data(), out, err);
     }
     if (out) fclose(out);

@@ -24,11 +24,11 @@ BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev 
                 libgl1-mesa-dri libeigen3-dev libx11-dev help2man pybind11-dev python3-dev)
 # What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it;
 # lintian, desktop-file-utils, man-db and groff check the package, its entry and its pages; NumPy,
-# which the module kvo returns its arrays in, and KDL's Python bindings for its tests; matplotlib
-# for the plot of docs/python.md).
+# which the module kvo returns its arrays in, KDL's Python bindings and a decimal-comma locale's
+# data (locales) for its tests; matplotlib for the plot of docs/python.md).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libeigen3-dev
                xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind
                clang libclang-rt-14-dev clang-format file desktop-file-utils
                lintian man-db groff-base
                liburdfdom-dev liburdfdom-tools libkdl-parser-dev
-               python3-numpy python3-pykdl python3-matplotlib)
+               python3-numpy python3-pykdl python3-matplotlib locales)

@@ -8,6 +8,8 @@ import json
 import math
 import os
 import subprocess
+import sys
+import tempfile
 import threading
 import unittest
 import xml.etree.ElementTree as ET
@@ -274,6 +276,27 @@ class Refusals(unittest.TestCase):
                     function(*args, **kwargs)
         # Still alive, and the module still answers.
         self.assertEqual(kvo.forward([0] * 6)[0][3].tolist(), [0, 0, 0, 1])
+
+
+class Locale(unittest.TestCase):
+    def test_a_decimal_comma_locale_changes_nothing(self):
+        # A notebook may set a locale whose decimal point is a comma before importing kvo: the
+        # robot rows and kvo_pose's records must still read and write a point. The locale is
+        # compiled into a temporary folder (localedef, with the data of Debian's locales).
+        session = ("import locale, sys; locale.setlocale(locale.LC_ALL, sys.argv[1]); "
+                   "assert locale.localeconv()['decimal_point'] == ','; import kvo; "
+                   "print(kvo.forward([0, 1, -2, 0, 1, 0])[0].tolist(), kvo.explain([1, 60.5, "
+                   "-120, 0, 60, 0]), kvo.replay('x y z'), kvo.jog([0, 60, -120, 0, 60, 0], 'x'))")
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"],
+                           check=True, capture_output=True)
+            env = dict(os.environ, LOCPATH=folder)
+            comma = subprocess.run([sys.executable, "-c", session, "de_DE.UTF-8"], env=env,
+                                   capture_output=True, text=True)
+        self.assertEqual(comma.returncode, 0, comma.stderr)
+        plain = subprocess.run([sys.executable, "-c", session.replace("== ','", "== '.'"), "C"],
+                               check=True, capture_output=True, text=True)
+        self.assertEqual(comma.stdout, plain.stdout)
 
 
 class Documentation(unittest.TestCase):
