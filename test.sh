@@ -3,8 +3,15 @@
 # Installs what is missing, builds everything into build/ and runs every test with CTest; then the
 # same suite in an AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/) and the
 # fuzz targets for their bounded time. Exits non-zero on any failure.
+# Usage: ./test.sh [--release]   (--release: the release build and its tests only)
 set -euo pipefail
 cd "$(dirname "$0")"
+release_only=0
+case "${1:-}" in
+"") ;;
+--release) release_only=1 ;;
+*) echo "Usage: ./test.sh [--release]" >&2; exit 2 ;;
+esac
 . scripts/deps.sh
 . scripts/buildlib.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -16,6 +23,11 @@ echo "== release build and tests (build/)"
 kvo_build . build -DCMAKE_BUILD_TYPE=Release -DKVO_SANITIZE=OFF -DKVO_LTO=ON -DKVO_TESTS=ON \
           -DKVO_BENCH=ON -DKVO_PYTHON=ON
 ctest --test-dir build --output-on-failure --no-tests=error -j "$kvo_jobs"
+
+if [ $release_only = 1 ]; then
+    echo "== release tests passed in $((SECONDS - start)) s"
+    exit 0
+fi
 
 echo "== sanitizer build and tests (build-asan/)"
 scripts/sanitize.sh

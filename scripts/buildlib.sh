@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# The scripts' configure-and-build prelude; sourced, not run. Sets kvo_jobs (one job per CPU) and
-# defines kvo_build.
-kvo_jobs=$(nproc 2>/dev/null || echo 2)
+# The scripts' configure-and-build prelude; sourced, not run. Sets kvo_jobs (KVO_JOBS when set,
+# else one job per CPU) and defines kvo_build.
+kvo_jobs=${KVO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # kvo_build [-q] SOURCE BUILD [CMAKE_ARG...] [-- TARGET...]
 # Configures SOURCE into BUILD with the arguments given (CMake's messages hidden, its errors still
