@@ -20,6 +20,7 @@
 
 #include <Eigen/LU>
 #include <Eigen/SVD>
+#include <ctype.h>
 #include <math.h>
 #include <random>
 #include <stdio.h>
@@ -1087,6 +1088,36 @@ TEST(PoseOutput, WriteErrorsAreReported)
               std::string(errBuf, errSize));
     free(errBuf);
     fclose(full);
+}
+
+// --help and the README give the same three exit statuses, and the program returns each for what
+// they say it is for.
+TEST(PoseOutput, HelpAndReadmeGiveTheExitStatuses)
+{
+    const std::string help = pose({"--help"}).out;
+    const size_t at = help.find("\nExit status:\n");
+    ASSERT_NE(std::string::npos, at) << help;
+    std::vector<int> listed;   // "  N  what it means", wrapped lines indented further
+    for (const std::string &l : lines(help.substr(at + 1)))
+        if (l.size() > 4 && l.compare(0, 2, "  ") == 0 && isdigit((unsigned char)l[2]) &&
+            l[3] == ' ')
+            listed.push_back(l[2] - '0');
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), listed) << help.substr(at);
+
+    const std::vector<std::string> start = {"0", "60", "-120", "0", "60", "0"};
+    EXPECT_EQ(0, pose(start).status);
+    EXPECT_EQ(1, pose(start, Stdout::Full).status);
+    EXPECT_EQ(1, pose(start, Stdout::Closed).status);
+    EXPECT_EQ(2, pose({"0", "60", "abc", "0", "60", "0"}).status);
+    EXPECT_EQ(2, pose({"--frobnicate"}).status);
+
+    const std::string readme = fileText(std::string(KVO_SOURCE_DIR) + "/README.md");
+    const size_t item = readme.find("- Exit status: ");
+    ASSERT_NE(std::string::npos, item) << "README.md gives no exit status";
+    const std::string text = readme.substr(item, readme.find("\n\n", item) - item);
+    for (const char *said :
+         {": 0 when", "; 1 when the output could not", "; 2 for a bad command line"})
+        EXPECT_NE(std::string::npos, text.find(said)) << said << " not in: " << text;
 }
 
 // --- No GL: the program runs where no display library is installed.
