@@ -30,17 +30,9 @@ struct Result {
 
 Result call(std::vector<char *> &argv)
 {
-    char *outBuf = nullptr, *errBuf = nullptr;
-    size_t outSize = 0, errSize = 0;
-    FILE *out = open_memstream(&outBuf, &outSize), *err = open_memstream(&errBuf, &errSize);
-    FUZZ_CHECK(out && err);
-    Result r{poseMain((int)argv.size() - 1, argv.data(), out, err), "", ""};
-    fclose(out);
-    fclose(err);
-    r.out.assign(outBuf, outSize);
-    r.err.assign(errBuf, errSize);
-    free(outBuf);
-    free(errBuf);
+    Result r{0, "", ""};
+    r.status = poseCapture((int)argv.size() - 1, argv.data(), &r.out, &r.err);
+    FUZZ_CHECK(r.status != -1);   // the memory streams opened
     return r;
 }
 

@@ -812,3 +812,21 @@ int poseMain(int argc, char **argv, FILE *out, FILE *err)
     }
     return 0;
 }
+
+int poseCapture(int argc, char **argv, std::string *out, std::string *err)
+{
+    char *outBuf = nullptr, *errBuf = nullptr;
+    size_t outSize = 0, errSize = 0;
+    FILE *o = open_memstream(&outBuf, &outSize), *e = open_memstream(&errBuf, &errSize);
+    const int status = o && e ? poseMain(argc, argv, o, e) : -1;
+    // The buffers and sizes are valid once the streams are closed.
+    if (o) fclose(o);
+    if (e) fclose(e);
+    if (status == -1)
+        out->clear(), err->clear();
+    else
+        out->assign(outBuf, outSize), err->assign(errBuf, errSize);
+    free(outBuf);
+    free(errBuf);
+    return status;
+}

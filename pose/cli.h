@@ -6,6 +6,8 @@
 
 #include <stdio.h>
 
+#include <string>
+
 // Parses argv (argv[0] is the program's name and is not read), runs what it asks and returns the
 // exit status: 0; 1 when writing to out failed (a message on err); 2 for a command line it cannot
 // take (one message line on err, then a hint line, nothing on out). Output goes to out only,
@@ -17,5 +19,9 @@
 // state, so nothing of one call reaches the next. A memory stream (open_memstream) serves as out;
 // with argv {"kvo_pose", "--json", ...} it receives one JSON object (one per line with --trace).
 int poseMain(int argc, char **argv, FILE *out, FILE *err);
+
+// poseMain with out and err in memory: *out and *err receive every byte it wrote to each. Returns
+// poseMain's status, or -1 (nothing run, both strings empty) when a memory stream cannot be opened.
+int poseCapture(int argc, char **argv, std::string *out, std::string *err);
 
 #endif

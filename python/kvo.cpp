@@ -277,21 +277,13 @@ py::object runPose(const std::vector<std::string> &args)
     std::vector<char *> argv{(char *)"kvo_pose"};
     for (const std::string &s : args) argv.push_back((char *)s.c_str());
     argv.push_back(nullptr);
-    char *outBuf = nullptr, *errBuf = nullptr;
-    size_t outSize = 0, errSize = 0;
-    FILE *out = open_memstream(&outBuf, &outSize);
-    FILE *err = open_memstream(&errBuf, &errSize);
-    int status = 1;
-    if (out && err) {
+    std::string text, message;
+    int status;
+    {
         py::gil_scoped_release unlocked;
         CLocale c;
-        status = poseMain((int)argv.size() - 1, argv.data(), out, err);
+        status = poseCapture((int)argv.size() - 1, argv.data(), &text, &message);
     }
-    if (out) fclose(out);
-    if (err) fclose(err);
-    std::string text(outBuf ? outBuf : "", outSize), message(errBuf ? errBuf : "", errSize);
-    free(outBuf);
-    free(errBuf);
     if (status != 0) {
         // Only reached for something the checks here let through: the program's own first line.
         message = message.substr(0, message.find('\n'));

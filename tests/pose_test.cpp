@@ -47,16 +47,8 @@ Output inProcess(const std::vector<std::string> &args)
     std::vector<char *> argv{(char *)"kvo_pose"};
     for (std::string &a : copy) argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    char *outBuf = nullptr, *errBuf = nullptr;
-    size_t outSize = 0, errSize = 0;
-    FILE *out = open_memstream(&outBuf, &outSize), *err = open_memstream(&errBuf, &errSize);
-    Output r{poseMain((int)argv.size() - 1, argv.data(), out, err), "", ""};
-    fclose(out);
-    fclose(err);
-    r.out.assign(outBuf, outSize);
-    r.err.assign(errBuf, errSize);
-    free(outBuf);
-    free(errBuf);
+    Output r{0, "", ""};
+    r.status = poseCapture((int)argv.size() - 1, argv.data(), &r.out, &r.err);
     return r;
 }
 
