@@ -6,13 +6,14 @@ keys (the numbers of the figure's lines, not its pixels). The environment gives 
 program, KVO_SOURCE_DIR, the source tree, and PYTHONPATH, the folder holding the module."""
 import csv
 import doctest
-import importlib.util
 import io
 import os
 import re
+import runpy
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 SOURCE = os.environ["KVO_SOURCE_DIR"]
@@ -41,10 +42,8 @@ class Session(unittest.TestCase):
 
 
 def load_script():
-    spec = importlib.util.spec_from_file_location("elbow_plot", SCRIPT)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # Run under another name than __main__: the definitions only, no picture written.
+    return types.SimpleNamespace(**runpy.run_path(SCRIPT, run_name="elbow_plot"))
 
 
 class Plot(unittest.TestCase):
