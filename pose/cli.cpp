@@ -106,44 +106,9 @@ int number(Args *a, double *x, const char *s, const char *what)
 const struct OptionRow *optionNamed(const char *s);
 int looksLikeOption(const char *s);
 
-// --- The options. A row's take reads the option's own arguments (a->at is on the option and is
-// left on the last argument it used) and fills o; it returns 0, or -1 after reporting.
-
-int takeHelp(Options *o, Args *)
-{
-    o->help = 1;
-    return 0;
-}
-
-int takeVersion(Options *o, Args *)
-{
-    o->version = 1;
-    return 0;
-}
-
-int takeJson(Options *o, Args *)
-{
-    o->json = 1;
-    return 0;
-}
-
-int takeJog(Options *o, Args *)
-{
-    o->jog = 1;
-    return 0;
-}
-
-int takeUrdf(Options *o, Args *)
-{
-    o->urdf = 1;
-    return 0;
-}
-
-int takeTrace(Options *o, Args *)
-{
-    o->trace = 1;
-    return 0;
-}
+// --- The options with arguments. A row's take reads the option's own arguments (a->at is on the
+// option and is left on the last argument it used) and fills o; it returns 0, or -1 after
+// reporting.
 
 // The pose after --from: 6 joint values, then the gripper opening if the next argument is one
 // more value rather than an option.
@@ -191,38 +156,41 @@ int takeKeys(Options *o, Args *a)
 }
 
 struct OptionRow {
-    const char *name, *alias;   // alias may be null
-    const char *arg;            // the argument in the usage, or null
-    int (*take)(Options *o, Args *a);
-    const char *help;   // one line per '\n'
+    const char *name, *alias;           // alias may be null
+    const char *arg;                    // the argument in the usage, or null
+    int Options::*flag;                 // a flag option sets this to 1 and takes no argument, or
+    int (*take)(Options *o, Args *a);   // an option with arguments reads them
+    const char *help;                   // one line per '\n'
 };
 
 const OptionRow kOptions[] = {
-    {"--dql", nullptr, "D", takeDql,
+    {"--dql", nullptr, "D", nullptr, takeDql,
      "the jog limit dQl in degrees (default 10, at least 0.5); with --keys,\n"
      "the dQl the replay starts with"},
-    {"--jog", nullptr, nullptr, takeJog,
+    {"--jog", nullptr, nullptr, &Options::jog, nullptr,
      "add, for each Cartesian key x X y Y z Z l L t T r R from the pose,\n"
      "the oki the viewer would show and the joint change it would make"},
-    {"--keys", nullptr, "S", takeKeys,
+    {"--keys", nullptr, "S", nullptr, takeKeys,
      "replay the keys of S, separated by blanks, from the viewer's start\n"
      "state and print the four overlay lines the viewer shows after them\n"
      "(one frame drawn per key); with --jog, the jogs from the state reached"},
-    {"--from", nullptr, "A1..A6", takeFrom,
+    {"--from", nullptr, "A1..A6", nullptr, takeFrom,
      "with --keys, start from the joint values A1 ... A6 [A7] in degrees\n"
      "instead of the start state's (A7, the gripper opening, stays 40 when\n"
      "left out)"},
-    {"--trace", nullptr, nullptr, takeTrace,
+    {"--trace", nullptr, nullptr, &Options::trace, nullptr,
      "with --keys, one record per key instead: n, the key, Axe1 ... Axe7, oki,\n"
      "the tool pose (X, Y, Z, Cap, Ass, Rol as the overlay shows them, as\n"
      "exact numbers), the singular values and the manipulability; CSV with\n"
      "a header line, JSON Lines with --json. Escape ends the records"},
-    {"--json", nullptr, nullptr, takeJson, "one JSON object on standard output instead of text"},
-    {"--urdf", nullptr, nullptr, takeUrdf,
+    {"--json", nullptr, nullptr, &Options::json, nullptr,
+     "one JSON object on standard output instead of text"},
+    {"--urdf", nullptr, nullptr, &Options::urdf, nullptr,
      "write the arm as a URDF robot description instead (robot kvo_visu_arm:\n"
      "the joints as the viewer reads them, the drawing's solids as visuals)"},
-    {"--help", "-h", nullptr, takeHelp, "display this help and exit"},
-    {"--version", nullptr, nullptr, takeVersion, "output version information and exit"},
+    {"--help", "-h", nullptr, &Options::help, nullptr, "display this help and exit"},
+    {"--version", nullptr, nullptr, &Options::version, nullptr,
+     "output version information and exit"},
 };
 
 const OptionRow *optionNamed(const char *s)
@@ -248,7 +216,10 @@ int parse(Options *o, Args *a)
         const char *s = a->argv[a->at];
         const OptionRow *row = options ? optionNamed(s) : nullptr;
         if (row) {
-            if (row->take(o, a)) return -1;
+            if (row->flag)
+                o->*row->flag = 1;
+            else if (row->take(o, a))
+                return -1;
             if (o->help || o->version) return 0;
         } else if (options && strcmp(s, "--") == 0) {
             options = 0;

@@ -3,8 +3,7 @@
 // solver and Cartesian jog, and kvo_pose's JSON records as dictionaries. Every input is checked
 // here, before any core routine runs: the core's fatal guards end the process, and a Python process
 // must only ever see a ValueError. explain and replay run poseMain, kvo_pose's whole command line,
-// with
-// --json into a memory stream, so their fields and values are the program's by construction.
+// with --json into a memory stream, so their fields and values are the program's by construction.
 #include "pose/cli.h"
 #include "pose/poseinfo.h"
 
@@ -164,13 +163,11 @@ Frame frameOf(const py::handle &obj, const char *what)
         for (int c = 0; c < 3; ++c) f.R.m[r + 3 * c] = m[4 * r + c];
     }
     f.p = Vec3{m[3], m[7], m[11]};
+    Mat3 RtR, I;
+    matTransMul(&RtR, &f.R, &f.R);
+    matIdentity(&I);
     double worst = 0;   // largest element of R^T R - I
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            double dot = 0;
-            for (int k = 0; k < 3; ++k) dot += f.R.m[k + 3 * i] * f.R.m[k + 3 * j];
-            worst = fmax(worst, fabs(dot - (i == j)));
-        }
+    for (int k = 0; k < 9; ++k) worst = fmax(worst, fabs(RtR.m[k] - I.m[k]));
     const double *R = f.R.m;
     const double det = R[0] * (R[4] * R[8] - R[7] * R[5]) - R[3] * (R[1] * R[8] - R[7] * R[2]) +
                        R[6] * (R[1] * R[5] - R[4] * R[2]);

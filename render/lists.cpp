@@ -76,9 +76,9 @@ static void upperArm(const Tools *t)   // origin on the shoulder axis
         glRotated(90, 1, 0, 0);   // the half-round's z along -y
         solidHalfRound(t->sq, a.upperArmWidth, a.pivotRadius, 0.5 * L, 12, 1);
         glRotated(180, 1, 0, 0);   // now along +y
+        // The elbow fork, flush with the body.
         glTranslated(a.upperArmWidth / 2 - f / 2, 0, L);
-        solidHalfRound(t->sq, f, a.pivotRadius, 0.5 * L, 12,
-                       0);   // elbow fork, flush with the body
+        solidHalfRound(t->sq, f, a.pivotRadius, 0.5 * L, 12, 0);
         glTranslated(-(a.upperArmWidth - f), 0, 0);
         solidHalfRound(t->sq, f, a.pivotRadius, 0.5 * L, 12, 0);
     }

@@ -27,18 +27,6 @@ std::set<std::string> tableNames()
     return names;
 }
 
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> v;
-    for (size_t at = 0; at < text.size();) {
-        size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) nl = text.size();
-        v.push_back(text.substr(at, nl - at));
-        at = nl + 1;
-    }
-    return v;
-}
-
 // The words of s between backticks; "`1` ... `6`" (three dots between two backticked numbers)
 // stands for the numbers from the first to the second.
 std::vector<std::string> backticked(const std::string &s)

@@ -52,16 +52,6 @@ Output inProcess(const std::vector<std::string> &args)
     return r;
 }
 
-std::vector<std::string> lines(const std::string &s)
-{
-    std::vector<std::string> v;
-    size_t at = 0;
-    for (size_t nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
-        v.push_back(s.substr(at, nl - at));
-    if (at < s.size()) v.push_back(s.substr(at));
-    return v;
-}
-
 // --- A small JSON reader: enough to read kvo_pose's output and to reject a malformed one.
 
 struct Json {
@@ -605,16 +595,6 @@ std::vector<std::string> traceArgs(const TraceCase &c, bool json)
     return args;
 }
 
-std::vector<std::string> fields(const std::string &line)
-{
-    std::vector<std::string> f;
-    size_t at = 0;
-    for (size_t comma; (comma = line.find(',', at)) != std::string::npos; at = comma + 1)
-        f.push_back(line.substr(at, comma - at));
-    f.push_back(line.substr(at));
-    return f;
-}
-
 TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
 {
     const char *toolNames[6] = {"x", "y", "z", "cap", "ass", "rol"};
@@ -642,7 +622,7 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
             SCOPED_TRACE("key " + std::to_string(n) + " " + name);
             ASSERT_LT(n, rows.size());
             ASSERT_LE(n, objects.size());
-            std::vector<std::string> f = fields(rows[n]);
+            std::vector<std::string> f = split(rows[n], ',');
             ASSERT_EQ(23u, f.size()) << rows[n];
             Json j = parseJson(objects[n - 1]);
             EXPECT_EQ(std::to_string(n), f[0]);

@@ -6,13 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-static std::string slurp(FILE *f)
+// What is left to read from f (a file, or a pipe that cannot be rewound).
+static std::string rest(FILE *f)
 {
     std::string s;
     char buf[4096];
-    rewind(f);
     for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
     return s;
+}
+
+// A temporary file's bytes, from its start.
+static std::string slurp(FILE *f)
+{
+    rewind(f);
+    return rest(f);
 }
 
 Output run(const char *program, const std::vector<std::string> &args, Stdout to)
@@ -51,8 +58,7 @@ std::string shell(const std::string &cmd)
     std::string s;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return s;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) s.append(buf, n);
+    s = rest(p);
     pclose(p);
     return s;
 }
@@ -62,7 +68,24 @@ std::string fileText(const std::string &path)
     std::string s;
     FILE *f = fopen(path.c_str(), "rb");
     if (!f) return s;
-    s = slurp(f);
+    s = rest(f);
     fclose(f);
     return s;
+}
+
+std::vector<std::string> split(const std::string &s, char sep)
+{
+    std::vector<std::string> v;
+    size_t at = 0;
+    for (size_t cut; (cut = s.find(sep, at)) != std::string::npos; at = cut + 1)
+        v.push_back(s.substr(at, cut - at));
+    v.push_back(s.substr(at));
+    return v;
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> v = split(text, '\n');
+    if (v.back().empty()) v.pop_back();   // nothing after the last '\n', or no text at all
+    return v;
 }

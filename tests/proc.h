@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // tests/proc.h -- running a program from a test: its exit status, standard output and standard
-// error apart; a shell command's standard output; a file's bytes. For the tests of the
-// command-line tool, its key names and the package.
+// error apart; a shell command's standard output; a file's bytes; their lines and fields. For the
+// tests of the command-line tool, its key names and the package.
 #ifndef TESTS_PROC_H
 #define TESTS_PROC_H
 
@@ -25,5 +25,11 @@ std::string shell(const std::string &cmd);
 
 // The whole file, bytes as they are; empty when it cannot be opened.
 std::string fileText(const std::string &path);
+
+// s cut at every sep: n separators give n + 1 pieces, empty ones included.
+std::vector<std::string> split(const std::string &s, char sep);
+
+// The lines of text without their '\n': a last line without one counts, an empty text has none.
+std::vector<std::string> lines(const std::string &text);
 
 #endif
