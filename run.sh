@@ -7,10 +7,7 @@ cd "$(dirname "$0")"
 . scripts/buildlib.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 
-# Every option is given, so a cache left in build/ by another configuration (a sanitized or Debug
-# build made by hand) cannot change what is built.
-kvo_build . build -DCMAKE_BUILD_TYPE=Release -DKVO_SANITIZE=OFF -DKVO_LTO=ON -DKVO_TESTS=OFF \
-          -DKVO_BENCH=OFF -DKVO_PYTHON=ON
+kvo_build . build "${kvo_release[@]}" -DKVO_TESTS=OFF -DKVO_BENCH=OFF
 if [ -z "${DISPLAY:-}" ]; then
     echo "kvo_visu needs an X display: DISPLAY is not set." >&2
     exit 1

@@ -18,10 +18,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 start=$SECONDS
 echo "== release build and tests (build/)"
-# Every option is given, so a cache left in build/ by another configuration (a sanitized or Debug
-# build made by hand) cannot change what is built and tested.
-kvo_build . build -DCMAKE_BUILD_TYPE=Release -DKVO_SANITIZE=OFF -DKVO_LTO=ON -DKVO_TESTS=ON \
-          -DKVO_BENCH=ON -DKVO_PYTHON=ON
+kvo_build . build "${kvo_release[@]}" -DKVO_TESTS=ON -DKVO_BENCH=ON
 ctest --test-dir build --output-on-failure --no-tests=error -j "$kvo_jobs"
 
 if [ $release_only = 1 ]; then

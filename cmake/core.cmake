@@ -5,7 +5,8 @@
 #   kinematics   the robot description, forward and inverse kinematics, the Cartesian jog
 #   overlaytext  the viewer's four status lines as text (the viewer draws them, kvo_pose prints them)
 #   viewerstate  the Viewer record, its start values and the key rules (kvo_pose replays keys on it)
-# numeric <- kinematics <- overlaytext <- viewerstate: none of them links GL.
+#   armdims      the drawing's dimensions and colours, for every picture of the arm (render/)
+# numeric <- kinematics <- overlaytext <- viewerstate: none of them links GL, nor does armdims.
 get_filename_component(kvo_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
 add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp)
@@ -20,3 +21,6 @@ target_link_libraries(overlaytext PUBLIC kinematics)
 
 add_library(viewerstate ${kvo_root}/app/viewer.cpp ${kvo_root}/app/keys.cpp)
 target_link_libraries(viewerstate PUBLIC overlaytext kinematics)
+
+add_library(armdims ${kvo_root}/render/armdims.cpp)
+target_include_directories(armdims PUBLIC ${kvo_root})

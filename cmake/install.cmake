@@ -41,7 +41,7 @@ endfunction()
 configure_file(${kvo_packaging}/man/kvo_visu.1.in ${kvo_generated}/kvo_visu.1 @ONLY)
 set(kvo_man_pages ${kvo_generated}/kvo_visu.1)
 find_program(KVO_HELP2MAN help2man)
-if(KVO_HELP2MAN AND TARGET kvo_pose)
+if(KVO_HELP2MAN)
   add_custom_command(
     OUTPUT ${kvo_generated}/kvo_pose.1
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${kvo_release_epoch} LC_ALL=C.UTF-8
@@ -50,7 +50,7 @@ if(KVO_HELP2MAN AND TARGET kvo_pose)
             ${kvo_packaging}/man/kvo_pose.h2m $<TARGET_FILE:kvo_pose> ${kvo_generated}/kvo_pose.1
     DEPENDS kvo_pose ${kvo_packaging}/man/kvo_pose.h2m VERBATIM)
   list(APPEND kvo_man_pages ${kvo_generated}/kvo_pose.1)
-elseif(TARGET kvo_pose)
+else()
   message(STATUS "help2man not found: kvo_pose(1) is not made (Debian package help2man)")
 endif()
 
@@ -62,28 +62,25 @@ foreach(page ${kvo_man_pages})
 endforeach()
 add_custom_target(kvo_package_files ALL DEPENDS ${kvo_compressed})
 
-foreach(program kvo_visu kvo_pose)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    # A stripping install (--strip, and CPack's) also drops the compiler's version notes, as
-    # Debian's own packaging tools do.
-    install(CODE "
-      if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
-                        COMMAND_ERROR_IS_FATAL ANY)
-      endif()")
-  endif()
-endforeach()
-# The Python module, with the same stripping (KVO_PYTHON_INSTALL_DIR: see cmake/python.cmake).
-if(TARGET kvo)
-  install(TARGETS kvo LIBRARY DESTINATION ${KVO_PYTHON_INSTALL_DIR})
+# A stripping install (--strip, and CPack's) also drops the compiler's version notes from the
+# installed binary at path (under the prefix), as Debian's own packaging tools do.
+function(kvo_strip_notes path)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KVO_PYTHON_INSTALL_DIR}/$<TARGET_FILE_NAME:kvo>\"
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${path}\"
                       COMMAND_ERROR_IS_FATAL ANY)
     endif()")
+endfunction()
+
+foreach(program kvo_visu kvo_pose)
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  kvo_strip_notes(${CMAKE_INSTALL_BINDIR}/${program})
+endforeach()
+# The Python module (KVO_PYTHON_INSTALL_DIR: see cmake/python.cmake).
+if(TARGET kvo)
+  install(TARGETS kvo LIBRARY DESTINATION ${KVO_PYTHON_INSTALL_DIR})
+  kvo_strip_notes(${KVO_PYTHON_INSTALL_DIR}/$<TARGET_FILE_NAME:kvo>)
 endif()
 foreach(page ${kvo_man_pages})
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

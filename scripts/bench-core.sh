@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev liborocos-kdl-dev libeigen3-dev valgrind
 
 out=build-bench
-kvo_build -q . "$out" -DCMAKE_BUILD_TYPE=Release -DKVO_TESTS=OFF -DKVO_BENCH=ON -- bench bench_count
+kvo_build -q . "$out" "${kvo_release[@]}" -DKVO_TESTS=OFF -DKVO_BENCH=ON -- bench bench_count
 
 # The first CPU this shell may run on.
 pin=()

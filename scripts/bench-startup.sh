@@ -22,7 +22,7 @@ out=build-bench
 programs=(minimal_glut minimal_menu lit_glut kvo_visu)
 targets=(startup_harness jitlog)
 for p in "${programs[@]}"; do targets+=("${p}_frames1" "${p}_frames600" "${p}_stages"); done
-kvo_build -q . "$out" -DCMAKE_BUILD_TYPE=Release -DKVO_TESTS=OFF -DKVO_BENCH=ON -- "${targets[@]}"
+kvo_build -q . "$out" "${kvo_release[@]}" -DKVO_TESTS=OFF -DKVO_BENCH=ON -- "${targets[@]}"
 
 runs=${RUNS:-30}
 frameRuns=${FRAME_RUNS:-9}

@@ -1,8 +1,14 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # The scripts' configure-and-build prelude; sourced, not run. Sets kvo_jobs (KVO_JOBS when set,
-# else one job per CPU) and defines kvo_build.
+# else one job per CPU) and kvo_release, and defines kvo_build.
 kvo_jobs=${KVO_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# The release configuration, every option the scripts rely on given: a cache left in a build folder
+# by another configuration (a sanitized or Debug build made by hand) cannot change what is built.
+# The scripts add KVO_TESTS and KVO_BENCH.
+# shellcheck disable=SC2034   # used by the scripts that source this file
+kvo_release=(-DCMAKE_BUILD_TYPE=Release -DKVO_SANITIZE=OFF -DKVO_LTO=ON -DKVO_PYTHON=ON)
 
 # kvo_build [-q] SOURCE BUILD [CMAKE_ARG...] [-- TARGET...]
 # Configures SOURCE into BUILD with the arguments given (CMake's messages hidden, its errors still

@@ -24,7 +24,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # up each other's inputs.
 jogs=$(( kvo_jobs > 4 ? 3 : 1 ))
 runs=()
-for target in fuzz_solvmat fuzz_angles fuzz_jog fuzz_pose; do
+for src in "$root"/fuzz/fuzz_*.cpp; do   # every target, as fuzz/targets.cmake lists them
+    target=$(basename "$src" .cpp)
     n=1
     [ "$target" = fuzz_jog ] && n=$jogs
     mkdir -p "$build/corpus/$target" "$build/findings/$target"

@@ -11,9 +11,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 viewer=$(realpath -m "${1:-$root/build/kvo_visu}")
 out=$(realpath -m "${2:-$root/packaging/icons}")
-convert=/usr/bin/convert identify=/usr/bin/identify   # others may come first on PATH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$root/scripts/shots.sh"   # ImageMagick's programs, the scene's background colour
 
 case $viewer in
 *.png) cp "$viewer" "$work/start.png" ;;
@@ -21,11 +21,11 @@ case $viewer in
 esac
 # The 720 x 576 frame: the overlay's two top lines end above row 36 and its two bottom lines
 # start below row 540; the scene's background is one flat colour (no fog, no shadow).
-"$convert" "$work/start.png" -crop 720x504+0+36 +repage -transparent 'srgb(217,242,242)' \
+"$CONVERT" "$work/start.png" -crop 720x504+0+36 +repage -transparent "#$BACKGROUND_HEX" \
     -trim +repage "$work/arm.png"
 mkdir -p "$out"
 for size in 48 128 256; do
-    "$convert" "$work/arm.png" -resize "${size}x${size}" -gravity center -background none \
+    "$CONVERT" "$work/arm.png" -resize "${size}x${size}" -gravity center -background none \
         -extent "${size}x${size}" -strip "$out/kvo_visu-$size.png"
-    echo "Saved $("$identify" -format '%wx%h' "$out/kvo_visu-$size.png") to $out/kvo_visu-$size.png"
+    echo "Saved $("$IDENTIFY" -format '%wx%h' "$out/kvo_visu-$size.png") to $out/kvo_visu-$size.png"
 done

@@ -27,4 +27,4 @@ if ! grab_frame "$win" "$work/start.png"; then
 fi
 mkdir -p "$(dirname "$out")"
 cp "$work/start.png" "$out"
-echo "Saved $(identify -format '%wx%h' "$out") to $out"
+echo "Saved $("$IDENTIFY" -format '%wx%h' "$out") to $out"

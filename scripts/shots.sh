@@ -8,6 +8,9 @@
 # descheduled program can hold an older frame for longer than two grabs take, so two equal grabs
 # alone prove nothing.
 
+# ImageMagick's own programs: another convert or identify may come first on PATH.
+CONVERT=/usr/bin/convert
+IDENTIFY=/usr/bin/identify
 # The viewer's colours: the background of the scene and of the help window, the menu's paper.
 BACKGROUND_HEX=D9F2F2
 MENU_PAPER_HEX=FFFFFF
@@ -50,7 +53,7 @@ shows_text() {
         crop=(-crop "$g" +repage)
         [ "$g" = all ] && crop=()
         # histogram lines: "   COUNT: (R,G,B) #RRGGBB NAME"
-        /usr/bin/convert "$file" "${crop[@]}" -alpha off -depth 8 -format %c histogram:info: |
+        "$CONVERT" "$file" "${crop[@]}" -alpha off -depth 8 -format %c histogram:info: |
             awk -v paper="#$paper" '{ n = $1 + 0; all += n }
                                     $3 == "#000000" { ink = n }
                                     $3 == paper { bg = n }
@@ -70,10 +73,10 @@ main_frame() {
 # same_in A B [CROP]: the pictures A and B have equal pixels, in CROP only when given.
 same_in() {
     if [ -z "${3:-}" ]; then
-        [ "$(identify -format '%#' "$1")" = "$(identify -format '%#' "$2")" ]
+        [ "$("$IDENTIFY" -format '%#' "$1")" = "$("$IDENTIFY" -format '%#' "$2")" ]
     else
-        [ "$(/usr/bin/convert "$1" -crop "$3" +repage -format '%#' info:)" = \
-            "$(/usr/bin/convert "$2" -crop "$3" +repage -format '%#' info:)" ]
+        [ "$("$CONVERT" "$1" -crop "$3" +repage -format '%#' info:)" = \
+            "$("$CONVERT" "$2" -crop "$3" +repage -format '%#' info:)" ]
     fi
 }
 
@@ -84,7 +87,7 @@ grab_until() {
     shift 3
     for _ in $(seq 100); do
         if import -window "$win" "$work/shot.png" 2>/dev/null && "$test" "$work/shot.png" "$@"; then
-            hash=$(identify -format '%#' "$work/shot.png")
+            hash=$("$IDENTIFY" -format '%#' "$work/shot.png")
             if [ "$hash" = "$prev" ]; then
                 cp "$work/shot.png" "$out"
                 return 0
@@ -110,6 +113,13 @@ grab_text() {
     grab_until "$1" "$2" shows_text "${@:3}"
 }
 
+# keys WINDOW KEY...: focus WINDOW, then type the keys (xdotool names) one by one.
+keys() {
+    local w=$1
+    shift
+    xdotool windowfocus --sync "$w" && xdotool key --delay 10 "$@"
+}
+
 # keys_outcome WINDOW FILE KEY...: types the keys into the viewer's main window and grabs the frame
 # that shows their outcome into FILE. The keys must leave the camera alone: four Left and four Right
 # follow them, which turn the camera by 2 degrees (always a new AziCam figure) and back. Keys are
@@ -119,7 +129,7 @@ keys_outcome() {
     local win=$1 out=$2
     shift 2
     grab_frame "$win" "$work/before.png" || return 1
-    xdotool windowfocus --sync "$win" && xdotool key --delay 10 "$@" Left Left Left Left || return 1
+    keys "$win" "$@" Left Left Left Left || return 1
     grab_frame "$win" "$work/turned.png" "$work/before.png" "$CAMERA_LINE" || return 1
     xdotool key --delay 10 Right Right Right Right || return 1
     grab_until "$win" "$out" camera_back "$work/before.png"
@@ -134,8 +144,8 @@ camera_back() {   # camera_back FILE BEFORE: a drawn frame with the camera line 
 # shade, as another Mesa or llvmpipe build draws them); pixel for pixel when KVO_PICTURES_EXACT=1.
 # Prints picdiff's counts; status 0 same, 1 different, 2 unreadable.
 same_picture() {
-    /usr/bin/convert "$2" -depth 8 "ppm:$work/reference.ppm" &&
-        /usr/bin/convert "$3" -depth 8 "ppm:$work/new.ppm" || return 2
+    "$CONVERT" "$2" -depth 8 "ppm:$work/reference.ppm" &&
+        "$CONVERT" "$3" -depth 8 "ppm:$work/new.ppm" || return 2
     if [ "${KVO_PICTURES_EXACT:-0}" = 1 ]; then
         "$1" --exact "$work/reference.ppm" "$work/new.ppm"
     else

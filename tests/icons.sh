@@ -12,29 +12,31 @@ src=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$src/scripts/shots.sh"
-identify=/usr/bin/identify convert=/usr/bin/convert   # ImageMagick's, whatever comes first on PATH
 exact=${KVO_PICTURES_EXACT:-0}
 from=$2
 [ "$exact" = 1 ] || from=$src/docs/start-view.png
 bash "$src/scripts/icon.sh" "$from" "$work" >/dev/null || { echo "FAIL: scripts/icon.sh" >&2; exit 1; }
+# icon_matches COMMITTED MADE: pixel for pixel in the exact mode, else within picdiff's tolerance
+# once both are flattened on the scene's background; sets report to picdiff's counts.
+report=
+icon_matches() {
+    [ "$exact" = 1 ] && { same_in "$1" "$2"; return; }
+    "$CONVERT" "$1" -background "#$BACKGROUND_HEX" -flatten "$work/committed.png" &&
+        "$CONVERT" "$2" -background "#$BACKGROUND_HEX" -flatten "$work/made.png" || return 1
+    report=$(same_picture "$picdiff" "$work/committed.png" "$work/made.png")
+}
+picdiff=$3
 status=0
 for size in 48 128 256; do
     icon=$src/packaging/icons/kvo_visu-$size.png
-    if [ "$exact" = 1 ]; then
-        [ "$($identify -format '%#' "$work/kvo_visu-$size.png")" = "$($identify -format '%#' "$icon")" ]
-    else
-        "$convert" "$icon" -background 'srgb(217,242,242)' -flatten "$work/committed.png"
-        "$convert" "$work/kvo_visu-$size.png" -background 'srgb(217,242,242)' -flatten "$work/made.png"
-        report=$(same_picture "$3" "$work/committed.png" "$work/made.png")
-    fi
-    if [ $? != 0 ]; then
+    if ! icon_matches "$icon" "$work/kvo_visu-$size.png"; then
         echo "FAIL: packaging/icons/kvo_visu-$size.png is not what the viewer shows now" \
             "${report:+($report)}: run scripts/icon.sh" >&2
         status=1
     fi
     # PNG, the size, an alpha channel, a transparent corner and an opaque centre (the arm).
     c=$((size / 2))
-    got=$($identify -format "%m %wx%h %A %[pixel:p{0,0}] %[pixel:p{$c,$c}]" "$icon")
+    got=$("$IDENTIFY" -format "%m %wx%h %A %[pixel:p{0,0}] %[pixel:p{$c,$c}]" "$icon")
     case $got in
     "PNG ${size}x${size} True srgba(0,0,0,0) srgba("*",1)") ;;
     *) echo "FAIL: $icon is $got" >&2; status=1 ;;

@@ -4,19 +4,16 @@
 # pose_package (package_test) reads it with dpkg-deb.
 include(${PROJECT_SOURCE_DIR}/cmake/kdl.cmake)
 
-add_executable(pose_test ${CMAKE_CURRENT_LIST_DIR}/pose_test.cpp
-                         ${CMAKE_CURRENT_LIST_DIR}/proc.cpp)
-target_link_libraries(pose_test PRIVATE posecli PkgConfig::KDL GTest::gtest_main)
+add_executable(pose_test ${CMAKE_CURRENT_LIST_DIR}/pose_test.cpp)
+target_link_libraries(pose_test PRIVATE posecli PkgConfig::KDL testproc GTest::gtest_main)
 target_compile_definitions(pose_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
                                              KVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KVO_VERSION="${PROJECT_VERSION}")
 add_dependencies(pose_test kvo_pose)
 
 set(kvo_package_dir ${PROJECT_BINARY_DIR}/package-test)
-add_executable(package_test ${CMAKE_CURRENT_LIST_DIR}/package_test.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/proc.cpp)
-target_include_directories(package_test PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(package_test PRIVATE GTest::gtest_main)
+add_executable(package_test ${CMAKE_CURRENT_LIST_DIR}/package_test.cpp)
+target_link_libraries(package_test PRIVATE testproc GTest::gtest_main)
 target_compile_definitions(package_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
                                                 KVO_PACKAGE_DIR="${kvo_package_dir}")
 add_dependencies(package_test kvo_pose)

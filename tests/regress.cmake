@@ -9,14 +9,12 @@ set_tests_properties(regress PROPERTIES LABELS pure)
 # plain main: every property a target checks holds for its seeds in this build as well, whatever
 # the compiler, and without the time a fuzzing run takes.
 set(kvo_fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
-foreach(target fuzz_solvmat fuzz_angles fuzz_jog fuzz_pose)
+include(${kvo_fuzz_dir}/targets.cmake)
+foreach(target ${kvo_fuzz_targets})
   add_executable(${target}_replay ${kvo_fuzz_dir}/${target}.cpp
                                   ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay.cpp)
   target_include_directories(${target}_replay PRIVATE ${kvo_fuzz_dir})
+  target_link_libraries(${target}_replay PRIVATE ${kvo_fuzz_libs_${target}})
   add_test(NAME ${target}_seeds COMMAND ${target}_replay ${kvo_fuzz_dir}/corpus/${target})
   set_tests_properties(${target}_seeds PROPERTIES LABELS pure)
 endforeach()
-target_link_libraries(fuzz_solvmat_replay PRIVATE numeric)
-target_link_libraries(fuzz_angles_replay PRIVATE numeric)
-target_link_libraries(fuzz_jog_replay PRIVATE viewerstate kinematics)
-target_link_libraries(fuzz_pose_replay PRIVATE posecli)

@@ -6,7 +6,7 @@
 step "close the help window"
 start_viewer
 W=$(find_window "KVO_Visu ZB47") || fail "no main window"
-wait_frame "$W" "$WORK/main.png" || fail "no stable first frame"
+grab_frame "$W" "$WORK/main.png" || fail "no stable first frame"
 menu_entry 600 450
 H=$(find_window "Aide Robot") || fail "no help window"
 wait_help "$H" "$WORK/help.png" || fail "the help window was never drawn"
@@ -17,7 +17,7 @@ wait_exit 5 || fail "still running after the help window was closed"
 step "close the main window"
 start_viewer
 W=$(find_window "KVO_Visu ZB47") || fail "no main window"
-wait_frame "$W" "$WORK/main.png" || fail "no stable first frame"
+grab_frame "$W" "$WORK/main.png" || fail "no stable first frame"
 "$WM_DELETE" "$W" || fail "could not send WM_DELETE_WINDOW"
 wait_exit 5 || fail "still running after the main window was closed"
 [ "$STATUS" = 0 ] || fail "closing the main window ended with status $STATUS"

@@ -10,7 +10,7 @@ MY=450
 
 start_viewer
 W=$(find_window "KVO_Visu ZB47") || fail "no main window"
-wait_frame "$W" "$WORK/main.png" || fail "no stable first frame"
+grab_frame "$W" "$WORK/main.png" || fail "no stable first frame"
 
 step "open the help"
 menu_shot $MX $MY "$WORK/menu-closed.png" || fail "no menu"
@@ -28,13 +28,13 @@ keys "$H" x Left plus 7 d || fail "xdotool"
 
 step "close the help with the menu"
 menu_shot $MX $MY "$WORK/menu-open.png" || fail "no menu"
-same "$WORK/menu-closed.png" "$WORK/menu-open.png" && fail "the entry was not relabelled"
+same_in "$WORK/menu-closed.png" "$WORK/menu-open.png" && fail "the entry was not relabelled"
 gone "Aide Robot" || fail "the help window is still there"
 wait_same "$W" "$WORK/main.png" || fail "the main window changed (keys of the help window?)"
 
 step "open, resize, close, open again"
 menu_shot $MX $MY "$WORK/menu-closed2.png" || fail "no menu"
-same "$WORK/menu-closed.png" "$WORK/menu-closed2.png" || fail "the entry's label did not come back"
+same_in "$WORK/menu-closed.png" "$WORK/menu-closed2.png" || fail "the entry's label did not come back"
 H=$(find_window "Aide Robot") || fail "no help window the second time"
 [ "$(window_size "$H")" = 420x335 ] || fail "help window reopened at $(window_size "$H")"
 wait_help "$H" "$WORK/help2.png" || fail "the help window was never drawn"

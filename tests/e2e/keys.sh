@@ -5,31 +5,31 @@
 
 start_viewer
 W=$(find_window "KVO_Visu ZB47") || fail "no main window"
-wait_frame "$W" "$WORK/0.png" || fail "no stable first frame"
+grab_frame "$W" "$WORK/0.png" || fail "no stable first frame"
 
 step "x: Cartesian jog"
 keys "$W" x || fail "xdotool"
-wait_frame "$W" "$WORK/1.png" "$WORK/0.png" || fail "x changed nothing on the screen"
-same_crop "$WORK/0.png" "$WORK/1.png" "$LINE1" && fail "x left the tool pose line as it was"
-same_crop "$WORK/0.png" "$WORK/1.png" "$LINE2" && fail "x left the joint line as it was"
-same_crop "$WORK/0.png" "$WORK/1.png" "$LINE3" || fail "x changed the camera line"
+grab_frame "$W" "$WORK/1.png" "$WORK/0.png" || fail "x changed nothing on the screen"
+same_in "$WORK/0.png" "$WORK/1.png" "$LINE1" && fail "x left the tool pose line as it was"
+same_in "$WORK/0.png" "$WORK/1.png" "$LINE2" && fail "x left the joint line as it was"
+same_in "$WORK/0.png" "$WORK/1.png" "$LINE3" || fail "x changed the camera line"
 
 step "3 then + four times: joint 3"
-wait_keys "$W" "$WORK/2.png" 3 plus plus plus plus || fail "no frame after the keys"
-same "$WORK/1.png" "$WORK/2.png" && fail "+ changed nothing on the screen"
-same_crop "$WORK/1.png" "$WORK/2.png" "$LINE2" && fail "+ left the joint line as it was"
-same_crop "$WORK/1.png" "$WORK/2.png" "$LINE3" || fail "+ changed the camera line"
+keys_outcome "$W" "$WORK/2.png" 3 plus plus plus plus || fail "no frame after the keys"
+same_in "$WORK/1.png" "$WORK/2.png" && fail "+ changed nothing on the screen"
+same_in "$WORK/1.png" "$WORK/2.png" "$LINE2" && fail "+ left the joint line as it was"
+same_in "$WORK/1.png" "$WORK/2.png" "$LINE3" || fail "+ changed the camera line"
 
 step "Left four times: the camera turns"
 cp "$WORK/2.png" "$WORK/3.png"
 for _ in 1 2 3 4; do   # each Left turns the scene: wait for its frame before the next
     cp "$WORK/3.png" "$WORK/turning.png"
     keys "$W" Left || fail "xdotool"
-    wait_frame "$W" "$WORK/3.png" "$WORK/turning.png" || fail "Left changed nothing on the screen"
+    grab_frame "$W" "$WORK/3.png" "$WORK/turning.png" || fail "Left changed nothing on the screen"
 done
-same_crop "$WORK/2.png" "$WORK/3.png" "$AZICAM" && fail "Left left the AziCam field as it was"
-same_crop "$WORK/2.png" "$WORK/3.png" "$SITCAM" || fail "Left changed the SitCam field"
-same_crop "$WORK/2.png" "$WORK/3.png" "$LINE2" || fail "Left changed the joint line"
+same_in "$WORK/2.png" "$WORK/3.png" "$AZICAM" && fail "Left left the AziCam field as it was"
+same_in "$WORK/2.png" "$WORK/3.png" "$SITCAM" || fail "Left changed the SitCam field"
+same_in "$WORK/2.png" "$WORK/3.png" "$LINE2" || fail "Left changed the joint line"
 
 step "Right four times: the same picture as before Left"
 keys "$W" Right Right Right Right || fail "xdotool"

@@ -12,7 +12,6 @@ WORK=$(mktemp -d)
 work=$WORK   # the window library's scratch folder
 . "$(dirname "$0")/../../scripts/shots.sh"
 PID=
-CONVERT=/usr/bin/convert   # another convert may come first on PATH
 
 # The four overlay lines (8 x 13 font) and the value fields of line 3.
 LINE1=719x14+0+3
@@ -21,7 +20,9 @@ LINE3=719x14+0+546
 LINE4=719x13+0+561
 AZICAM=32x14+71+546   # characters 9-12 of line 3
 SITCAM=32x14+175+546  # characters 22-25
-BACKGROUND='srgb(217,242,242)'
+# The scene's background as `pixel` prints it.
+BACKGROUND=$(printf 'srgb(%d,%d,%d)' "0x${BACKGROUND_HEX:0:2}" "0x${BACKGROUND_HEX:2:2}" \
+    "0x${BACKGROUND_HEX:4:2}")
 # The help window's first and last lines (420 x 335 window).
 HELP_LINE1=419x14+0+3
 HELP_LINE21=419x14+0+303
@@ -90,63 +91,27 @@ grab() {
     import -window "$1" "$2" 2>/dev/null
 }
 
-hash_of() {
-    identify -format '%#' "$1"
-}
-
-# wait_frame WINDOW FILE [NOT]: grabs the main window into FILE once it shows a drawn frame (the
-# background, the overlay's top and bottom lines) that, when NOT is given, differs from the picture
-# NOT, the same in two grabs in a row (10 s at most).
-wait_frame() {
-    grab_frame "$@"
-}
-
 # wait_help WINDOW FILE: grabs the help window once its first and last lines are drawn.
 wait_help() {
     grab_text "$1" "$2" "$BACKGROUND_HEX" "$HELP_LINE1" "$HELP_LINE21"
 }
 
-# wait_keys WINDOW FILE KEY...: types the keys (which must leave the camera alone) into the main
-# window and grabs the frame that shows the outcome of all of them (keys_outcome).
-wait_keys() {
-    keys_outcome "$@"
-}
-
 # wait_same WINDOW REF: grabs WINDOW until it shows exactly the picture REF (10 s at most).
 wait_same() {
     for _ in $(seq 100); do
-        grab "$1" "$WORK/frame.png" && same "$WORK/frame.png" "$2" && return 0
+        grab "$1" "$WORK/frame.png" && same_in "$WORK/frame.png" "$2" && return 0
         sleep 0.1
     done
     return 1
 }
 
-crop() {   # crop FILE GEOMETRY OUT
-    $CONVERT "$1" -crop "$2" +repage "$3"
-}
-
 pixel() {   # pixel FILE X Y: srgb(r,g,b)
-    $CONVERT "$1" -format "%[pixel:p{$2,$3}]" info:
+    "$CONVERT" "$1" -format "%[pixel:p{$2,$3}]" info:
 }
 
 black_pixels() {   # black_pixels FILE GEOMETRY: how many pure black pixels the crop holds
-    $CONVERT "$1" -crop "$2" +repage -fill white +opaque black -negate \
+    "$CONVERT" "$1" -crop "$2" +repage -fill white +opaque black -negate \
         -format '%[fx:round(mean*w*h)]' info:
-}
-
-same() {   # same A B: the two pictures have equal pixels
-    [ "$(hash_of "$1")" = "$(hash_of "$2")" ]
-}
-
-same_crop() {   # same_crop A B GEOMETRY
-    crop "$1" "$3" "$WORK/a.png" && crop "$2" "$3" "$WORK/b.png" && same "$WORK/a.png" "$WORK/b.png"
-}
-
-# keys WINDOW KEY...: focus WINDOW, then type the keys (xdotool names) one by one.
-keys() {
-    local w=$1
-    shift
-    xdotool windowfocus --sync "$w" && xdotool key --delay 10 "$@"
 }
 
 # menu_entry X Y: opens the right-button menu at (X, Y) of the screen and picks its one entry.

@@ -7,7 +7,7 @@ step "start"
 start_viewer
 W=$(find_window "KVO_Visu ZB47") || fail "no window titled KVO_Visu ZB47"
 [ "$(window_size "$W")" = 720x576 ] || fail "main window is $(window_size "$W"), not 720x576"
-wait_frame "$W" "$WORK/start.png" || fail "no stable first frame"
+grab_frame "$W" "$WORK/start.png" || fail "no stable first frame"
 
 step "window class, as the desktop entry's StartupWMClass names it"
 class=$(xprop -name "KVO_Visu ZB47" WM_CLASS 2>&1)

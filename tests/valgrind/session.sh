@@ -26,7 +26,7 @@ within() {
 
 # The lib.sh waits are sized for the program alone; these give each one a few rounds more.
 slow_window() { within 120 find_window "$1"; }
-slow_frame() { within 120 wait_frame "$@"; }
+slow_frame() { within 120 grab_frame "$@"; }
 slow_help() { within 120 wait_help "$@"; }
 
 viewable() {   # viewable WINDOW: the window is mapped on the screen
