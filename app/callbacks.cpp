@@ -22,14 +22,21 @@ void reshapeMain(int w, int h)
     viewer.winH = h;
 }
 
-void displayMain()
+void drawFrame(void (*passDone)(const char *pass))
 {
     if (viewer.winH == 0) return;   // minimised: no frame until the window has a height again
     SceneView scene;
     OverlayView overlay;
     drawScene(viewerScene(&scene, &viewer));
+    if (passDone) passDone("scene");
     drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.toolAngles);
+    if (passDone) passDone("overlay");
     glutSwapBuffers();
+}
+
+void displayMain()
+{
+    drawFrame(nullptr);
 }
 
 void keyboardMain(unsigned char key, int x, int y)

@@ -7,6 +7,9 @@
 // displayMain draws nothing and does not swap while winH is 0, and writes toolAngles.
 void reshapeMain(int w, int h);
 void displayMain();
+// displayMain's frame; passDone, unless null, is called after the scene pass ("scene") and after
+// the status lines ("overlay"), before the swap (the start-up benchmark times them).
+void drawFrame(void (*passDone)(const char *pass));
 
 // Character and special keys: the rules of app/keys.h on `viewer`, then exit(0) for Escape or one
 // redisplay request for every other key, listed or not. The pointer position is ignored.

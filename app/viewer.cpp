@@ -58,6 +58,17 @@ void viewerUpdateLight(Viewer *v)
     v->lightPos[2] = (float)(r * cos(a));
 }
 
+const Viewer &viewerStartRecord()
+{
+    static const Viewer v = [] {
+        Viewer s = viewerStart;
+        viewerSetUp(&s);
+        viewerUpdateLight(&s);
+        return s;
+    }();
+    return v;
+}
+
 void updateLight()
 {
     viewerUpdateLight(&viewer);

@@ -56,6 +56,12 @@ void viewerSetUp(Viewer *v);
 void viewerUpdateLight(Viewer *v);
 void updateLight();   // on `viewer`
 
+// The record as the program has it before its first frame, for the programs and tests that work
+// on copies of it: viewerStart set up and its light placed (no lists). Built at the first call
+// (buildRobot reads its rows under the calling thread's locale) and kept for the process, the
+// robot's arrays with it; a copy shares them, read only.
+const Viewer &viewerStartRecord();
+
 // The records the scene pass and the status lines read, pointing into v (valid while v lives).
 SceneView *viewerScene(SceneView *dst, const Viewer *v);
 OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v);

@@ -29,8 +29,7 @@ struct Workload {
 
 static inline void workloadInit(Workload *w)
 {
-    Viewer v = viewerStart;
-    viewerSetUp(&v);   // the robot and the tool frame, as at the program's start
+    const Viewer &v = viewerStartRecord();   // the robot and the tool frame, as at the start
     w->robot = v.robot;
     const int nq = w->robot.nq;
     vecNCopy(w->axe, v.axe, 7);

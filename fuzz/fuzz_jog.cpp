@@ -43,14 +43,10 @@ const double kSingular[][6] = {
     {35, 0, -90, 20, 60, 10},   // wrist centre on the first axis
 };
 
-// The viewer's start state: the robot, the start pose, the tool frame and the key steps. Set up
-// once; the robot's arrays live as long as the process, as in the viewer.
+// The viewer's start state: the robot, the start pose, the tool frame and the key steps.
 const Viewer *start()
 {
-    static Viewer v = viewerStart;
-    static bool set = false;
-    if (!set) viewerSetUp(&v), set = true;
-    return &v;
+    return &viewerStartRecord();
 }
 
 const Robot *arm()

@@ -742,28 +742,17 @@ void runPose(FILE *out, const Options *o, Viewer *v)
     }
 }
 
-// The viewer's record before its first frame: the robot built from its rows, the light placed.
-// Built once; a call works on a copy, which shares the robot's arrays (read only).
-Viewer startState()
-{
-    Viewer v = viewerStart;
-    viewerSetUp(&v);
-    viewerUpdateLight(&v);
-    return v;
-}
-
 }   // namespace
 
 int poseMain(int argc, char **argv, FILE *out, FILE *err)
 {
-    static const Viewer start = startState();   // the arrays stay reachable to the end
     Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}};
     Args a = {argc, argv, 1, err};
     if (parse(&o, &a)) return 2;
     if (o.keys && checkKeys(&a, o.keys)) return 2;
 
-    Viewer v = start;
-    errno = 0;   // a failed write below leaves its cause here
+    Viewer v = viewerStartRecord();   // a copy: nothing of one call reaches the next
+    errno = 0;                        // a failed write below leaves its cause here
     if (o.help)
         usage(out);
     else if (o.version)

@@ -14,10 +14,11 @@
 // messages to err only; it never ends the process and never touches stdout or stderr itself.
 // out is flushed, not closed: the caller closes it and checks that too.
 //
-// Callable any number of times in one process: the built-in robot is built at the first call and
-// kept for the process (its arrays are never freed); every call starts from the viewer's start
-// state, so nothing of one call reaches the next. A memory stream (open_memstream) serves as out;
-// with argv {"kvo_pose", "--json", ...} it receives one JSON object (one per line with --trace).
+// Callable any number of times in one process: the built-in robot is built by the first call that
+// runs a mode and kept for the process (viewerStartRecord; its arrays are never freed); every call
+// starts from a copy of the viewer's start state, so nothing of one call reaches the next. A memory
+// stream (open_memstream) serves as out; with argv {"kvo_pose", "--json", ...} it receives one JSON
+// object (one per line with --trace).
 int poseMain(int argc, char **argv, FILE *out, FILE *err);
 
 // poseMain with out and err in memory: *out and *err receive every byte it wrote to each. Returns

@@ -56,14 +56,13 @@ class CLocale {
 };
 
 // The viewer's record before its first frame: the robot from its rows, the tool frame, the key
-// steps. Built once at import; the calls only read it, so they may run on several threads.
+// steps. Built at import, under the C locale; the calls only read it, so they may run on several
+// threads.
 const Viewer &startState()
 {
-    static const Viewer v = [] {
+    static const Viewer &v = []() -> const Viewer & {
         CLocale c;
-        Viewer s = viewerStart;
-        viewerSetUp(&s);
-        return s;
+        return viewerStartRecord();
     }();
     return v;
 }

@@ -31,35 +31,25 @@ std::set<std::string> tableNames()
 // stands for the numbers from the first to the second.
 std::vector<std::string> backticked(const std::string &s)
 {
-    std::vector<std::string> words;
+    std::vector<std::string> found;
     for (size_t at = 0; (at = s.find('`', at)) != std::string::npos;) {
         size_t end = s.find('`', at + 1);
         if (end == std::string::npos) break;
-        const std::string inner = s.substr(at + 1, end - at - 1);
-        for (size_t w = 0; w < inner.size();) {
-            size_t sp = inner.find(' ', w);
-            if (sp == std::string::npos) sp = inner.size();
-            if (sp > w) words.push_back(inner.substr(w, sp - w));
-            w = sp + 1;
-        }
+        for (const std::string &w : words(s.substr(at + 1, end - at - 1))) found.push_back(w);
         size_t next = s.find('`', end + 1);
         if (next != std::string::npos && s.compare(end + 1, next - end - 1, " ... ") == 0 &&
-            !words.empty() && words.back().size() == 1 && isdigit((unsigned char)words.back()[0]) &&
+            !found.empty() && found.back().size() == 1 && isdigit((unsigned char)found.back()[0]) &&
             isdigit((unsigned char)s[next + 1]))
-            for (char c = words.back()[0] + 1; c < s[next + 1]; ++c) words.push_back({c});
+            for (char c = found.back()[0] + 1; c < s[next + 1]; ++c) found.push_back({c});
         at = end + 1;
     }
-    return words;
+    return found;
 }
 
 // A state each key acts on: every field away from where a key could leave it unchanged.
 Viewer busyState(int selAxe)
 {
-    // The robot's arrays live until the process ends: build them once.
-    static Viewer built = viewerStart;
-    static bool set = false;
-    if (!set) viewerSetUp(&built), set = true;
-    Viewer v = built;
+    Viewer v = viewerStartRecord();
     v.selAxe = selAxe;
     v.savedAziCam = 12, v.savedSitCam = 34;
     viewerUpdateLight(&v);
@@ -120,16 +110,9 @@ TEST(KeyNames, TheKeyCardListsTheTable)
 
 TEST(KeyNames, HelpListsTheTable)
 {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size), *err = tmpfile();
-    ASSERT_TRUE(out && err);
     char *argv[] = {(char *)"kvo_pose", (char *)"--help", nullptr};
-    EXPECT_EQ(0, poseMain(2, argv, out, err));
-    fclose(out);
-    fclose(err);
-    const std::string help(text, size);
-    free(text);
+    std::string help, err;
+    EXPECT_EQ(0, poseCapture(2, argv, &help, &err)) << err;
 
     // The section's lines: two blanks, the names, then two blanks or more and what they do.
     size_t from = help.find("Key names for --keys");
@@ -139,13 +122,8 @@ TEST(KeyNames, HelpListsTheTable)
     std::set<std::string> listed;
     for (const std::string &line : lines(help.substr(from, to - from))) {
         if (line.compare(0, 2, "  ") != 0) continue;
-        const std::string names = line.substr(2, line.find("  ", 2) - 2);
-        for (size_t w = 0; w < names.size();) {
-            size_t sp = names.find(' ', w);
-            if (sp == std::string::npos) sp = names.size();
-            listed.insert(names.substr(w, sp - w));
-            w = sp + 1;
-        }
+        for (const std::string &name : words(line.substr(2, line.find("  ", 2) - 2)))
+            listed.insert(name);
     }
     EXPECT_EQ(tableNames(), listed);
 }
@@ -184,17 +162,11 @@ TEST(KeyNames, TheHelpWindowNamesOnlyTableKeys)
         std::string keys = entry.substr(4, colon - 4);
         for (char &c : keys)
             if (c == ',') c = ' ';
-        for (size_t w = 0; w < keys.size();) {
-            size_t sp = keys.find(' ', w);
-            if (sp == std::string::npos) sp = keys.size();
-            std::string k = keys.substr(w, sp - w);
+        for (std::string k : words(keys)) {
             if (k.size() > 2 && k.compare(k.size() - 2, 2, "..") == 0) k.resize(k.size() - 2);
-            if (!k.empty()) {
-                SCOPED_TRACE(line);
-                EXPECT_TRUE(names.count(k)) << k;
-                ++named;
-            }
-            w = sp + 1;
+            SCOPED_TRACE(line);
+            EXPECT_TRUE(names.count(k)) << k;
+            ++named;
         }
     }
     EXPECT_EQ(28, named);   // ESC; x X ... r R (12); 1 2 7; + -; e E; d D f F c C p P

@@ -608,7 +608,7 @@ TEST(KinInverse, FirstCorrection)
         const Vec3 v = {Jdq[0], Jdq[1], Jdq[2]}, omega = {Jdq[3], Jdq[4], Jdq[5]};
         const double lin = fmin(vecNorm(&c.shift), 0.2);
         Vec3 w;
-        vecScale(&w, c.angle > 0.5 * 3.141592653589793 ? 1 : sin(c.angle), &c.axis);
+        vecScale(&w, c.angle > M_PI / 2 ? 1 : sin(c.angle), &c.axis);
         const double ang = fmin(vecNorm(&w), 0.2);
         if (ang > 0) vecScale(&w, ang / vecNorm(&w), &w);
         // The joint cap's one factor, read from whichever part is not zero.

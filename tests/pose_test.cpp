@@ -172,23 +172,11 @@ Json parseJson(const std::string &s)
 
 // --- The viewer's side.
 
-// The start record with the robot and tool frame filled, as the viewer has it before its first
-// frame; buildRobot allocates, so it is built once.
-const Viewer &startRecord()
-{
-    static Viewer v = viewerStart;
-    static bool built = false;
-    if (!built) viewerSetUp(&v), viewerUpdateLight(&v), built = true;
-    return v;
-}
-
 OverlayText overlayOf(Viewer *v)
 {
     OverlayText text;
-    OverlayView view = {&v->robot,  v->axe,    &v->toolFrame, v->dQl,    v->oki,
-                        v->AziCam,  v->SitCam, v->DistCam,    v->AziSol, v->SitSol,
-                        v->DistSol, v->winW,   v->winH};
-    overlayLines(&text, &view, &v->toolAngles);
+    OverlayView view;
+    overlayLines(&text, viewerOverlay(&view, v), &v->toolAngles);
     return text;
 }
 
@@ -213,8 +201,6 @@ const KeyCode kNames[] = {
 };
 const char kCharacters[] = "+-1234567cCdDfFpPeEVvxXyYzZlLtTrR";
 
-// The four lines the viewer shows after keys (blank-separated names), a frame drawn at start and
-// after each key, as when they are typed one by one. Stops at Escape, as the viewer does.
 // One named key through the viewer's handlers; true for Escape, where the viewer ends.
 bool viewerApply(Viewer *v, const std::string &name)
 {
@@ -230,23 +216,11 @@ bool viewerApply(Viewer *v, const std::string &name)
     return viewerKey(v, (unsigned char)code) != 0;
 }
 
-std::vector<std::string> words(const std::string &keys)
-{
-    std::vector<std::string> w;
-    size_t at = 0;
-    while ((at = keys.find_first_not_of(" \t", at)) != std::string::npos) {
-        size_t end = keys.find_first_of(" \t", at);
-        w.push_back(keys.substr(at, end == std::string::npos ? end : end - at));
-        at = end;
-    }
-    return w;
-}
-
 // The four lines the viewer shows after keys (blank-separated names), a frame drawn at start and
 // after each key, as when they are typed one by one. Stops at Escape, as the viewer does.
 OverlayText viewerAfter(const std::string &keys, Viewer *v)
 {
-    *v = startRecord();
+    *v = viewerStartRecord();
     OverlayText text = overlayOf(v);
     for (const std::string &name : words(keys)) {
         if (viewerApply(v, name)) break;
@@ -395,7 +369,7 @@ TEST(PoseJog, JointChangesAreTheViewers)
         for (int n = 0; n < 12; ++n) {
             const char key = "xXyYzZlLtTrR"[n];
             SCOPED_TRACE(std::string("key ") + key);
-            Viewer v = startRecord();
+            Viewer v = viewerStartRecord();
             memcpy(v.axe, c.axe, sizeof c.axe);
             v.dQl = c.dQl;
             Viewer before = v;
@@ -436,10 +410,10 @@ TEST(PoseJog, TextTableFromTheStartPose)
             !strchr("xXyYzZlLtTrR", key))
             continue;
         SCOPED_TRACE(line);
-        Viewer v = startRecord();
+        Viewer v = viewerStartRecord();
         viewerKey(&v, (unsigned char)key);
         EXPECT_EQ(v.oki, oki);
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR(v.axe[k] - startRecord().axe[k], d[k], 6e-6);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(v.axe[k] - viewerStartRecord().axe[k], d[k], 6e-6);
         ++rows;
     }
     EXPECT_EQ(12, rows) << r.out;
@@ -460,9 +434,32 @@ void kdlSingularValues(const Robot *robot, const double *axe, double sigma[6], d
     *det = fabs(J.data.determinant());
 }
 
+// The tool point (0.371 along the flange's y) of the joint values axe (degrees), by KDL's chain.
+void kdlToolPoint(const Robot *robot, const double *axe, KDL::Vector *point)
+{
+    double q[6];
+    for (int k = 0; k < 6; ++k) q[k] = axe[k] * DEG_TO_RAD;
+    KDL::Frame flange;
+    const KDL::Chain chain = kdlChain(robot);   // the solver keeps a reference
+    KDL::ChainFkSolverPos_recursive fk(chain);
+    ASSERT_GE(fk.JntToCart(kdlJoints(q, 6), flange), 0);
+    *point = flange * KDL::Vector(0, 0.371, 0);
+}
+
+// The overlay's first line up to Rol for the tool pose t (x, y, z, cap, ass, rol), as the viewer
+// formats it.
+std::string toolLine(const double t[6])
+{
+    char s[OVERLAY_LINE_SIZE];
+    snprintf(s, sizeof s,
+             "    X=%+4.2lf     Y=%+4.2lf     Z=%+4.2lf   Cap=%+5.0lf   Ass=%+5.0lf   Rol=%+5.0lf",
+             t[0], t[1], t[2], t[3], t[4], t[5]);
+    return s;
+}
+
 TEST(PoseSvd, SingularValuesAgreeWithKdl)
 {
-    const Robot *robot = &startRecord().robot;
+    const Robot *robot = &viewerStartRecord().robot;
     std::mt19937 rng(20240917);
     std::uniform_real_distribution<double> angle(-180, 180);
     double worst = 0;
@@ -484,7 +481,7 @@ TEST(PoseSvd, SingularValuesAgreeWithKdl)
 // The program prints them too: a few random poses through its JSON, every digit kept.
 TEST(PoseSvd, ProgramPrintsKdlsSingularValues)
 {
-    const Robot *robot = &startRecord().robot;
+    const Robot *robot = &viewerStartRecord().robot;
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> angle(-180, 180);
     for (int n = 0; n < 8; ++n) {
@@ -523,7 +520,7 @@ TEST(PoseSvd, ZeroSmallestSingularValueIsOneAnswer)
         {"wrist, 1e-6 degree away", {"0", "60", "-120", "0", "1e-6", "0"}, 6},
         {"start", {"0", "60", "-120", "0", "60", "0"}, 6},
     };
-    const Robot *robot = &startRecord().robot;
+    const Robot *robot = &viewerStartRecord().robot;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         double axe[6];
@@ -610,7 +607,7 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
                   "sigma3,sigma4,sigma5,sigma6,manipulability",
                   rows[0]);
 
-        Viewer v = startRecord();
+        Viewer v = viewerStartRecord();
         for (size_t k = 0; k < c.from.size(); ++k) v.axe[k] = strtod(c.from[k].c_str(), nullptr);
         if (c.dql) v.dQl = strtod(c.dql, nullptr);
         overlayOf(&v);
@@ -639,13 +636,9 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
 
             // The tool: position against KDL, angles as the overlay leaves them, both as the
             // overlay's first line prints them.
-            double q[6], sigma[6], det;
-            for (int k = 0; k < 6; ++k) q[k] = v.axe[k] * DEG_TO_RAD;
-            KDL::Frame flange;
-            const KDL::Chain chain = kdlChain(&v.robot);   // the solver keeps a reference
-            KDL::ChainFkSolverPos_recursive fk(chain);
-            ASSERT_GE(fk.JntToCart(kdlJoints(q, 6), flange), 0);
-            const KDL::Vector p = flange * KDL::Vector(0, 0.371, 0);
+            double sigma[6], det;
+            KDL::Vector p;
+            ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.robot, v.axe, &p));
             const double want[6] = {p.x(),
                                     p.y(),
                                     p.z(),
@@ -661,10 +654,8 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
                 else
                     EXPECT_EQ(want[k], tool[k]) << toolNames[k];
             }
-            char shown[64];
-            snprintf(shown, sizeof shown, "    X=%+4.2lf     Y=%+4.2lf     Z=%+4.2lf   Cap=%+5.0lf",
-                     tool[0], tool[1], tool[2], tool[3]);
-            EXPECT_EQ(0, strncmp(shown, text.line[0], strlen(shown))) << text.line[0];
+            const std::string shown = toolLine(tool);
+            EXPECT_EQ(0, strncmp(shown.c_str(), text.line[0], shown.size())) << text.line[0];
 
             kdlSingularValues(&v.robot, v.axe, sigma, &det);
             for (int k = 0; k < 6; ++k) {
@@ -702,16 +693,11 @@ TEST(PoseTrace, PoseJsonHasTheToolAsNumbers)
         Output r = pose(json);
         ASSERT_EQ(0, r.status) << r.err;
         Json j = parseJson(r.out);
-        Viewer v = startRecord();
+        Viewer v = viewerStartRecord();
         for (size_t k = 0; k < args.size(); ++k) v.axe[k] = strtod(args[k].c_str(), nullptr);
         OverlayText text = overlayOf(&v);
-        double q[6];
-        for (int k = 0; k < 6; ++k) q[k] = v.axe[k] * DEG_TO_RAD;
-        KDL::Frame flange;
-        const KDL::Chain chain = kdlChain(&v.robot);   // the solver keeps a reference
-        KDL::ChainFkSolverPos_recursive fk(chain);
-        ASSERT_GE(fk.JntToCart(kdlJoints(q, 6), flange), 0);
-        const KDL::Vector p = flange * KDL::Vector(0, 0.371, 0);
+        KDL::Vector p;
+        ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.robot, v.axe, &p));
         const Json &t = j["tool"];
         EXPECT_NEAR(p.x(), t["x"].num, 1e-12);
         EXPECT_NEAR(p.y(), t["y"].num, 1e-12);
@@ -719,12 +705,10 @@ TEST(PoseTrace, PoseJsonHasTheToolAsNumbers)
         EXPECT_EQ(v.toolAngles.x * RAD_TO_DEG, t["cap"].num);
         EXPECT_EQ(v.toolAngles.y * RAD_TO_DEG, t["ass"].num);
         EXPECT_EQ(v.toolAngles.z * RAD_TO_DEG, t["rol"].num);
-        char shown[OVERLAY_LINE_SIZE];
-        snprintf(shown, sizeof shown,
-                 "    X=%+4.2lf     Y=%+4.2lf     Z=%+4.2lf   Cap=%+5.0lf   Ass=%+5.0lf   "
-                 "Rol=%+5.0lf",
-                 t["x"].num, t["y"].num, t["z"].num, t["cap"].num, t["ass"].num, t["rol"].num);
-        EXPECT_EQ(0, strncmp(shown, text.line[0], strlen(shown))) << text.line[0];
+        const double tool[6] = {t["x"].num,   t["y"].num,   t["z"].num,
+                                t["cap"].num, t["ass"].num, t["rol"].num};
+        const std::string shown = toolLine(tool);
+        EXPECT_EQ(0, strncmp(shown.c_str(), text.line[0], shown.size())) << text.line[0];
         EXPECT_EQ(text.line[0], j["overlay"][0].str);
     }
 }
@@ -783,7 +767,7 @@ TEST(PoseSingular, DetectedAtTheirPoses)
 // the elbow's is joint 3's, the shoulder's is the wrist centre's reach off the vertical axis.
 TEST(PoseSingular, DistancesAreGeometric)
 {
-    const Robot *robot = &startRecord().robot;
+    const Robot *robot = &viewerStartRecord().robot;
     PoseInfo info;
     const double axe[6] = {30, 110, -75, 40, 163, -20};
     poseAnalyse(&info, robot, axe);
@@ -970,7 +954,7 @@ TEST(PoseArgs, VersionIsTheProjects)
 // The pose mode prints the overlay's first two lines as the viewer's formatting gives them.
 TEST(PoseText, OverlayLinesOfAPose)
 {
-    Viewer v = startRecord();
+    Viewer v = viewerStartRecord();
     const double axe[7] = {12.5, 70, -100, 33, 45, -7, 25};
     memcpy(v.axe, axe, sizeof axe);
     v.dQl = 2.5;

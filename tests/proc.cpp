@@ -89,3 +89,15 @@ std::vector<std::string> lines(const std::string &text)
     if (v.back().empty()) v.pop_back();   // nothing after the last '\n', or no text at all
     return v;
 }
+
+std::vector<std::string> words(const std::string &s)
+{
+    std::vector<std::string> w;
+    size_t at = 0;
+    while ((at = s.find_first_not_of(" \t", at)) != std::string::npos) {
+        size_t end = s.find_first_of(" \t", at);
+        w.push_back(s.substr(at, end == std::string::npos ? end : end - at));
+        at = end;
+    }
+    return w;
+}

@@ -32,4 +32,7 @@ std::vector<std::string> split(const std::string &s, char sep);
 // The lines of text without their '\n': a last line without one counts, an empty text has none.
 std::vector<std::string> lines(const std::string &text);
 
+// The words of s, separated by blanks (spaces and tabs, any number); none is empty.
+std::vector<std::string> words(const std::string &s);
+
 #endif

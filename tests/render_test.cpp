@@ -599,10 +599,7 @@ void listCoverage(unsigned list, int view, const double lo[2], const double hi[2
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3f(1, 0, 1);   // shows wherever a list draws before it sets its colour
     glCallList(list);
-    std::vector<unsigned char> px(3 * kWinW * kWinH);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWinW, kWinH, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    const std::vector<unsigned char> px = readFrame();
     int x0 = kWinW, x1 = -1, y0 = kWinH, y1 = -1, stray = 0;
     seen[0] = seen[1] = false;
     for (int y = 0; y < kWinH; ++y)

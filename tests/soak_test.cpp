@@ -224,15 +224,6 @@ Event pickEvent(Rng *rng)
     return {EVENT_SPECIAL, pick < n ? kOtherSpecials[pick] : (int)next(rng)};
 }
 
-// The start record with its robot, as the program has it before the first key.
-const Viewer &startRecord()
-{
-    static Viewer v = viewerStart;
-    static bool built = false;
-    if (!built) viewerSetUp(&v), viewerUpdateLight(&v), built = true;
-    return v;
-}
-
 // The checks below would pass on anything if they could not tell a broken state from a sound one.
 TEST(SoakChecks, InvariantsCatchEachBrokenField)
 {
@@ -256,7 +247,7 @@ TEST(SoakChecks, InvariantsCatchEachBrokenField)
         {"oki -1", [](Viewer *v, Model *) { v->oki = -1; }},
         {"selAxe behind the model", [](Viewer *, Model *m) { m->selAxe = 3; }},
     };
-    const Viewer &start = startRecord();
+    const Viewer &start = viewerStartRecord();
     EXPECT_EQ("", brokenInvariant(start, Model{start.selAxe, start.axe[6], 0}));
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -286,14 +277,14 @@ TEST(SoakChecks, OverlayPatternsTellGoodLinesFromBad)
     // clang-format on
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        Viewer v = startRecord();
+        Viewer v = viewerStartRecord();
         r.change(&v);
         OverlayText text;
         EXPECT_EQ(r.good, badLine(*overlayOf(&text, v)).empty()) << badLine(text);
     }
     // A blank missing after a label: the pattern holds the format's exact text.
     OverlayText text;
-    overlayOf(&text, startRecord());
+    overlayOf(&text, viewerStartRecord());
     char *at = strstr(text.line[2], "  SitCam=");
     ASSERT_NE(nullptr, at);
     memmove(at, at + 1, strlen(at));

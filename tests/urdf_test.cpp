@@ -24,34 +24,19 @@
 
 namespace {
 
-const Viewer &startViewer()
-{
-    static Viewer v = viewerStart;   // its robot arrays live for the process, as in the program
-    static bool set = false;
-    if (!set) viewerSetUp(&v), set = true;
-    return v;
-}
-
 // What kvo_pose --urdf prints.
 std::string urdfText()
 {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *f = open_memstream(&text, &size);
-    EXPECT_NE(nullptr, f);
-    if (!f) return "";
     char name[] = "kvo_pose", option[] = "--urdf";
     char *argv[] = {name, option, nullptr};
-    EXPECT_EQ(0, poseMain(2, argv, f, stderr));
-    fclose(f);
-    std::string s(text, size);
-    free(text);
-    return s;
+    std::string out, err;
+    EXPECT_EQ(0, poseCapture(2, argv, &out, &err)) << err;
+    return out;
 }
 
 TEST(Urdf, JointsCarryTheRobotRowsExactly)
 {
-    const Viewer &v = startViewer();
+    const Viewer &v = viewerStartRecord();
     urdf::ModelInterfaceSharedPtr model = urdf::parseURDF(urdfText());
     ASSERT_TRUE(model);
     EXPECT_EQ("kvo_visu_arm", model->getName());
@@ -122,7 +107,7 @@ double frameDifference(const Frame &f, const KDL::Frame &k)
 
 TEST(Urdf, KdlParserChainMovesAsKinForward)
 {
-    const Viewer &v = startViewer();
+    const Viewer &v = viewerStartRecord();
     KDL::Tree tree;
     ASSERT_TRUE(kdl_parser::treeFromString(urdfText(), tree));
     KDL::Chain toFlange, toTool;

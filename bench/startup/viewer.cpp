@@ -1,31 +1,18 @@
 // SPDX-License-Identifier: MIT
 // bench/startup/viewer.cpp -- the viewer under the start-up benchmark: the program's own start-up
-// (openMainWindow) and main loop, with the report after the first swap (firstframe.h). The
-// breakdown build (KVO_BENCH_STAGES) hands openMainWindow the stage mark for each of its steps and
-// marks each pass of the first frame; the marks cost a few glFinish calls, so that build is for
-// the breakdown, not for the total.
+// (openMainWindow), frame (drawFrame) and main loop, with the report after the first swap
+// (firstframe.h). Both take the stage mark, which marks each step of the start-up and each pass of
+// the first frame in the breakdown build (KVO_BENCH_STAGES) and does nothing in the others; the
+// marks cost a few glFinish calls, so that build is for the breakdown, not for the total.
 #include "app/callbacks.h"
 #include "app/startup.h"
-#include "app/viewer.h"
-#include "render/overlay.h"
-#include "render/scene.h"
 
 #include "firstframe.h"
 
 static void displayBench()
 {
-#ifdef KVO_BENCH_STAGES
     benchMark("first_display");
-    SceneView scene;
-    OverlayView overlay;
-    drawScene(viewerScene(&scene, &viewer));
-    benchMark("scene");
-    drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.toolAngles);
-    benchMark("overlay");
-    glutSwapBuffers();
-#else
-    displayMain();
-#endif
+    drawFrame(benchMark);
     benchAfterSwap();
 }
 
