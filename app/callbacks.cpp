@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/callbacks.h"
 
-#include "app/keys.h"
-#include "app/viewer.h"
+#include "viewer/keys.h"
+#include "viewer/viewer.h"
 #include "render/overlay.h"
 #include "render/scene.h"
 

@@ -11,8 +11,8 @@ void displayMain();
 // the status lines ("overlay"), before the swap (the start-up benchmark times them).
 void drawFrame(void (*passDone)(const char *pass));
 
-// Character and special keys: the rules of app/keys.h on `viewer`, then exit(0) for Escape or one
-// redisplay request for every other key, listed or not. The pointer position is ignored.
+// Character and special keys: the rules of viewer/keys.h on `viewer`, then exit(0) for Escape or
+// one redisplay request for every other key, listed or not. The pointer position is ignored.
 void keyboardMain(unsigned char key, int x, int y);
 void specialMain(int key, int x, int y);
 

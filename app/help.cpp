@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/help.h"
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "render/overlay.h"
 
 #include <GL/glut.h>

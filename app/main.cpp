@@ -3,7 +3,7 @@
 // ends the process with status 0 (freeglut's default action, left as it is).
 #include "app/callbacks.h"
 #include "app/startup.h"
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 #include <GL/glut.h>
 

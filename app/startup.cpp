@@ -2,28 +2,13 @@
 #include "app/startup.h"
 
 #include "app/callbacks.h"
+#include "app/classhint.h"
 #include "app/help.h"
-#include "app/keys.h"
-#include "app/viewer.h"
+#include "viewer/keys.h"
+#include "viewer/viewer.h"
 #include "render/lists.h"
 
 #include <GL/glut.h>
-#include <GL/glx.h>
-#include <X11/Xutil.h>
-
-// The class hint ties the running window to the desktop entry (StartupWMClass) and names it to
-// the window manager. GLUT has no call for it, so it goes to the X window behind the current GLX
-// drawable, which is the window glutCreateWindow has just made current. Without a GLX context
-// (another window system under GLUT) the window simply keeps no class.
-static void setClassHint()
-{
-    Display *dpy = glXGetCurrentDisplay();
-    GLXDrawable win = glXGetCurrentDrawable();
-    if (!dpy || !win) return;
-    static char name[] = "kvo_visu", cls[] = "Kvo_visu";   // XClassHint takes char *
-    XClassHint hint = {name, cls};
-    XSetClassHint(dpy, win, &hint);
-}
 
 int openMainWindow(int *argc, char **argv, void (*display)(), void (*stepDone)(const char *step))
 {
@@ -33,7 +18,7 @@ int openMainWindow(int *argc, char **argv, void (*display)(), void (*stepDone)(c
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(viewer.winW, viewer.winH);
     int win = glutCreateWindow("KVO_Visu ZB47");   // stays the current window below
-    setClassHint();
+    setMainWindowClass();
     if (stepDone) stepDone("window");
     glutDisplayFunc(display);
     glutKeyboardFunc(keyboardMain);

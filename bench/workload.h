@@ -6,7 +6,7 @@
 #ifndef BENCH_WORKLOAD_H
 #define BENCH_WORKLOAD_H
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/dense.h"

@@ -4,9 +4,10 @@
 #   numeric      3-vectors, rotations and frames; n-vectors, products and the solver
 #   kinematics   the robot description, forward and inverse kinematics, the Cartesian jog
 #   overlaytext  the viewer's four status lines as text (the viewer draws them, kvo_pose prints them)
-#   viewerstate  the Viewer record, its start values and the key rules (kvo_pose replays keys on it)
-#   armdims      the drawing's dimensions and colours, for every picture of the arm (render/)
-# numeric <- kinematics <- overlaytext <- viewerstate: none of them links GL, nor does armdims.
+#   viewer       what the viewer shows, without GL: the Viewer record, its start values and the key
+#                rules (kvo_pose replays keys on it), the records the drawing passes read, and the
+#                arm's drawing dimensions and colours (render/ and the URDF export draw from them)
+# numeric <- kinematics <- overlaytext <- viewer: none of them links GL.
 get_filename_component(kvo_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
 add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp)
@@ -19,8 +20,6 @@ target_link_libraries(kinematics PUBLIC numeric)
 add_library(overlaytext ${kvo_root}/overlaytext/overlaytext.cpp)
 target_link_libraries(overlaytext PUBLIC kinematics)
 
-add_library(viewerstate ${kvo_root}/app/viewer.cpp ${kvo_root}/app/keys.cpp)
-target_link_libraries(viewerstate PUBLIC overlaytext kinematics)
-
-add_library(armdims ${kvo_root}/render/armdims.cpp)
-target_include_directories(armdims PUBLIC ${kvo_root})
+add_library(viewer ${kvo_root}/viewer/viewer.cpp ${kvo_root}/viewer/keys.cpp
+                   ${kvo_root}/viewer/armdims.cpp)
+target_link_libraries(viewer PUBLIC overlaytext kinematics)

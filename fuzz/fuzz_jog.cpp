@@ -21,7 +21,7 @@
 // joints stay finite; a success meets both tolerances strictly at the joints it returns; a single
 // correction (budget 0, result -2) moves no joint further than its dqMax; a result of -3 at the
 // first pass leaves the joints untouched.
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"

@@ -5,5 +5,5 @@
 set(kvo_fuzz_targets fuzz_solvmat fuzz_angles fuzz_jog fuzz_pose)
 set(kvo_fuzz_libs_fuzz_solvmat numeric)
 set(kvo_fuzz_libs_fuzz_angles numeric)
-set(kvo_fuzz_libs_fuzz_jog viewerstate kinematics)
+set(kvo_fuzz_libs_fuzz_jog viewer kinematics)
 set(kvo_fuzz_libs_fuzz_pose posecli)

@@ -6,7 +6,7 @@
 #include "pose/poseinfo.h"
 #include "pose/urdf.h"
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"

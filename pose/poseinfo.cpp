@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pose/poseinfo.h"
 
-#include "app/keys.h"
-#include "app/viewer.h"
+#include "viewer/keys.h"
+#include "viewer/viewer.h"
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"

@@ -6,7 +6,7 @@
 #ifndef POSE_POSEINFO_H
 #define POSE_POSEINFO_H
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pose/urdf.h"
 
-#include "render/armdims.h"
-#include "app/viewer.h"
+#include "viewer/armdims.h"
+#include "viewer/viewer.h"
 #include "numeric/geom3.h"
 
 #include <math.h>

@@ -4,7 +4,7 @@
 #ifndef POSE_URDF_H
 #define POSE_URDF_H
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 #include <stdio.h>
 

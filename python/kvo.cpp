@@ -7,7 +7,7 @@
 #include "pose/cli.h"
 #include "pose/poseinfo.h"
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"

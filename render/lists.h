@@ -3,8 +3,8 @@
 #ifndef RENDER_LISTS_H
 #define RENDER_LISTS_H
 
-#include "render/armdims.h"
-#include "render/scene.h"   // ROBOT_LIST_COUNT
+#include "viewer/armdims.h"
+#include "viewer/sceneview.h"   // ROBOT_LIST_COUNT
 
 // Compiles the eight lists in the current GL context: 0 pedestal, 1 turret, 2 upper arm,
 // 3 forearm, 4 wrist lug, 5 hand, 6 flange and palm, 7 finger. Each list restores the modelview

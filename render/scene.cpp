@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "render/scene.h"
 
-#include "render/armdims.h"
+#include "viewer/armdims.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -4,8 +4,8 @@
 // fails without an X server.
 #include "app/callbacks.h"
 #include "app/help.h"
-#include "app/keys.h"
-#include "app/viewer.h"
+#include "viewer/keys.h"
+#include "viewer/viewer.h"
 #include "kinematics/cartjog.h"
 #include "render/lists.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/callbacks.h"
 #include "app/help.h"
-#include "app/keys.h"
-#include "app/viewer.h"
+#include "viewer/keys.h"
+#include "viewer/viewer.h"
 
 #include <gtest/gtest.h>   // before Xlib, whose Bool macro would clash with testing::Bool
 #include <GL/freeglut.h>

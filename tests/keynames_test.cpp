@@ -7,8 +7,8 @@
 #include "pose/poseinfo.h"
 
 #include "app/help.h"
-#include "app/keys.h"
-#include "app/viewer.h"
+#include "viewer/keys.h"
+#include "viewer/viewer.h"
 #include "tests/proc.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The modules depend one way, numeric <- kinematics <- overlaytext <- render <- app, and the three
-# lower ones (and the command-line tool) include no GL, GLU or GLUT header. A file may include its
-# own module and those to its left only; the drawing's GL-free dimensions (render/armdims.h) are
-# open to the command-line tool too. The Python module (python/), like the command-line tool,
-# stands on the GL-free modules and includes no GL header. No module includes test, benchmark or
-# fuzz code. Prints every offending include and fails if there is one.
+# The modules depend one way, numeric <- kinematics <- overlaytext <- viewer <- render <- app, and
+# the four lower ones include no GL, GLU or GLUT header. A file may include its own module and
+# those to its left only. The companions -- the command-line tool (pose/), the Python module
+# (python/), the core benchmarks (bench/) and the fuzz targets (fuzz/) -- stand on viewer/ and
+# below: they include nothing of render/ or app/, and the first two no GL header. (The start-up
+# benchmark in bench/startup/ times the program's own start and so drives app/.) No module
+# includes test, benchmark or fuzz code. Prints every offending include and fails if there is one.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 2
@@ -35,36 +36,25 @@ nogl() {   # folder
     forbid "includes a GL header" '^#include <GL/' '^$' "$1"/*.h "$1"/*.cpp
 }
 open='^$'
-check numeric kinematics overlaytext render app pose
-check kinematics overlaytext render app pose
-check overlaytext render app pose
-forbid "is the GL-free part of render/" '^#include (<GL/|"render/)' '"render/armdims\.h"' \
-    render/armdims.h render/armdims.cpp
+check numeric kinematics overlaytext viewer render app pose
+check kinematics overlaytext viewer render app pose
+check overlaytext viewer render app pose
+check viewer render app pose
 check render app pose
 check app pose
-open='"render/armdims\.h"'
-check pose render
-nogl numeric
-nogl kinematics
-nogl overlaytext
-nogl pose
-nogl python
+# The companions stand on what the viewer shows, never on its drawing or its windows.
+for dir in pose python bench fuzz; do
+    check "$dir" render app
+done
+for dir in numeric kinematics overlaytext viewer pose python; do
+    nogl "$dir"
+done
 # Product code stands on its own: nothing in the modules reaches the benchmarks, the tests, their
 # shared helpers or the fuzz targets, by any path.
-for dir in numeric kinematics overlaytext render app pose python; do
+for dir in numeric kinematics overlaytext viewer render app pose python; do
     forbid "includes test, benchmark or fuzz code" \
         '^#include "(\.\./)*(bench|tests|testsupport|fuzz)/' '^$' "$dir"/*.h "$dir"/*.cpp
 done
-# The GL-free viewer state and key rules: of render/ they take only the scene pass's record, whose
-# header includes no GL either.
-viewerstate=(app/viewer.h app/viewer.cpp app/keys.h app/keys.cpp)
-forbid "reaches the GL side of app/" '^#include (<GL/|"app/(callbacks|help|startup)\.h")' '^$' \
-    "${viewerstate[@]}"
-forbid "reaches the GL side of render/" '^#include "render/' '"render/scene\.h"' "${viewerstate[@]}"
-# That record's header stays GL-free by what it includes, not only directly: no GL header, and of
-# render/ only the GL-free dimensions.
-forbid "(read by the GL-free viewer state) reaches GL" '^#include (<GL/|"render/)' \
-    '"render/armdims\.h"' render/scene.h
 # The GL-free libraries' build definitions link no GL, GLU, GLUT or X library either.
 if grep -v '^ *#' cmake/core.cmake | grep -nE 'OpenGL|GLUT|GLU|X11'; then
     echo "  ^ cmake/core.cmake links a display library into a GL-free target"

@@ -7,7 +7,7 @@
 
 #include "app/callbacks.h"
 #include "app/startup.h"
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 #include <GL/freeglut.h>
 

@@ -22,10 +22,10 @@
 // overlay per key as the program draws one frame per key; then the pictures of that state.
 // Needs an X display.
 #include "app/callbacks.h"
-#include "app/keys.h"
-#include "app/viewer.h"
+#include "viewer/keys.h"
+#include "viewer/viewer.h"
 #include "numeric/geom3.h"
-#include "render/armdims.h"
+#include "viewer/armdims.h"
 #include "render/overlay.h"
 #include "render/scene.h"
 #include "tests/mainwindow.h"

@@ -5,8 +5,8 @@
 #include "pose/poseinfo.h"
 #include "pose/cli.h"
 
-#include "app/keys.h"
-#include "app/viewer.h"
+#include "viewer/keys.h"
+#include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"

@@ -8,8 +8,8 @@
 
 #include "app/callbacks.h"
 #include "app/help.h"
-#include "app/keys.h"
-#include "app/viewer.h"
+#include "viewer/keys.h"
+#include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // flange and tool exactly as kinForward and the tool frame do.
 #include "pose/cli.h"
 
-#include "render/armdims.h"
-#include "app/viewer.h"
+#include "viewer/armdims.h"
+#include "viewer/viewer.h"
 #include "kinematics/kinematics.h"
 #include "numeric/geom3.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// render/armdims.h -- the arm's drawing dimensions and colours, with no GL: the display lists are
+// viewer/armdims.h -- the arm's drawing dimensions and colours, with no GL: the display lists are
 // built from them, and so is every other picture of the arm (URDF visuals, for one).
-#ifndef RENDER_ARMDIMS_H
-#define RENDER_ARMDIMS_H
+#ifndef VIEWER_ARMDIMS_H
+#define VIEWER_ARMDIMS_H
 
 // RGBA colours handed to glColor3fv (which reads the first three).
 extern const float Grey40[4], Grey70[4], Yellow[4], Orange[4];

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// app/keys.h -- the rules of the main window's character and special keys.
+// viewer/keys.h -- the rules of the main window's character and special keys.
 // They change a Viewer and call no GLUT routine; keyboardMain and specialMain (app/callbacks.h)
 // apply them to `viewer`.
-#ifndef APP_KEYS_H
-#define APP_KEYS_H
+#ifndef VIEWER_KEYS_H
+#define VIEWER_KEYS_H
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 enum { KEY_ESCAPE = 27, KEY_DELETE = 127 };
 

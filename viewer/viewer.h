@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-// app/viewer.h -- the process-wide viewer state, the light placement and the records the two
+// viewer/viewer.h -- the process-wide viewer state, the light placement and the records the two
 // drawing passes read from it. No GL here: the state and its rules build and test without a
-// display. Of the modules above kinematics it takes only the passes' records (render/scene.h,
-// overlaytext/overlaytext.h), which include no GL either (tests/layering.sh checks both). Angles in
+// display. Of the modules above kinematics it takes only the status lines' record
+// (overlaytext/overlaytext.h); the scene pass's record is viewer/sceneview.h (tests/layering.sh
+// checks that viewer/ includes no GL and nothing of render/ or app/). Angles in
 // degrees, lengths in the robot description's units.
-#ifndef APP_VIEWER_H
-#define APP_VIEWER_H
+#ifndef VIEWER_VIEWER_H
+#define VIEWER_VIEWER_H
 
-#include "render/scene.h"
+#include "viewer/sceneview.h"
 #include "overlaytext/overlaytext.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/armdims.h"
+#include "viewer/armdims.h"
 
 #include <math.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 #include "numeric/geom3.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/keys.h"
+#include "viewer/keys.h"
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "kinematics/cartjog.h"
 
 #include <stdlib.h>

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The layering check catches what it is there for: each row plants one offending include in a copy
+# of the source folders, and layering.sh must then fail and name that file. The clean copy must pass.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d -t layering.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+dirs=(numeric kinematics overlaytext viewer render app pose python bench fuzz cmake)
+fresh() {
+    rm -rf "$work/t"
+    mkdir -p "$work/t/tests"
+    cp -r "${dirs[@]/#/$root/}" "$work/t/"
+    cp "$root/tests/layering.sh" "$work/t/tests/"
+}
+fresh
+bash "$work/t/tests/layering.sh" >/dev/null || { echo "FAIL: the clean tree does not pass"; exit 1; }
+failed=0
+# FILE | the line planted at its end
+while IFS='|' read -r file line; do
+    fresh
+    printf '%s\n' "$line" >>"$work/t/$file"
+    if out=$(bash "$work/t/tests/layering.sh" 2>&1); then
+        echo "FAIL: not caught: '$line' in $file"
+        failed=1
+    elif ! grep -qF "^ $file " <<<"$out"; then
+        echo "FAIL: '$line' in $file caught, but the report does not name the file:"
+        echo "$out"
+        failed=1
+    fi
+done <<'ROWS'
+pose/cli.h|#include "app/viewer.h"
+pose/poseinfo.cpp|#include "render/scene.h"
+python/kvo.cpp|#include "app/callbacks.h"
+python/kvo.cpp|#include "render/armdims.h"
+bench/workload.h|#include "render/lists.h"
+fuzz/fuzz_jog.cpp|#include "app/keys.h"
+viewer/viewer.h|#include <GL/gl.h>
+viewer/keys.cpp|#include "render/scene.h"
+viewer/armdims.cpp|#include "app/help.h"
+overlaytext/overlaytext.h|#include "viewer/viewer.h"
+kinematics/kinematics.h|#include "overlaytext/overlaytext.h"
+numeric/geom3.h|#include "kinematics/robotdesc.h"
+render/scene.h|#include "app/startup.h"
+app/help.h|#include "pose/cli.h"
+pose/urdf.h|#include <GL/glu.h>
+python/kvo.cpp|#include <GL/glut.h>
+render/lists.cpp|#include "tests/glcapture.h"
+cmake/core.cmake|target_link_libraries(viewer PUBLIC OpenGL::GL)
+ROWS
+[ $failed -eq 0 ] && echo "layering: every planted include is caught"
+exit $failed
