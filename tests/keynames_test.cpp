@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The key names have one source, kvo_pose's table poseKeys: it must hold exactly the keys the
 // viewer's rules act on, and every text that lists key names must list those (the key card's
-// --keys column, kvo_pose --help, the README's --keys paragraph) or a part of them (the help
-// window's entries).
+// --keys column, kvo_pose --help, the --keys paragraph of docs/kvo_pose.md) or a part of them
+// (the help window's entries).
 #include "pose/cli.h"
 #include "pose/poseinfo.h"
 
@@ -128,9 +128,9 @@ TEST(KeyNames, HelpListsTheTable)
     EXPECT_EQ(tableNames(), listed);
 }
 
-TEST(KeyNames, TheReadmeListsTheTable)
+TEST(KeyNames, ThePoseReferenceListsTheTable)
 {
-    const std::string readme = fileText(std::string(KVO_SOURCE_DIR) + "/README.md");
+    const std::string readme = fileText(std::string(KVO_SOURCE_DIR) + "/docs/kvo_pose.md");
     size_t at = readme.find("Key names are");
     ASSERT_NE(std::string::npos, at);
     const std::string paragraph = readme.substr(at, readme.find("(see", at) - at);

@@ -1046,9 +1046,9 @@ TEST(PoseOutput, WriteErrorsAreReported)
     fclose(full);
 }
 
-// --help and the README give the same three exit statuses, and the program returns each for what
-// they say it is for.
-TEST(PoseOutput, HelpAndReadmeGiveTheExitStatuses)
+// --help and the reference (docs/kvo_pose.md) give the same three exit statuses, and the program
+// returns each for what they say it is for.
+TEST(PoseOutput, HelpAndReferenceGiveTheExitStatuses)
 {
     const std::string help = pose({"--help"}).out;
     const size_t at = help.find("\nExit status:\n");
@@ -1067,9 +1067,9 @@ TEST(PoseOutput, HelpAndReadmeGiveTheExitStatuses)
     EXPECT_EQ(2, pose({"0", "60", "abc", "0", "60", "0"}).status);
     EXPECT_EQ(2, pose({"--frobnicate"}).status);
 
-    const std::string readme = fileText(std::string(KVO_SOURCE_DIR) + "/README.md");
-    const size_t item = readme.find("- Exit status: ");
-    ASSERT_NE(std::string::npos, item) << "README.md gives no exit status";
+    const std::string readme = fileText(std::string(KVO_SOURCE_DIR) + "/docs/kvo_pose.md");
+    const size_t item = readme.find("\nExit status: ");
+    ASSERT_NE(std::string::npos, item) << "docs/kvo_pose.md gives no exit status";
     const std::string text = readme.substr(item, readme.find("\n\n", item) - item);
     for (const char *said :
          {": 0 when", "; 1 when the output could not", "; 2 for a bad command line"})
@@ -1092,8 +1092,8 @@ TEST(PoseDocs, ExamplesMatchTheProgram)
 {
     const std::string bin = std::string(KVO_POSE).substr(0, std::string(KVO_POSE).rfind('/'));
     int examples = 0;
-    for (const char *doc :
-         {"docs/keys.md", "docs/singularities.md", "docs/DEVELOPING.md", "README.md"}) {
+    for (const char *doc : {"docs/keys.md", "docs/singularities.md", "docs/DEVELOPING.md",
+                            "docs/kvo_pose.md", "README.md"}) {
         SCOPED_TRACE(doc);
         const std::string text = fileText(std::string(KVO_SOURCE_DIR) + "/" + doc);
         EXPECT_NE("", text) << "missing";
