@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// pose/options.h -- what kvo_pose's command line asks for: the table of options (the parser and
+// --help read the same rows), the parser, and the one form of every message about an argument.
+#ifndef POSE_OPTIONS_H
+#define POSE_OPTIONS_H
+
+#include "viewer/viewer.h"
+
+#include <stdio.h>
+
+// What the command line asks for.
+struct Options {
+    int help, version, json, jog, urdf, trace;
+    const char *keys;   // null without --keys
+    int dqlGiven;
+    double dQl;
+    int fromCount;              // values after --from, 0 without it
+    double from[AXE_COUNT];     // the pose --keys starts from
+    int count;                  // values given, may exceed AXE_COUNT
+    double values[AXE_COUNT];   // the first AXE_COUNT of them
+};
+
+// The arguments being read: argv[at] is the current one. Messages go to err.
+struct Args {
+    int argc;
+    char **argv;
+    int at;
+    FILE *err;
+};
+
+// Writes "kvo_pose: ", the message and the hint line to a->err. Returns -1.
+int argsFail(Args *a, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// An argument as a message shows it: in double quotes, its first SHOWN_MAX bytes with every byte
+// outside printable ASCII written as \n, \t, \r or \xHH (so no escape sequence or line end of
+// the argument reaches the terminal) and the quote and the backslash escaped, then "..." when it
+// was longer. At most QUOTED_SIZE - 1 characters, whatever the argument holds. Returns buf.
+enum { SHOWN_MAX = 64, QUOTED_SIZE = 2 + 4 * SHOWN_MAX + 3 + 1 };
+const char *argQuoted(char buf[QUOTED_SIZE], const char *s);
+
+// A row's take reads the option's own arguments (a->at is on the option and is left on the last
+// argument it used) and fills o; it returns 0, or -1 after reporting.
+struct OptionRow {
+    const char *name, *alias;           // alias may be null
+    const char *arg;                    // the argument in the usage, or null
+    int Options::*flag;                 // a flag option sets this to 1 and takes no argument, or
+    int (*take)(Options *o, Args *a);   // an option with arguments reads them
+    const char *help;                   // one line per '\n'
+};
+enum { OPTION_ROWS = 9 };
+extern const OptionRow optionRows[OPTION_ROWS];   // in the order --help lists them
+
+// Reads a->argv[1 ...] into o, which holds the defaults, and checks that the options go together.
+// Returns 0 (with o->help or o->version set, the rest may be unread), or -1 after reporting.
+int optionsParse(Options *o, Args *a);
+
+#endif

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// pose/trace.h -- --trace's records: one per key, CSV (exact numbers, a header line first) or
+// JSON Lines.
+#ifndef POSE_TRACE_H
+#define POSE_TRACE_H
+
+#include "viewer/viewer.h"
+
+#include <stdio.h>
+
+// Where the records go (out null: no trace), CSV or JSON Lines.
+struct Trace {
+    FILE *out;
+    int json;
+};
+
+// The CSV header line, with its line end.
+extern const char traceHeader[];
+
+// The record for key n (1-based), named name, after the frame the viewer drew for v.
+void traceRecord(const Trace *t, int n, const char *name, const Viewer *v);
+
+#endif
