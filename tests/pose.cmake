@@ -10,6 +10,12 @@ target_compile_definitions(pose_test PRIVATE KVO_POSE="$<TARGET_FILE:kvo_pose>"
                                              KVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KVO_VERSION="${PROJECT_VERSION}")
 add_dependencies(pose_test kvo_pose)
+# The manual page help2man makes (cmake/install.cmake), whose synopsis and description PoseMan reads.
+find_program(KVO_HELP2MAN help2man)
+if(KVO_HELP2MAN)
+  target_compile_definitions(pose_test PRIVATE KVO_POSE_MAN="${PROJECT_BINARY_DIR}/packaging/kvo_pose.1")
+  add_dependencies(pose_test kvo_package_files)
+endif()
 
 set(kvo_package_dir ${PROJECT_BINARY_DIR}/package-test)
 add_executable(package_test ${CMAKE_CURRENT_LIST_DIR}/package_test.cpp)

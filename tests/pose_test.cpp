@@ -20,6 +20,7 @@
 
 #include <Eigen/LU>
 #include <Eigen/SVD>
+#include <algorithm>
 #include <ctype.h>
 #include <math.h>
 #include <random>
@@ -1075,6 +1076,118 @@ TEST(PoseOutput, HelpAndReferenceGiveTheExitStatuses)
          {": 0 when", "; 1 when the output could not", "; 2 for a bad command line"})
         EXPECT_NE(std::string::npos, text.find(said)) << said << " not in: " << text;
 }
+
+// --- The manual page help2man makes from --help and packaging/man/kvo_pose.h2m.
+
+// s with every run of blanks as one space and none at the ends.
+std::string squeezed(const std::string &s)
+{
+    std::string t;
+    for (const std::string &w : words(s)) t += (t.empty() ? "" : " ") + w;
+    return t;
+}
+
+// The usages --help opens with: "Usage:" and each "or:" start one, a line indented further
+// continues it. Each without its "Usage:" or "or:", blanks squeezed. *rest: the lines after them.
+std::vector<std::string> helpUsages(const std::string &help, std::vector<std::string> *rest)
+{
+    std::vector<std::string> usages, all = lines(help);
+    size_t n = 0;
+    for (; n < all.size(); ++n) {
+        const std::string s = squeezed(all[n]);
+        if (s.compare(0, 7, "Usage: ") == 0 || s.compare(0, 4, "or: ") == 0)
+            usages.push_back(s.substr(s.find(' ') + 1));
+        else if (!usages.empty() && !all[n].empty() && all[n][0] == ' ')
+            usages.back() += " " + s;
+        else
+            break;
+    }
+    rest->assign(all.begin() + n, all.end());
+    return usages;
+}
+
+// The page's sections as groff prints them with lines too long to fill: one line per paragraph,
+// nothing hyphenated, blanks squeezed, empty lines left out. A heading starts in column 0.
+std::vector<std::pair<std::string, std::vector<std::string>>> pageSections(const char *page)
+{
+    const std::string text =
+        shell(std::string("LC_ALL=C groff -man -Tascii -P-cbou -rLL=2000n -rHY=0 '") + page + "'");
+    std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+    for (const std::string &l : lines(text)) {
+        if (!l.empty() && l[0] != ' ')
+            sections.push_back({squeezed(l), {}});
+        else if (!squeezed(l).empty() && !sections.empty())
+            sections.back().second.push_back(squeezed(l));
+    }
+    return sections;
+}
+
+const std::vector<std::string> &
+section(const std::vector<std::pair<std::string, std::vector<std::string>>> &sections,
+        const char *name)
+{
+    static const std::vector<std::string> none;
+    for (const auto &s : sections)
+        if (s.first == name) return s.second;
+    return none;
+}
+
+#ifdef KVO_POSE_MAN
+// SYNOPSIS holds every usage of --help, one each, in its order, and nothing else; DESCRIPTION holds
+// the paragraphs of --help before "Options:" and no usage; no paragraph of the page is there twice.
+TEST(PoseMan, SynopsisHoldsEveryUsageOnce)
+{
+    const std::string help = pose({"--help"}).out;
+    std::vector<std::string> rest;
+    const std::vector<std::string> usages = helpUsages(help, &rest);
+    ASSERT_GE(usages.size(), 3u) << help;
+    for (const std::string &u : usages) EXPECT_EQ(0u, u.find("kvo_pose ")) << u;
+    const auto sections = pageSections(KVO_POSE_MAN);
+    EXPECT_EQ(usages, section(sections, "SYNOPSIS"));
+
+    const std::vector<std::string> &description = section(sections, "DESCRIPTION");
+    ASSERT_FALSE(description.empty());
+    for (const std::string &p : description) {
+        EXPECT_NE(0u, p.find("or:")) << p;
+        for (const std::string &u : usages) EXPECT_EQ(std::string::npos, p.find(u)) << p;
+    }
+    std::vector<std::string> paragraphs = {""};   // --help's, up to "Options:"
+    for (size_t n = 0; n < rest.size() && rest[n] != "Options:"; ++n) {
+        if (rest[n].empty())
+            paragraphs.push_back("");
+        else
+            paragraphs.back() += (paragraphs.back().empty() ? "" : " ") + squeezed(rest[n]);
+    }
+    ASSERT_GE(paragraphs.size(), 2u) << help;
+    for (const std::string &p : paragraphs) {
+        if (p.empty()) continue;
+        EXPECT_NE(description.end(), std::find(description.begin(), description.end(), p)) << p;
+    }
+
+    std::vector<std::string> seen;
+    for (const auto &s : sections)
+        for (const std::string &p : s.second) {
+            if (p.size() < 24) continue;   // option tags, key names, statuses
+            EXPECT_EQ(seen.end(), std::find(seen.begin(), seen.end(), p)) << "twice: " << p;
+            seen.push_back(p);
+        }
+}
+
+// man and groff format the page without a warning.
+TEST(PoseMan, FormatsWithoutWarnings)
+{
+    const std::string page = std::string("'") + KVO_POSE_MAN + "'";
+    EXPECT_EQ("",
+              shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + page + " 2>&1 >/dev/null"));
+    EXPECT_EQ("", shell("groff -man -ww -z " + page + " 2>&1"));
+    EXPECT_NE("", shell("man -l " + page + " 2>/dev/null"));
+}
+#else
+TEST(PoseMan, PageIsMade)
+{
+    FAIL() << "help2man was not found when the build was configured: kvo_pose(1) is not made";
+}
+#endif
 
 // --- No GL: the program runs where no display library is installed.
 
