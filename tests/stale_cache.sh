@@ -4,8 +4,8 @@
 # tree whose build/ was configured by hand for a sanitized Debug build without LTO, each script
 # must still make a Release build with LTO whose viewer links no sanitizer runtime. The copy's
 # test suite is one empty test and its sanitizer and fuzz stages do nothing, so only the builds
-# the two scripts make are paid for. Runs without a display: run.sh stops, as it should, after
-# building.
+# the two scripts make are paid for. Runs without a display: run.sh is shown one (a stand-in
+# xdpyinfo answers for it), so it builds, and the viewer it starts then fails to open it.
 #   stale_cache.sh SOURCE_DIR
 set -u
 src=$1
@@ -34,11 +34,18 @@ for script in run.sh test.sh; do
     rm -rf "$tree/build"
     cmake -S "$tree" -B "$tree/build" -DKVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKVO_LTO=OFF \
         >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "the poisoned configure"; }
-    (cd "$tree" && env -u DISPLAY "./$script") >"$work/$script.log" 2>&1
+    if [ "$script" = run.sh ]; then
+        mkdir -p "$work/answers"
+        printf '#!/bin/sh\nexit 0\n' >"$work/answers/xdpyinfo"
+        chmod +x "$work/answers/xdpyinfo"
+        (cd "$tree" && env DISPLAY=:65001 PATH="$work/answers:$PATH" "./$script")
+    else
+        (cd "$tree" && env -u DISPLAY "./$script")
+    fi >"$work/$script.log" 2>&1
     status=$?
     if [ "$script" = run.sh ]; then
-        [ $status = 1 ] && grep -q 'DISPLAY is not set' "$work/$script.log" ||
-            { cat "$work/$script.log"; fail "run.sh ended with $status, not at the display check"; }
+        [ $status = 1 ] && grep -q "failed to open display ':65001'" "$work/$script.log" ||
+            { cat "$work/$script.log"; fail "run.sh ended with $status, not in the viewer"; }
     else
         [ $status = 0 ] || { cat "$work/$script.log"; fail "test.sh ended with $status"; }
     fi
