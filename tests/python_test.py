@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""The Python module kvo against kvo_pose --json on the same inputs, forward against Orocos KDL's
-own Python bindings (PyKDL, Debian python3-pykdl) on a chain read from kvo_pose --urdf, the round
-trip inverse(forward(q)), and the refusals. Run by CTest with /usr/bin/python3; the environment
-gives KVO_POSE, the program, and PYTHONPATH, the folder holding the module."""
+"""The Python module kvo against kvo_pose --json on the same inputs, forward (in batches) against
+Orocos KDL's own Python bindings (PyKDL, Debian python3-pykdl) on a chain read from kvo_pose --urdf,
+the round trip inverse(forward(q)), the refusals, the end of a process with a thread inside kvo,
+the import without NumPy and the installed module. Run by CTest with /usr/bin/python3; the
+environment gives KVO_POSE, the program, KVO_SOURCE_DIR, the source tree, KVO_BUILD_DIR, the build
+tree, and PYTHONPATH, the folder holding the module."""
 import json
 import math
 import os
+import re
+import runpy
 import subprocess
 import sys
 import tempfile
@@ -20,6 +24,7 @@ import PyKDL
 import kvo
 
 KVO_POSE = os.environ["KVO_POSE"]
+SOURCE = os.environ["KVO_SOURCE_DIR"]
 DEG_TO_RAD = 0.017453292519943295  # the viewer's own factor, so both sides see the same radians
 START = [0, 60, -120, 0, 60, 0]
 JOG_KEYS = "x X y Y z Z l L t T r R".split()
@@ -70,6 +75,26 @@ class AgainstKvoPose(unittest.TestCase):
                 self.assertEqual(kvo.replay(keys), pose("--json", "--keys", keys))
         self.assertEqual(kvo.replay(["x", "x", "2", "+"]), pose("--json", "--keys", "x x 2 +"))
 
+    def test_replay_from_a_pose_is_the_keys_record_from_it(self):
+        table = [
+            ("x x y", [0, 50, -100, 0, 60, 0], None),
+            ("x 7 + + y", [10.5, 60, -120, 5, 60, 0, 12.5], 3.25),
+            ("y y y z", None, 0.5),
+            ("x", np.array([1.0, 60, -1, 0, 60, 0]), 10),
+        ]
+        for keys, start, dql in table:
+            args = ["--json"] + (["--dql", repr(float(dql))] if dql is not None else [])
+            if start is not None:
+                args += ["--from", *map(repr, [float(a) for a in start])]
+            with self.subTest(keys=keys, start=start, dql=dql):
+                self.assertEqual(kvo.replay(keys, start=start, dql=dql),
+                                 pose(*args, "--keys", keys))
+
+    def test_version_is_the_programs(self):
+        out = subprocess.run([KVO_POSE, "--version"], check=True, capture_output=True,
+                             text=True).stdout
+        self.assertEqual(out.split("\n")[0], "kvo_pose " + kvo.__version__)
+
     def test_jog_is_the_viewers_jog(self):
         for axe in random_poses(8, 3) + [[0] * 6]:
             for dql in (10.0, 0.5, 3.25):
@@ -111,34 +136,25 @@ class AgainstKvoPose(unittest.TestCase):
 
 
 def kdl_chain():
-    """PyKDL's chain of the arm from kvo_pose --urdf: each joint's origin, then its axis."""
+    """PyKDL's chain of the arm from kvo_pose --urdf, built as the benchmark script builds it."""
     urdf = subprocess.run([KVO_POSE, "--urdf"], check=True, capture_output=True, text=True).stdout
-    chain = PyKDL.Chain()
-    for joint in ET.fromstring(urdf).findall("joint"):
-        if joint.get("type") != "continuous":
-            continue
-        origin = joint.find("origin")
-        xyz = [float(v) for v in origin.get("xyz", "0 0 0").split()]
-        rpy = [float(v) for v in origin.get("rpy", "0 0 0").split()]
-        axis = PyKDL.Vector(*[float(v) for v in joint.find("axis").get("xyz").split()])
-        at = PyKDL.Frame(PyKDL.Rotation.RPY(*rpy), PyKDL.Vector(*xyz))
-        # As KDL's own URDF parser builds it: the joint turns about its axis through its origin.
-        turn = PyKDL.Joint(at.p, at.M * axis, PyKDL.Joint.RotAxis)
-        chain.addSegment(PyKDL.Segment(turn, at))
-    return chain
+    bench = runpy.run_path(os.path.join(SOURCE, "scripts", "bench-python.py"), run_name="bench")
+    return bench["kdl_chain"](urdf)
 
 
 class AgainstKdl(unittest.TestCase):
     """forward on random poses against PyKDL's forward kinematics and Jacobian."""
 
     def test_forward_matches_kdl(self):
+        # One batch of 1000 poses, each row against KDL; the single calls are the batch's rows bit
+        # for bit (Batches).
         chain = kdl_chain()
         self.assertEqual(chain.getNrOfJoints(), 6)
         fk, jac = PyKDL.ChainFkSolverPos_recursive(chain), PyKDL.ChainJntToJacSolver(chain)
-        rng = np.random.default_rng(5)
+        Q = np.random.default_rng(5).uniform(-math.pi, math.pi, (1000, 6))
+        Fs, Js = kvo.forward(Q)
         worst_frame = worst_jacobian = 0.0
-        for _ in range(1000):
-            q = rng.uniform(-math.pi, math.pi, 6)
+        for q, F, J in zip(Q, Fs, Js):
             arr = PyKDL.JntArray(6)
             for i, v in enumerate(q):
                 arr[i] = v
@@ -150,13 +166,54 @@ class AgainstKdl(unittest.TestCase):
             R = want_F[:3, :3]
             Jb = np.array([[J_base[r, c] for c in range(6)] for r in range(6)])
             want_J = np.vstack([R.T @ Jb[:3], R.T @ Jb[3:]])
-            F, J = kvo.forward(q)
             worst_frame = max(worst_frame, np.abs(F - want_F).max())
             worst_jacobian = max(worst_jacobian, np.abs(J - want_J).max())
         print(f"\nforward against PyKDL, 1000 random poses: worst frame difference "
               f"{worst_frame:.3g}, worst Jacobian difference {worst_jacobian:.3g}")
         self.assertLess(worst_frame, 1e-12)
         self.assertLess(worst_jacobian, 1e-12)
+
+
+class Batches(unittest.TestCase):
+    def test_a_batch_is_its_single_calls(self):
+        # 200 poses: past the size from which a batch runs without the GIL.
+        Q = np.random.default_rng(8).uniform(-4, 4, (200, 6))
+        F, J = kvo.forward(Q)
+        T = kvo.tool(Q)
+        self.assertEqual((F.shape, J.shape, T.shape), ((200, 4, 4), (200, 6, 6), (200, 4, 4)))
+        for i, q in enumerate(Q):
+            f, j = kvo.forward(q)
+            self.assertTrue(np.array_equal(F[i], f) and np.array_equal(J[i], j), i)
+            self.assertTrue(np.array_equal(T[i], kvo.tool(q)), i)
+        # The same numbers whatever holds them: lists, another dtype, another memory order.
+        small = Q[:5]
+        for same in (small.tolist(), [tuple(r) for r in small], np.asfortranarray(small),
+                     small.astype(">f8"), np.repeat(small, 2, axis=0)[::2]):
+            with self.subTest(given=type(same).__name__):
+                self.assertTrue(np.array_equal(kvo.forward(same)[1], J[:5]))
+        whole = np.array([[0, 60, -120, 0, 60, 0]] * 3)
+        self.assertTrue(np.array_equal(kvo.forward(whole)[0], kvo.forward(whole.astype(float))[0]))
+        self.assertEqual([a.shape for a in kvo.forward(np.empty((0, 6)))], [(0, 4, 4), (0, 6, 6)])
+
+
+class ToolFrame(unittest.TestCase):
+    def test_the_tool_is_the_overlays(self):
+        np.testing.assert_array_equal(kvo.TOOL_FRAME, tool_frame())
+        with self.assertRaises(ValueError):
+            kvo.TOOL_FRAME[1, 3] = 0  # read only: the module's frame stays the viewer's
+        for axe in random_poses(10, 9):
+            record = kvo.explain(axe)
+            T = kvo.tool([a * DEG_TO_RAD for a in axe])
+            with self.subTest(axe=axe):
+                self.assertEqual(T[:3, 3].tolist(), [record["tool"][k] for k in "xyz"])
+                xyz = dict(re.findall(r"([XYZ])=\s*([-+][0-9.]+)", record["overlay"][0]))
+                self.assertEqual([f"{v:+.2f}" for v in T[:3, 3]], [xyz[k] for k in "XYZ"])
+                F = kvo.forward([a * DEG_TO_RAD for a in axe])[0]
+                np.testing.assert_allclose(T, F @ kvo.TOOL_FRAME, rtol=0, atol=1e-15)
+        # After a key sequence, the replayed record's tool is the tool of its joint values.
+        state = kvo.replay("x x y 2 - - l")
+        T = kvo.tool([a * DEG_TO_RAD for a in state["axe"][:6]])
+        self.assertEqual(T[:3, 3].tolist(), [state["tool"][k] for k in "xyz"])
 
 
 class RoundTrip(unittest.TestCase):
@@ -223,7 +280,8 @@ class RoundTrip(unittest.TestCase):
 
 
 class Refusals(unittest.TestCase):
-    """Bad input is a ValueError with a message that names the argument; the process goes on."""
+    """Bad input is a ValueError, or a TypeError for what is not a number, with a message that
+    names the argument; the process goes on."""
 
     def test_bad_input(self):
         q, I = [0.0] * 6, np.eye(4)
@@ -232,13 +290,15 @@ class Refusals(unittest.TestCase):
         last[3, 0] = 0.5
         table = [
             (kvo.forward, ([1, 2],), {}, r"^q: expected the 6 joint values in radians, got 2 values$"),
-            (kvo.forward, ([[0] * 6],), {}, r"^q: .* got an array of shape \(1, 6\)$"),
-            (kvo.forward, ("abcdef",), {}, r"^q: .* got a string$"),
-            (kvo.forward, (None,), {}, r"^q: .* got None$"),
-            (kvo.forward, ([1, 2, "a", 4, 5, 6],), {}, r"^q: .* got \[1, 2, 'a', 4, 5, 6\]$"),
+            (kvo.forward, ([[0] * 5],), {}, r"^q: .* N x 6 array of them, got an array of shape \(1, 5\)$"),
+            (kvo.forward, (np.zeros((2, 1, 6)),), {}, r"^q: .* got an array of shape \(2, 1, 6\)$"),
+            (kvo.tool, (np.zeros(7),), {}, r"^q: .* got 7 values$"),
             (kvo.forward, ([0, 0, 0, 0, 0, nan],), {}, r"^q\[5\] is nan: every value must be a finite number$"),
             (kvo.forward, ([0, -inf, 0, 0, 0, 0],), {}, r"^q\[1\] is -inf"),
+            (kvo.forward, ([[0] * 6, [0] * 5 + [inf]],), {}, r"^q\[1, 5\] is inf"),
+            (kvo.forward, ([0] * 5 + [10**400],), {}, r"^q\[5\] is inf"),
             (kvo.forward, (list(range(100000)),), {}, r"^q: .* got 100000 values$"),
+            (kvo.forward, ([[0] * 6, [0] * 5],), {}, r"^q: .* got \[\[0, 0"),
             (kvo.inverse, (np.eye(3), q), {}, r"^target: expected a 4x4 frame, got an array of shape \(3, 3\)$"),
             (kvo.inverse, (last, q), {}, r"^target: the last row must be 0 0 0 1, got 0.5 0.0 0.0 1.0$"),
             (kvo.inverse, (scaled, q), {}, r"^target: the upper-left 3x3 block is not a rotation"),
@@ -247,6 +307,7 @@ class Refusals(unittest.TestCase):
             (kvo.inverse, (I, q[:5]), {}, r"^q0: .* got 5 values$"),
             (kvo.inverse, (I, q), {"max_iter": -1}, r"^max_iter: -1 is not a pass budget"),
             (kvo.inverse, (I, q), {"max_iter": 2**31}, r"^max_iter: 2147483648 is not a pass budget"),
+            (kvo.inverse, (I, q), {"max_iter": 2**80}, r"^max_iter: 1208925819614629174706176 is not"),
             (kvo.inverse, (I, q), {"tol_ori": 0}, r"^tol_ori: 0.0 is not a positive finite number$"),
             (kvo.inverse, (I, q), {"tol_pos": inf}, r"^tol_pos: inf is not"),
             (kvo.inverse, (I, q), {"max_ori_step": -0.2}, r"^max_ori_step: -0.2 is not"),
@@ -267,12 +328,47 @@ class Refusals(unittest.TestCase):
             (kvo.replay, ("x foo",), {}, r"^keys: unknown key name 'foo' \(key 2\); the names are those of kvo_pose --help$"),
             (kvo.replay, ("x\0x",), {}, r"^keys: the sequence holds a NUL character$"),
             (kvo.replay, (["x", "x y"],), {}, r"^keys: unknown key name 'x y' \(key 2\)"),
-            (kvo.replay, (["x", 3],), {}, r"^keys: every name must be a string, got 3$"),
-            (kvo.replay, (3,), {}, r"^keys: expected a string of key names separated by blanks"),
+            (kvo.replay, ("x",), {"start": START[:5]}, r"^start: expected 6 joint values in degrees, .* got 5 values$"),
+            (kvo.replay, ("x",), {"start": START[:5] + [nan]}, r"^start\[5\] is nan"),
+            (kvo.replay, ("x",), {"dql": 0.4}, r"^dql: 0.4 is not a jog limit"),
         ]
         for function, args, kwargs, message in table:
             with self.subTest(function=function.__name__, args=args, kwargs=kwargs):
                 with self.assertRaisesRegex(ValueError, message):
+                    function(*args, **kwargs)
+        # Numbers only: a string, bytes, None or an object where a number is wanted is a TypeError
+        # naming the argument, never a number NumPy would read out of it.
+        types = [
+            (kvo.forward, (["0"] * 6,), {}, r"^q: expected the 6 joint values in radians, .* got \['0', '0'"),
+            (kvo.forward, ("abcdef",), {}, r"^q: .* got a string$"),
+            (kvo.forward, (b"\0" * 48,), {}, r"^q: .* got a string$"),
+            (kvo.forward, (None,), {}, r"^q: .* got None$"),
+            (kvo.forward, ([1, 2, "a", 4, 5, 6],), {}, r"^q: .* got \[1, 2, 'a', 4, 5, 6\]$"),
+            (kvo.forward, ([[0] * 6, [0] * 5 + ["0"]],), {}, r"^q: "),
+            (kvo.forward, ([0] * 5 + [1j],), {}, r"^q: "),
+            (kvo.forward, (np.array(["0"] * 6),), {}, r"^q: "),
+            (kvo.forward, (np.array([object()] * 6),), {}, r"^q: "),
+            (kvo.tool, ([0] * 5 + [None],), {}, r"^q: "),
+            (kvo.inverse, (np.full((4, 4), "1"), q), {}, r"^target: "),
+            (kvo.inverse, (I, ["0"] * 6), {}, r"^q0: "),
+            (kvo.inverse, (I, q), {"max_iter": 1.5}, r"^max_iter: expected a whole number, got 1.5$"),
+            (kvo.inverse, (I, q), {"max_iter": "10"}, r"^max_iter: "),
+            (kvo.inverse, (I, q), {"tol_ori": "1e-3"}, r"^tol_ori: expected a number, got a string$"),
+            (kvo.inverse, (I, q), {"dq_max": "0.2"}, r"^dq_max: "),
+            (kvo.inverse, (I, q), {"dq_max": ["0.2"] * 6}, r"^dq_max: "),
+            (kvo.jog, (["0"] * 6, "x"), {}, r"^axe_deg: "),
+            (kvo.jog, (START, "x"), {"dql": "3"}, r"^dql: expected a number, got a string$"),
+            (kvo.explain, ([b"0"] * 6,), {}, r"^axe_deg: "),
+            (kvo.replay, ("x",), {"start": ["0"] * 6}, r"^start: "),
+            (kvo.replay, ("x",), {"dql": [3]}, r"^dql: "),
+            (kvo.replay, (["x", 3],), {}, r"^keys: every name must be a string, got 3$"),
+            (kvo.replay, (3,), {}, r"^keys: expected a string of key names separated by blanks"),
+            (kvo.forward, (), {}, r"missing required argument 'q'"),
+            (kvo.inverse, (I,), {"q": q}, r"unexpected keyword argument 'q'"),
+        ]
+        for function, args, kwargs, message in types:
+            with self.subTest(function=function.__name__, args=args, kwargs=kwargs):
+                with self.assertRaisesRegex(TypeError, message):
                     function(*args, **kwargs)
         # Still alive, and the module still answers.
         self.assertEqual(kvo.forward([0] * 6)[0][3].tolist(), [0, 0, 0, 1])
@@ -303,7 +399,7 @@ class Documentation(unittest.TestCase):
     def test_every_function_has_a_docstring(self):
         import pydoc
         text = pydoc.render_doc(kvo, renderer=pydoc.plaintext)
-        for name in ["forward", "inverse", "jog", "explain", "replay"]:
+        for name in ["forward", "tool", "inverse", "jog", "explain", "replay"]:
             doc = getattr(kvo, name).__doc__
             self.assertTrue(doc.startswith(name + "("), name)
             self.assertIn(doc.splitlines()[0], text)

@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""How fast the module kvo is, against Orocos KDL's Python bindings (PyKDL, Debian python3-pykdl)
+on the same chain, and a batch against the C++ core, all in this one process:
+
+  forward   one kvo.forward(q) (flange frame and Jacobian) against PyKDL's
+            ChainFkSolverPos_recursive.JntToCart plus ChainJntToJacSolver.JntToJac, every
+            object prepared beforehand; both cycle through the same 1024 random poses (a KDL
+            joint caches its rotation while its value stays put).
+  inverse   kvo.inverse towards the flange target of one x jog from the start pose, against
+            PyKDL's ChainIkSolverPos_NR with the ChainIkSolverVel_wdls velocity solver, same
+            target, same start, the jog's tolerance (eps 0.0005, 100 iterations at most).
+  batch     kvo.forward(Q) on 100,000 random poses, per pose, against kinForward alone over the
+            same rows (kvo._forward_core_seconds: the C++ loop, no Python, no arrays).
+
+Each round times every contender once, in turn; the figures are the medians over the rounds and
+the ratios are ratios of medians. The KDL chain is read from kvo_pose --urdf, as the tests read it.
+
+Usage: PYTHONPATH=build/python scripts/bench-python.py [ROUNDS]   (default 15)
+kvo_pose is taken from KVO_POSE, else beside the module's build folder, else from PATH."""
+import math
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+import xml.etree.ElementTree as ET
+
+import numpy as np
+
+import kvo
+
+POSES = 1024
+BATCH = 100_000
+TOL = 0.0005  # the jog's tolerance, given to KDL's solver too
+
+
+def kvo_pose_program():
+    if os.environ.get("KVO_POSE"):
+        return os.environ["KVO_POSE"]
+    beside = os.path.join(os.path.dirname(os.path.abspath(kvo.__file__)), "..", "kvo_pose")
+    return beside if os.path.exists(beside) else shutil.which("kvo_pose")
+
+
+def kdl_chain(urdf):
+    """PyKDL's chain of the arm from kvo_pose --urdf's text: each joint's origin, then its axis."""
+    import PyKDL
+    chain = PyKDL.Chain()
+    for joint in ET.fromstring(urdf).findall("joint"):
+        if joint.get("type") != "continuous":
+            continue
+        origin = joint.find("origin")
+        xyz = [float(v) for v in origin.get("xyz", "0 0 0").split()]
+        rpy = [float(v) for v in origin.get("rpy", "0 0 0").split()]
+        axis = PyKDL.Vector(*[float(v) for v in joint.find("axis").get("xyz").split()])
+        at = PyKDL.Frame(PyKDL.Rotation.RPY(*rpy), PyKDL.Vector(*xyz))
+        # As KDL's own URDF parser builds it: the joint turns about its axis through its origin.
+        turn = PyKDL.Joint(at.p, at.M * axis, PyKDL.Joint.RotAxis)
+        chain.addSegment(PyKDL.Segment(turn, at))
+    return chain
+
+
+def jog_target():
+    """The start pose (radians) and the flange target of the x jog from it: the tool frame moved
+    0.025 along base x, taken back to the flange."""
+    q0 = np.radians([0, 60, -120, 0, 60, 0])
+    P = kvo.tool(q0)
+    P[0, 3] += 0.025
+    return q0, P @ np.linalg.inv(kvo.TOOL_FRAME)
+
+
+def contenders(chain):
+    """name -> (calls per run, run); run() makes that many calls."""
+    import PyKDL
+    rng = np.random.default_rng(20240611)
+    table = rng.uniform(-math.pi, math.pi, (POSES, 6))
+    poses = [np.array(row) for row in table]  # each its own float64 C-ordered array
+    joints = []
+    for row in table:
+        a = PyKDL.JntArray(6)
+        for i, v in enumerate(row):
+            a[i] = v
+        joints.append(a)
+    fk, jac = PyKDL.ChainFkSolverPos_recursive(chain), PyKDL.ChainJntToJacSolver(chain)
+    frame, J = PyKDL.Frame(), PyKDL.Jacobian(6)
+    forward = kvo.forward
+
+    def kvo_forward():
+        for q in poses:
+            forward(q)
+
+    def kdl_forward():
+        for a in joints:
+            fk.JntToCart(a, frame)
+            jac.JntToJac(a, J)
+
+    q0, G = jog_target()
+    target = PyKDL.Frame(PyKDL.Rotation(*G[:3, :3].ravel()), PyKDL.Vector(*G[:3, 3]))
+    start, out = PyKDL.JntArray(6), PyKDL.JntArray(6)
+    for i, v in enumerate(q0):
+        start[i] = v
+    # The bindings keep no reference to the solver NR is given: wdls must outlive it here.
+    wdls = PyKDL.ChainIkSolverVel_wdls(chain)
+    ik = PyKDL.ChainIkSolverPos_NR(chain, fk, wdls, 100, TOL)
+    # Both reach the target before anything is timed.
+    q, code = kvo.inverse(G, q0)
+    assert code >= 0, code
+    assert ik.CartToJnt(start, target, out) >= 0
+    reached = PyKDL.Frame()
+    fk.JntToCart(out, reached)
+    twist = PyKDL.diff(reached, target)
+    assert twist.vel.Norm() < TOL and twist.rot.Norm() < TOL
+    inverse = kvo.inverse
+
+    def kvo_inverse():
+        for _ in range(POSES):
+            inverse(G, q0)
+
+    def kdl_inverse():
+        for _ in range(POSES // 16):
+            ik.CartToJnt(start, target, out)
+        return wdls
+
+    Q = rng.uniform(-math.pi, math.pi, (BATCH, 6))
+    return {
+        "kvo.forward": (POSES, kvo_forward),
+        "PyKDL JntToCart + JntToJac": (POSES, kdl_forward),
+        "kvo.inverse": (POSES, kvo_inverse),
+        "PyKDL ChainIkSolverPos_NR (wdls)": (POSES // 16, kdl_inverse),
+        "kvo.forward, batch of 100,000": (BATCH, lambda: forward(Q)),
+        "C++ kinForward over the same rows": (BATCH, None, lambda: kvo._forward_core_seconds(Q)),
+    }
+
+
+def measure(table, rounds):
+    """name -> median seconds per call over the rounds."""
+    times = {name: [] for name in table}
+    for _ in range(rounds):
+        for name, (calls, run, *own) in table.items():
+            if own:
+                seconds = own[0]()
+            else:
+                t0 = time.perf_counter()
+                run()
+                seconds = time.perf_counter() - t0
+            times[name].append(seconds / calls)
+    return {name: statistics.median(t) for name, t in times.items()}
+
+
+def main(argv):
+    rounds = int(argv[1]) if len(argv) > 1 else 15
+    urdf = subprocess.run([kvo_pose_program(), "--urdf"], check=True, capture_output=True,
+                          text=True).stdout
+    chain = kdl_chain(urdf)  # kept: PyKDL's solvers hold no reference to their chain
+    table = contenders(chain)
+    measure(table, 2)  # warm up: caches, page faults of the batch's arrays
+    t = measure(table, rounds)
+    print(f"Medians of {rounds} rounds, in one process ({sys.executable}, NumPy "
+          f"{np.__version__}, kvo {kvo.__version__})\n")
+    print("| Call | ns per call (per pose for the batch) |\n|---|---:|")
+    for name, seconds in t.items():
+        print(f"| {name} | {seconds * 1e9:.0f} |")
+    ratios = [
+        ("forward: PyKDL FK + Jacobian / kvo.forward", t["PyKDL JntToCart + JntToJac"]
+         / t["kvo.forward"], ">= 4x"),
+        ("inverse: PyKDL NR (wdls) / kvo.inverse", t["PyKDL ChainIkSolverPos_NR (wdls)"]
+         / t["kvo.inverse"], ">= 8x"),
+        ("batch: kvo.forward per pose / C++ kinForward", t["kvo.forward, batch of 100,000"]
+         / t["C++ kinForward over the same rows"], "<= 1.3x"),
+    ]
+    print("\n| Ratio | Measured | Target |\n|---|---:|---:|")
+    for name, ratio, target in ratios:
+        print(f"| {name} | {ratio:.2f}x | {target} |")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
