@@ -967,25 +967,25 @@ PyMethodDef kMethods[] = {
     {nullptr, nullptr, 0, nullptr}};
 
 // NumPy, which every function's results are made of; an ImportError that says where to get it
-// when this interpreter has none.
+// when this interpreter has none (PYBIND11_MODULE makes an ImportError of the message thrown).
 void importNumpy()
 {
     if (PyObject *numpy = PyImport_ImportModule("numpy")) {
         Py_DECREF(numpy);
         return;
     }
+    py::error_already_set error;   // takes the error over
+    const std::string why = py::str(error.value());
     std::string running = "this interpreter";
-    const char *executable = nullptr;
-    if (PyObject *sysExecutable = PySys_GetObject("executable"))   // borrowed
-        executable = PyUnicode_Check(sysExecutable) ? PyUnicode_AsUTF8(sysExecutable) : nullptr;
-    if (executable && *executable) running += std::string(", ") + executable + ",";
-    const std::string message = "kvo needs NumPy, which " + running +
-                                " cannot import: the module is built for " KVO_PYTHON_EXECUTABLE
-                                " (Python " PY_VERSION
-                                "), which has it from Debian's package python3-numpy "
-                                "(apt-get install python3-numpy)";
-    py::raise_from(PyExc_ImportError, message.c_str());
-    throw py::error_already_set();
+    if (PyObject *executable = PySys_GetObject("executable")) {   // borrowed
+        const char *path = PyUnicode_Check(executable) ? PyUnicode_AsUTF8(executable) : nullptr;
+        if (path && *path) running += std::string(", ") + path + ",";
+        PyErr_Clear();
+    }
+    throw py::import_error("kvo needs NumPy, which " + running + " cannot import (" + why +
+                           "): the module is built for " KVO_PYTHON_EXECUTABLE
+                           " (Python " PY_VERSION "), which has it from Debian's package "
+                           "python3-numpy (apt-get install python3-numpy)");
 }
 
 }   // namespace

@@ -374,6 +374,57 @@ class Refusals(unittest.TestCase):
         self.assertEqual(kvo.forward([0] * 6)[0][3].tolist(), [0, 0, 0, 1])
 
 
+class EndOfProcess(unittest.TestCase):
+    def test_a_daemon_thread_inside_kvo_at_exit(self):
+        # Python finalises while a daemon thread is inside a call that gave the GIL up (or about
+        # to take it back): the process still ends with status 0 and its output.
+        script = """if True:
+            import threading, time, kvo, numpy as np
+            far = kvo.forward([0] * 6)[0]
+            far[:3, 3] = [0, 3, 1.5]  # out of reach: the solver runs its whole budget
+            Q = np.zeros((20000, 6))
+            def bg():
+                while True: CALL
+            threading.Thread(target=bg, daemon=True).start()
+            time.sleep(0.2); print("result: 42")
+        """
+        calls = ["kvo.jog([0, 60, -120, 0, 60, 0], 'y')", "kvo.replay('x y 2 + + - z Escape x')",
+                 "kvo.inverse(far, [0, 1, -2, 0, 1, 0], max_iter=10**8)", "kvo.forward(Q)"]
+        runs = [(call, subprocess.Popen([sys.executable, "-c", script.replace("CALL", call)],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+                for call in calls for _ in range(3)]
+        for call, run in runs:
+            out, err = run.communicate(timeout=60)
+            with self.subTest(call=call):
+                self.assertEqual((run.returncode, out, err), (0, "result: 42\n", ""))
+
+
+class Import(unittest.TestCase):
+    def test_without_numpy_the_error_says_where_to_get_it(self):
+        session = """if True:
+            import sys
+            class NoNumpy:
+                def find_spec(self, name, path=None, target=None):
+                    if name.split(".")[0] == "numpy":
+                        raise ModuleNotFoundError(f"No module named {name!r}", name=name)
+            sys.meta_path.insert(0, NoNumpy())
+            try:
+                import kvo
+            except ImportError as e:
+                print(e)
+        """
+        out = subprocess.run([sys.executable, "-c", session], check=True, capture_output=True,
+                             text=True).stdout
+        self.assertIn(f"built for {sys.executable} (Python {sys.version.split()[0]})", out)
+        self.assertIn("python3-numpy", out)
+        self.assertIn("kvo needs NumPy", out)
+
+    def test_importing_kvo_imports_numpy(self):
+        out = subprocess.run([sys.executable, "-c", "import sys, kvo; print('numpy' in sys.modules)"],
+                             check=True, capture_output=True, text=True).stdout
+        self.assertEqual(out, "True\n")
+
+
 class Locale(unittest.TestCase):
     def test_a_decimal_comma_locale_changes_nothing(self):
         # A notebook may set a locale whose decimal point is a comma before importing kvo: the
