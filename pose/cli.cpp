@@ -80,12 +80,20 @@ void runPose(FILE *out, const Options *o, Viewer *v)
 
 }   // namespace
 
-int poseMain(int argc, char **argv, FILE *out, FILE *err)
+int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
 {
     Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}};
     Args a = {argc, argv, 1, err};
     if (optionsParse(&o, &a)) return 2;
-    if (o.keys && keysCheck(&a, o.keys)) return 2;
+    // --keys -: the names are read once, whole, and then taken as an argument would be.
+    char *input = nullptr;
+    const int fromInput = o.keys && in && strcmp(o.keys, "-") == 0 && !o.help && !o.version;
+    if (fromInput && keysRead(&a, in, &input)) return 2;
+    if (fromInput) o.keys = input;
+    if (o.keys && keysCheck(&a, o.keys, fromInput)) {
+        free(input);
+        return 2;
+    }
 
     Viewer v = viewerStartRecord();   // a copy: nothing of one call reaches the next
     errno = 0;                        // a failed write below leaves its cause here
@@ -99,6 +107,7 @@ int poseMain(int argc, char **argv, FILE *out, FILE *err)
         runKeys(out, &o, &v);
     else
         runPose(out, &o, &v);
+    free(input);
 
     // A stream keeps its first write error: one check at the end sees every lost byte.
     if (fflush(out) != 0 || ferror(out)) {
@@ -109,12 +118,20 @@ int poseMain(int argc, char **argv, FILE *out, FILE *err)
     return 0;
 }
 
-int poseCapture(int argc, char **argv, std::string *out, std::string *err)
+int poseMain(int argc, char **argv, FILE *out, FILE *err)
+{
+    return poseMain(argc, argv, nullptr, out, err);
+}
+
+namespace {
+
+// poseCapture's work: in is null or the input stream.
+int capture(int argc, char **argv, FILE *in, std::string *out, std::string *err)
 {
     char *outBuf = nullptr, *errBuf = nullptr;
     size_t outSize = 0, errSize = 0;
     FILE *o = open_memstream(&outBuf, &outSize), *e = open_memstream(&errBuf, &errSize);
-    const int status = o && e ? poseMain(argc, argv, o, e) : -1;
+    const int status = o && e ? poseMain(argc, argv, in, o, e) : -1;
     // The buffers and sizes are valid once the streams are closed.
     if (o) fclose(o);
     if (e) fclose(e);
@@ -124,5 +141,24 @@ int poseCapture(int argc, char **argv, std::string *out, std::string *err)
         out->assign(outBuf, outSize), err->assign(errBuf, errSize);
     free(outBuf);
     free(errBuf);
+    return status;
+}
+
+}   // namespace
+
+int poseCapture(int argc, char **argv, std::string *out, std::string *err)
+{
+    return capture(argc, argv, nullptr, out, err);
+}
+
+int poseCapture(int argc, char **argv, const std::string &in, std::string *out, std::string *err)
+{
+    // fmemopen reads the bytes in place; an empty input is a stream at its end at once.
+    FILE *i = fmemopen((void *)in.data(), in.size(), "r");
+    const int status = i ? capture(argc, argv, i, out, err) : -1;
+    if (i)
+        fclose(i);
+    else
+        out->clear(), err->clear();
     return status;
 }

@@ -11,18 +11,25 @@
 // Parses argv (argv[0] is the program's name and is not read), runs what it asks and returns the
 // exit status: 0; 1 when writing to out failed (a message on err); 2 for a command line it cannot
 // take (one message line on err, then a hint line, nothing on out). Output goes to out only,
-// messages to err only; it never ends the process and never touches stdout or stderr itself.
-// out is flushed, not closed: the caller closes it and checks that too.
+// messages to err only; it never ends the process and never touches stdin, stdout or stderr
+// itself. out is flushed, not closed: the caller closes it and checks that too. in is read, to its
+// end, only for --keys -, whose names it holds; in null, "-" after --keys is the key name itself,
+// as in every call before --keys - read standard input.
 //
 // Callable any number of times in one process: the built-in robot is built by the first call that
 // runs a mode and kept for the process (viewerStartRecord; its arrays are never freed); every call
 // starts from a copy of the viewer's start state, so nothing of one call reaches the next. A memory
 // stream (open_memstream) serves as out; with argv {"kvo_pose", "--json", ...} it receives one JSON
 // object (one per line with --trace).
+int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err);
+
+// poseMain with no input: --keys - replays the key "-".
 int poseMain(int argc, char **argv, FILE *out, FILE *err);
 
 // poseMain with out and err in memory: *out and *err receive every byte it wrote to each. Returns
 // poseMain's status, or -1 (nothing run, both strings empty) when a memory stream cannot be opened.
+// With in, --keys - reads its names from in's bytes; without, it replays the key "-".
 int poseCapture(int argc, char **argv, std::string *out, std::string *err);
+int poseCapture(int argc, char **argv, const std::string &in, std::string *out, std::string *err);
 
 #endif

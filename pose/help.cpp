@@ -14,7 +14,7 @@ void helpWrite(FILE *out)
 {
     fputs("Usage: kvo_pose [--json] [--jog] [--dql D] A1 A2 A3 A4 A5 A6 [A7]\n"
           "  or:  kvo_pose [--json] [--jog | --trace] [--dql D] [--from A1 ... A6 [A7]]\n"
-          "                --keys \"KEY KEY ...\"\n"
+          "                --keys {\"KEY KEY ...\" | -}\n"
           "  or:  kvo_pose --urdf\n"
           "Explains a pose of the arm with the viewer's own kinematics, jog and key rules.\n"
           "\n"
@@ -60,7 +60,7 @@ void helpWrite(FILE *out)
           "  0  the pose, the replay or the URDF was printed\n"
           "  1  the output could not be written (a full disk, a closed standard output)\n"
           "  2  a bad command line: a malformed or non-finite number, a wrong count of values,\n"
-          "     an unknown option or key name\n",
+          "     an unknown option or key name, an unreadable input for --keys -\n",
           out);
 }
 

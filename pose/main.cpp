@@ -9,7 +9,7 @@
 
 int main(int argc, char **argv)
 {
-    int status = poseMain(argc, argv, stdout, stderr);
+    int status = poseMain(argc, argv, stdin, stdout, stderr);   // stdin for --keys -
     // poseMain has flushed; closing can still fail (a closed descriptor, a deferred write error).
     // A refused command line keeps its status 2: there was nothing to write.
     if (fclose(stdout) != 0 && status == 0) {

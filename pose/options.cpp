@@ -134,7 +134,9 @@ const OptionRow optionRows[OPTION_ROWS] = {
     {"--keys", nullptr, "S", nullptr, takeKeys,
      "replay the keys of S, separated by blanks, from the viewer's start\n"
      "state and print the four overlay lines the viewer shows after them\n"
-     "(one frame drawn per key); with --jog, the jogs from the state reached"},
+     "(one frame drawn per key); with --jog, the jogs from the state reached.\n"
+     "S is -: the names are read from standard input, separated by blanks or\n"
+     "line ends (the key - alone is then written \" -\")"},
     {"--from", nullptr, "A1..A6", nullptr, takeFrom,
      "with --keys, start from the joint values A1 ... A6 [A7] in degrees\n"
      "instead of the start state's (A7, the gripper opening, stays 40 when\n"

@@ -53,6 +53,18 @@ Output inProcess(const std::vector<std::string> &args)
     return r;
 }
 
+// The same with in as the program's standard input, which --keys - reads.
+Output inProcess(const std::vector<std::string> &args, const std::string &in)
+{
+    std::vector<std::string> copy = args;
+    std::vector<char *> argv{(char *)"kvo_pose"};
+    for (std::string &a : copy) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    Output r{0, "", ""};
+    r.status = poseCapture((int)argv.size() - 1, argv.data(), in, &r.out, &r.err);
+    return r;
+}
+
 // --- A small JSON reader: enough to read kvo_pose's output and to reject a malformed one.
 
 struct Json {
@@ -335,6 +347,138 @@ TEST(PoseKeys, HelpListsEveryName)
     for (const KeyCode &c : kNames) all += std::string(c.name) + " ";
     for (const char *p = kCharacters; *p; ++p) all += std::string(1, *p) + " ";
     EXPECT_EQ(0, pose({"--keys", all}).status);
+}
+
+// --- Key names on standard input: --keys - reads them, separated by blanks or line ends.
+
+// Every mode prints for the names read from standard input exactly what it prints for the same
+// text given as the argument, whatever separates the names.
+TEST(PoseKeysInput, InputIsTheArgument)
+{
+    const std::vector<std::string> modes[] = {
+        {},
+        {"--json"},
+        {"--trace"},
+        {"--json", "--trace"},
+        {"--jog", "--dql", "2", "--from", "0", "60", "-120", "0", "0", "0"},
+    };
+    std::vector<std::string> texts = {"\n\n x\r\n Left \v\f z \n", "x Escape y y\n", "\n"};
+    for (const KeysCase &c : keysCases()) {
+        std::string lines = c.keys;
+        for (char &ch : lines)
+            if (ch == ' ') ch = '\n';
+        texts.push_back(c.keys);
+        texts.push_back(lines);
+    }
+    for (const std::string &text : texts)
+        for (const std::vector<std::string> &mode : modes) {
+            SCOPED_TRACE(text.substr(0, 40) + " " + (mode.empty() ? "" : mode[0]));
+            std::vector<std::string> args = mode, dash = mode;
+            args.insert(args.end(), {"--keys", text});
+            dash.insert(dash.end(), {"--keys", "-"});
+            const Output want = inProcess(args), got = inProcess(dash, text);
+            EXPECT_EQ(0, want.status) << want.err;
+            EXPECT_EQ(want.status, got.status);
+            EXPECT_EQ(want.out, got.out);
+            EXPECT_EQ(want.err, got.err);
+        }
+}
+
+// The program itself, on a hundred thousand names one per line (several times the 128 KiB the
+// kernel passes in one argument): the screen is the viewer's after the same keys.
+TEST(PoseKeysInput, ProgramReadsAHundredThousandKeys)
+{
+    std::vector<std::string> names;
+    for (const KeyCode &c : kNames)
+        if (strcmp(c.name, "Escape") != 0) names.push_back(c.name);
+    for (const char *p = kCharacters; *p; ++p) names.push_back(std::string(1, *p));
+    std::string blanks, lines;
+    for (int i = 0; i < 100000; ++i) {
+        const std::string &name = names[(i * 7) % names.size()];
+        blanks += name + " ";
+        lines += name + (i % 5 ? "\n" : " \t ");
+    }
+    ASSERT_GT(lines.size(), 131072u);
+    std::string path = testing::TempDir() + "kvo_pose_keys_XXXXXX";
+    const int fd = mkstemp(&path[0]);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ((ssize_t)lines.size(), write(fd, lines.data(), lines.size()));
+    close(fd);
+    const std::string program = std::string("'") + KVO_POSE + "'";
+    const std::string text = shell(program + " --keys - < " + path);
+    const std::string json = shell(program + " --json --keys - < " + path);
+    unlink(path.c_str());
+
+    Viewer v;
+    const OverlayText want = viewerAfter(blanks, &v);
+    std::string expect;
+    for (int i = 0; i < OVERLAY_LINES; ++i) expect += std::string(want.line[i]) + "\n";
+    EXPECT_EQ(expect, text);
+    Json j = parseJson(json);
+    EXPECT_EQ(100000, j["count"].num);
+    EXPECT_EQ(100000, j["applied"].num);
+    EXPECT_EQ(lines, j["keys"].str);
+    for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.axe[k], j["axe"][k].num) << "axe " << k;
+}
+
+// A name that is no key is reported with its position among the names and its line; a zero byte
+// is no text; standard input that cannot be read is reported with the system's reason.
+TEST(PoseKeysInput, RefusedInputs)
+{
+    const struct {
+        std::string in, message;   // the first line, whole
+    } rows[] = {
+        {"x\nx\nLft y", "--keys -: unknown key name \"Lft\" (key 3, line 3 of standard input); "
+                        "see kvo_pose --help for the names"},
+        {"x  y\n\n\n \t \x1b[2J\n", "--keys -: unknown key name \"\\x1b[2J\" (key 3, line 4 of "
+                                    "standard input); see kvo_pose --help for the names"},
+        {"\r\nx PageUpPageUpPageUpPageUp", "--keys -: unknown key name \"PageUpPageUp...\" (key "
+                                           "2, line 2 of standard input); see kvo_pose --help "
+                                           "for the names"},
+        {"Escape q", "--keys -: unknown key name \"q\" (key 2, line 1 of standard input); see "
+                     "kvo_pose --help for the names"},
+        {std::string("x\0y", 3),
+         "--keys -: standard input holds a zero byte (byte 2); the key names are text"},
+        {std::string(5000, ' ') + std::string(1, '\0'),
+         "--keys -: standard input holds a zero byte (byte 5001); the key names are text"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.message);
+        for (bool json : {false, true}) {
+            std::vector<std::string> args = {"--keys", "-"};
+            if (json) args.insert(args.begin(), "--json");
+            Output r = inProcess(args, row.in);
+            EXPECT_EQ(2, r.status);
+            EXPECT_EQ("", r.out);
+            EXPECT_EQ("kvo_pose: " + row.message + "\nTry 'kvo_pose --help' for the usage.\n",
+                      r.err);
+        }
+    }
+    const std::string program = std::string("'") + KVO_POSE + "'";
+    EXPECT_EQ("kvo_pose: --keys -: unknown key name \"Lft\" (key 2, line 2 of standard input); "
+              "see kvo_pose --help for the names\nTry 'kvo_pose --help' for the usage.\nstatus 2\n",
+              shell("printf 'x\\nLft' | " + program + " --keys - 2>&1; echo status $?"));
+    EXPECT_EQ("kvo_pose: --keys -: standard input could not be read: Is a directory\n"
+              "Try 'kvo_pose --help' for the usage.\nstatus 2\n",
+              shell(program + " --keys - < / 2>&1; echo status $?"));
+}
+
+// "-" alone is the key - where no input is given (the four-argument poseMain and poseCapture, as
+// the Python module calls them), and written with a blank for the program; an empty input is no
+// key; --help and --version read nothing.
+TEST(PoseKeysInput, DashWithoutInput)
+{
+    Viewer v;
+    const OverlayText minus = viewerAfter("-", &v);
+    std::string expect;
+    for (int i = 0; i < OVERLAY_LINES; ++i) expect += std::string(minus.line[i]) + "\n";
+    EXPECT_EQ(expect, inProcess({"--keys", "-"}).out);
+    EXPECT_EQ(expect, pose({"--keys", " -"}).out);
+    EXPECT_EQ(inProcess({"--keys", ""}).out, inProcess({"--keys", "-"}, "").out);
+    const std::string program = std::string("'") + KVO_POSE + "'";
+    EXPECT_EQ(pose({"--keys", ""}).out, shell(program + " --keys - < /dev/null"));
+    EXPECT_EQ(pose({"--help"}).out, shell(program + " --keys - --help < /"));
+    EXPECT_EQ(pose({"--version"}).out, shell(program + " --version --keys - < /"));
 }
 
 // --- The twelve jogs from a pose, against viewerKey on the start record.
