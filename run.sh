@@ -4,6 +4,22 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# ./run.sh --web: the browser version instead, built into build-web/ and served to this machine
+# only (127.0.0.1, port PORT, 8047 by default); it needs no display.
+if [ "${1:-}" = --web ]; then
+    [ $# -eq 1 ] || { echo "Usage: ./run.sh --web   (PORT=n serves on port n, 8047 by default)" >&2; exit 2; }
+    port=${PORT:-8047}
+    if ! [[ $port =~ ^[0-9]{1,5}$ ]] || [ $((10#$port)) -lt 1 ] || [ $((10#$port)) -gt 65535 ]; then
+        echo "PORT must be a number from 1 to 65535, not '$port'." >&2
+        exit 2
+    fi
+    port=$((10#$port))
+    scripts/web.sh
+    echo "The viewer in a browser: http://127.0.0.1:$port/ (Ctrl-C stops the server)"
+    # Debian's python3 serves .wasm as application/wasm, as WebAssembly streaming requires.
+    exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+fi
+
 # The viewer opens a window: without a display that answers (asked with xdpyinfo, from x11-utils,
 # when it is installed) say so at once, before any install or build.
 if [ -z "${DISPLAY:-}" ]; then

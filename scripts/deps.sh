@@ -32,3 +32,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libe
                lintian man-db groff-base
                liburdfdom-dev liburdfdom-tools libkdl-parser-dev
                python3-numpy python3-pykdl python3-matplotlib locales)
+# The browser build and its tests: Emscripten (with the node it runs its tools with), Chromium
+# for the headless tests, npm for puppeteer-core. npm only when none is on PATH: a nodejs from
+# outside Debian may bundle its own, and Debian's npm package would conflict with it.
+WEB_PACKAGES=(emscripten chromium nodejs)
+command -v npm >/dev/null || WEB_PACKAGES+=(npm)

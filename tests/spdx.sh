@@ -9,7 +9,9 @@ cd "$root" || exit 2
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     files=$(git ls-files)
 else
-    files=$(find . -path './build*' -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./||')
+    # node_modules: the browser tests' npm packages (tests/web), not the project's sources.
+    files=$(find . -path './build*' -prune -o -path ./.git -prune -o -name node_modules -prune -o \
+        -type f -print | sed 's|^\./||')
 fi
 bad=0 checked=0
 while IFS= read -r f; do

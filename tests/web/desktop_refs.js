@@ -1,0 +1,69 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: MIT
+// Makes the desktop references the browser tests compare with: the desktop program's frames
+// after each key script of lib/table.js (each from a fresh start) and after each key of its long
+// sequence, its help window, and for the scripts of character keys picture_variants' planted
+// faults of the same state (a finger missing, the collar's colour wrong, the forearm long).
+// Usage (under tests/with-xvfb.sh): desktop_refs.js VIEWER PICTURE_VARIANTS OUT_DIR PART
+//   PART scripts: OUT_DIR/scripts/NAME.ppm and OUT_DIR/variants/NAME/*.ppm; PART keys:
+//   OUT_DIR/keys/NNN.ppm (000 the start) and OUT_DIR/help.ppm. The two can run side by side.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { Desktop } = require('./lib/desktop');
+const { writePpm, readPpm, equalPictures } = require('./lib/picture');
+const { SCRIPTS, SEQUENCE } = require('./lib/table');
+const { expand } = require('./lib/keys');
+
+async function main() {
+  const [viewer, variants, out, part] = process.argv.slice(2);
+  if (part !== 'scripts' && part !== 'keys')
+    throw new Error('usage: desktop_refs.js VIEWER PICTURE_VARIANTS OUT_DIR scripts|keys');
+  const t0 = Date.now();
+  const made = part === 'scripts' ? ['scripts', 'variants'] : ['keys', 'help.ppm'];
+  for (const d of made) fs.rmSync(path.join(out, d), { recursive: true, force: true });
+  fs.mkdirSync(path.join(out, made[0]), { recursive: true });
+  if (part === 'scripts') await scripts(viewer, variants, out);
+  else await sequence(viewer, out);
+  console.log(`desktop references (${part}) in ${out}, ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+}
+
+async function scripts(viewer, variants, out) {
+  fs.mkdirSync(path.join(out, 'variants'));
+
+  for (const s of SCRIPTS) {
+    const desk = new Desktop(viewer);
+    await desk.start();
+    const pic = await desk.keys(expand(s.keys));
+    await desk.stop();
+    writePpm(path.join(out, 'scripts', `${s.name}.ppm`), pic);
+    if (s.variants) {
+      const dir = path.join(out, 'variants', s.name);
+      fs.mkdirSync(dir);
+      execFileSync(variants, [dir, ...s.keys.split(/\s+/).filter(Boolean)], { stdio: 'inherit' });
+      // picture_variants draws the state through the program's own routines, off the main loop:
+      // its normal picture must be the frame the program showed, or its faults are of another state.
+      if (!equalPictures(readPpm(path.join(dir, 'viewer.ppm')), pic))
+        throw new Error(`${s.name}: picture_variants' frame is not the program's`);
+    }
+    console.log(`script ${s.name}: ${expand(s.keys).length} keys`);
+  }
+}
+
+async function sequence(viewer, out) {
+  const desk = new Desktop(viewer);
+  const seq = expand(SEQUENCE);
+  writePpm(path.join(out, 'keys', '000.ppm'), await desk.start());
+  for (let i = 0; i < seq.length; i++)
+    writePpm(path.join(out, 'keys', `${String(i + 1).padStart(3, '0')}.ppm`), await desk.key(seq[i]));
+  console.log(`sequence: ${seq.length} keys`);
+  writePpm(path.join(out, 'help.ppm'), await desk.openHelp());
+  await desk.stop();
+  if (!desk.exit || desk.exit.code !== 0) throw new Error(`Escape ended the program with ${JSON.stringify(desk.exit)}`);
+}
+
+main().catch((e) => {
+  console.error(`FAIL: ${e.message}`);
+  process.exit(1);
+});

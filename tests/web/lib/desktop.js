@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// The desktop program under the caller's X server (tests/with-xvfb.sh: no window manager), driven
+// with xdotool as the end-to-end tests drive it, its windows grabbed with ImageMagick's import.
+// Every wait is bounded.
+//
+// A grab is taken only once it shows what is waited for. The program prints nothing and counts no
+// frames, and some keys change nothing a picture shows, so after each key a marker follows that
+// changes one overlay field and is then undone: once the field has changed, the key before it has
+// been handled (X events are handled in order); once it is back, the frame shows the key's
+// outcome and nothing else. The marker is V then v (dQl + 0.5, - 0.5), and for V and v, which
+// change dQl themselves, four Left then four Right (AziCam + 2, - 2 degrees): both undo exactly,
+// the values being multiples of 0.5, and both act after the key, so a Cartesian key still jogs
+// with the dQl from before.
+'use strict';
+const { spawn, execFileSync } = require('child_process');
+const { parsePpm, crop, inkMask } = require('./picture');
+const { keyOf } = require('./keys');
+
+const MAIN_TITLE = 'KVO_Visu ZB47';
+const HELP_TITLE = 'Aide Robot';
+// Overlay fields, as crops of the main window at (0, 0): characters 78-82 of line 1 (dQl) and
+// 10-13 of line 3 (AziCam); line 1 in rows 4-17, line 3 in rows 547-560.
+const DQL = [77 * 8, 4, 5 * 8, 14];
+const AZICAM = [9 * 8, 547, 4 * 8, 14];
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function xdotool(...args) {
+  return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
+}
+
+function grab(win) {
+  return parsePpm(execFileSync('/usr/bin/import', ['-window', String(win), '-depth', '8', 'ppm:-'],
+                               { maxBuffer: 1 << 24, stdio: ['ignore', 'pipe', 'ignore'] }));
+}
+
+function field(pic, f) {
+  return Buffer.from(inkMask(crop(pic, ...f), [[0, f[3] - 1]])).toString('base64');
+}
+
+// A drawn main-window frame: ink in the first and the last overlay line.
+function drawn(pic) {
+  const top = inkMask(crop(pic, 0, 4, 700, 14), [[0, 13]]), bottom = inkMask(crop(pic, 0, 562, 700, 14), [[0, 13]]);
+  return top.reduce((s, v) => s + v, 0) >= 20 && bottom.reduce((s, v) => s + v, 0) >= 20;
+}
+
+class Desktop {
+  constructor(viewer) {
+    this.viewer = viewer;
+    this.proc = null;
+    this.exit = null;
+  }
+
+  async start() {
+    this.exit = null;
+    this.proc = spawn(this.viewer, [], { stdio: 'ignore' });
+    this.proc.on('exit', (code, signal) => { this.exit = { code, signal }; });
+    this.win = await this.window(MAIN_TITLE);
+    xdotool('windowmove', '--sync', this.win, '0', '0');   // no window manager: it opens at (-1, -1)
+    xdotool('windowfocus', '--sync', this.win);   // and keeps the focus: the help window takes none
+    this.last = await this.until((p) => p.w === 720 && p.h === 576 && drawn(p), 'no first frame');
+    return this.last;
+  }
+
+  async window(title) {
+    for (let i = 0; i < 200; i++) {
+      let id = '';
+      try { id = xdotool('search', '--name', `^${title}$`).split('\n')[0]; } catch (e) { /* none yet */ }
+      if (id) return id;
+      if (this.exit) throw new Error(`the desktop program ended (${JSON.stringify(this.exit)})`);
+      await sleep(50);
+    }
+    throw new Error(`no window named ${title}`);
+  }
+
+  // Grabs WIN (the main window by default) until test(grab) holds; 10 s at most.
+  async until(test, what, win = this.win) {
+    for (let i = 0; i < 500; i++) {
+      let pic = null;
+      try { pic = grab(win); } catch (e) { /* window not mapped yet */ }
+      if (pic && test(pic)) return pic;
+      if (this.exit) throw new Error(`${what}: the desktop program ended`);
+      await sleep(i < 20 ? 5 : 20);
+    }
+    throw new Error(`${what}: timed out`);
+  }
+
+  type(names) {
+    xdotool('key', '--delay', '10', ...names.map((n) => keyOf(n).xdotool));
+  }
+
+  // Types one key and returns the frame that shows its outcome (see the marker above).
+  async key(name) {
+    const [marker, undo, f] = name === 'V' || name === 'v' ? [['Left', 'Left', 'Left', 'Left'],
+      ['Right', 'Right', 'Right', 'Right'], AZICAM] : [['V'], ['v'], DQL];
+    const before = field(this.last, f);
+    this.type([name, ...marker]);
+    const marked = await this.until((p) => drawn(p) && field(p, f) !== before, `key ${name}: no marker`);
+    this.type(undo);
+    const after = field(marked, f);
+    this.last = await this.until((p) => drawn(p) && field(p, f) !== after, `key ${name}: no undo`);
+    return this.last;
+  }
+
+  async keys(names) {
+    for (const n of names) await this.key(n);
+    return this.last;
+  }
+
+  // Opens the help window with the right-button menu and returns its picture once its first and
+  // last lines are drawn.
+  async openHelp() {
+    xdotool('mousemove', '360', '288', 'click', '3', 'mousemove', '380', '300', 'click', '1');
+    const help = await this.window(HELP_TITLE);
+    xdotool('windowmove', '--sync', help, '0', '0');
+    const rows = [[4, 17], [304, 317]];   // help lines 1 and 21 at y = H - 15 and H - 315
+    return this.until((p) => p.w === 420 && p.h === 335 &&
+                       rows.every(([a, b]) => inkMask(p, [[a, b]]).reduce((s, v) => s + v, 0) >= 20),
+                      'no help window', help);
+  }
+
+  async stop() {
+    if (!this.proc || this.exit) return;
+    try {
+      xdotool('windowfocus', '--sync', this.win);
+      xdotool('key', 'Escape');
+    } catch (e) { /* the window is gone already */ }
+    for (let i = 0; i < 100 && !this.exit; i++) await sleep(50);
+    if (!this.exit) this.proc.kill();
+  }
+}
+
+module.exports = { Desktop };

@@ -1,0 +1,57 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: MIT
+// The page against the desktop program, script by script (lib/table.js), each from a fresh start:
+// the overlay's text identical to the desktop's, pixel for pixel; the scene within the measured
+// tolerance; and planted faults caught by the scene comparison alone: one key more typed into the
+// page, and picture_variants' desktop pictures of the same state with one finger missing, the
+// orange collar in the arm's yellow, the forearm 5% long, each against the page's normal picture.
+// The tolerance and the figures it comes from: lib/tolerance.js. KVO_WEB_MEASURE=1 prints the
+// counts for other LEVELS too.
+'use strict';
+const path = require('path');
+const { run } = require('./lib/run');
+const { open, pressAll, press, shot } = require('./lib/browser');
+const { readPpm, textDifference, sceneDifference } = require('./lib/picture');
+const { SCRIPTS } = require('./lib/table');
+const { expand } = require('./lib/keys');
+const { LEVELS, LIMIT } = require('./lib/tolerance');
+
+const FAULTS = ['finger', 'colour', 'link'];
+
+run('scripts_test', async ({ browser, url, refs, check }) => {
+  const noise = [], caught = [];
+  const measure = process.env.KVO_WEB_MEASURE === '1';
+  for (const s of SCRIPTS) {
+    const page = await open(browser, url);
+    await pressAll(page, expand(s.keys));
+    const pic = await shot(page);
+    const ref = readPpm(path.join(refs, 'scripts', `${s.name}.ppm`));
+    const text = textDifference(ref, pic);
+    check(text === null, `${s.name}: overlay text as on the desktop${text ? ` (differs at line ${text.line}, character ${text.char})` : ''}`);
+    const scene = sceneDifference(ref, pic, LEVELS);
+    noise.push(scene.unexplained);
+    check(scene.unexplained <= LIMIT, `${s.name}: scene within the tolerance: ${scene.differing} pixels differ, ${scene.unexplained} count (limit ${LIMIT})`);
+    if (measure) {
+      const row = [0, 1, 2, 3, 4, 6, 8, 12].map((l) => `${l}:${sceneDifference(ref, pic, l).unexplained}`);
+      console.log(`     measure ${s.name} noise by levels ${row.join(' ')}`);
+    }
+
+    const faults = [];
+    if (s.variants)
+      for (const f of FAULTS) faults.push([f, readPpm(path.join(refs, 'variants', s.name, `${f}.ppm`)), pic]);
+    await press(page, s.extra);
+    faults.push([`key ${s.extra} more`, ref, await shot(page)]);
+    for (const [what, a, b] of faults) {
+      const d = sceneDifference(a, b, LEVELS);
+      caught.push(d.unexplained);
+      check(d.unexplained > LIMIT, `${s.name}, fault ${what}: ${d.differing} pixels differ, ${d.unexplained} count (limit ${LIMIT})`);
+      if (measure) {
+        const row = [0, 1, 2, 3, 4, 6, 8, 12].map((l) => `${l}:${sceneDifference(a, b, l).unexplained}`);
+        console.log(`     measure ${s.name} fault ${what} by levels ${row.join(' ')}`);
+      }
+    }
+    check(page.errors.length === 0, `${s.name}: no error in the page ${page.errors.join('; ')}`);
+    await page.close();
+  }
+  console.log(`noise: at most ${Math.max(...noise)} pixels count; planted faults: at least ${Math.min(...caught)}`);
+});
