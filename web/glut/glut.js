@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: MIT
+// The page side of the GLUT subset (web/glut/glut.cpp), as an Emscripten JS library: windows as
+// captioned canvases in #kvo-desk, the menu as #kvo-menu, keys and the mouse from the canvas
+// that has the focus, redisplays in animation frames. The first window's canvas is #kvo-main;
+// the next one's #kvo-help, with its close control #kvo-help-close. window.kvoFrames counts the
+// first window's buffer swaps; when the program ends, window.kvoEnded turns true and a
+// 'kvo-ended' event goes to window.
+var LibraryKvoGlut = {
+  $KVOG__deps: ['$KVOGL'],
+  $KVOG__postset: "Module['kvoEnd'] = function() { KVOG.end(); };",
+  $KVOG: {
+    wins: {},          // GLUT id -> {canvas, panel, menus: [menu id per button]}
+    menus: {},         // menu id -> [labels]
+    firstId: 0,
+    frame: 0,          // pending animation frame
+    ended: false,
+    menuFor: null,     // the window whose menu is open
+    menuId: 0,
+
+    // Every call into the program: nothing once it has ended; its exit ends the page's part.
+    call: function(f) {
+      if (KVOG.ended) return;
+      try {
+        f();
+      } catch (e) {
+        if (e instanceof ExitStatus || e === 'unwind') return;
+        throw e;
+      }
+    },
+
+    end: function() {
+      if (KVOG.ended) return;
+      KVOG.ended = true;
+      if (KVOG.frame) cancelAnimationFrame(KVOG.frame);
+      KVOG.frame = 0;
+      KVOG.closeMenu();
+      for (var id in KVOG.wins) KVOG.wins[id].panel.style.display = 'none';
+      window.kvoEnded = true;
+      window.dispatchEvent(new Event('kvo-ended'));
+    },
+
+    // Windows-1252 text from the program's bytes.
+    text: function(ptr) {
+      var end = ptr;
+      while (HEAPU8[end]) ++end;
+      return new TextDecoder('windows-1252').decode(HEAPU8.subarray(ptr, end));
+    },
+
+    // The Windows-1252 byte of a one-character key, or -1.
+    byteOf: function(ch) {
+      if (ch.length !== 1) return -1;
+      var u = ch.charCodeAt(0);
+      if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+      var high = '\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039' +
+                 '\u0152\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014' +
+                 '\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178';
+      var k = high.indexOf(ch);
+      return k < 0 ? -1 : 0x80 + k;
+    },
+
+    // [special, code] for a key event as GLUT reports it, or null for keys it leaves alone.
+    keyOf: function(e) {
+      if (e.ctrlKey || e.altKey || e.metaKey) return null;   // the browser's shortcuts
+      var special = {
+        ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103,
+        PageUp: 104, PageDown: 105, Home: 106, End: 107, Insert: 108
+      };
+      if (special.hasOwnProperty(e.key)) return [true, special[e.key]];
+      var named = {Escape: 27, Delete: 127, Backspace: 8, Enter: 13};
+      if (named.hasOwnProperty(e.key)) return [false, named[e.key]];
+      var b = KVOG.byteOf(e.key);
+      return b > 0 ? [false, b] : null;
+    },
+
+    // The pointer in the canvas's pixels, origin top left, as GLUT gives it.
+    at: function(canvas, e) {
+      var r = canvas.getBoundingClientRect();
+      if (!r.width || !r.height) return [0, 0];
+      return [Math.floor((e.clientX - r.left) * canvas.width / r.width),
+              Math.floor((e.clientY - r.top) * canvas.height / r.height)];
+    },
+
+    // Whole-factor scaling on dense screens: the backing store keeps the window's pixels.
+    fit: function(canvas) {
+      var dpr = window.devicePixelRatio || 1, k = Math.max(1, Math.floor(dpr));
+      canvas.style.width = (canvas.width * k / dpr) + 'px';
+      canvas.style.height = (canvas.height * k / dpr) + 'px';
+    },
+
+    menuElement: function() {
+      var el = document.getElementById('kvo-menu');
+      if (el) return el;
+      el = document.createElement('div');
+      el.id = 'kvo-menu';
+      el.setAttribute('role', 'menu');
+      el.style.display = 'none';
+      el.addEventListener('click', function(e) {
+        var entries = el.querySelectorAll('.kvo-menu-entry');
+        var target = e.target.closest ? e.target.closest('.kvo-menu-entry') : null;
+        if (!target && entries.length === 1) target = entries[0];
+        if (!target) return;
+        var item = Array.prototype.indexOf.call(entries, target) + 1;
+        var id = KVOG.menuFor, menu = KVOG.menuId;
+        KVOG.closeMenu();
+        KVOG.call(function() { _kvoglutMenu(id, menu, item); });
+      });
+      el.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      document.body.appendChild(el);
+      document.addEventListener('mousedown', function(e) {
+        if (KVOG.menuFor !== null && !el.contains(e.target)) KVOG.closeMenu();
+      }, true);
+      return el;
+    },
+
+    openMenu: function(id, menu, e) {
+      var el = KVOG.menuElement();
+      el.textContent = '';
+      (KVOG.menus[menu] || []).forEach(function(label) {
+        var entry = document.createElement('div');
+        entry.className = 'kvo-menu-entry';
+        entry.setAttribute('role', 'menuitem');
+        entry.textContent = label;
+        el.appendChild(entry);
+      });
+      el.style.position = 'absolute';
+      el.style.left = (e.pageX) + 'px';
+      el.style.top = (e.pageY) + 'px';
+      el.style.display = 'block';
+      KVOG.menuFor = id;
+      KVOG.menuId = menu;
+    },
+
+    closeMenu: function() {
+      var el = document.getElementById('kvo-menu');
+      if (el) el.style.display = 'none';
+      KVOG.menuFor = null;
+    },
+
+    listen: function(id, canvas) {
+      canvas.addEventListener('keydown', function(e) {
+        if (KVOG.ended) return;
+        if (KVOG.menuFor !== null) {   // an open menu takes Escape and nothing else
+          if (e.key === 'Escape') KVOG.closeMenu(), e.preventDefault();
+          return;
+        }
+        var key = KVOG.keyOf(e);
+        if (!key) return;
+        e.preventDefault();
+        var p = KVOG.at(canvas, KVOG.pointer);
+        KVOG.call(function() {
+          if (key[0]) _kvoglutSpecial(id, key[1], p[0], p[1]);
+          else _kvoglutKeyboard(id, key[1], p[0], p[1]);
+        });
+      });
+      canvas.addEventListener('mousemove', function(e) { KVOG.pointer = e; });
+      canvas.addEventListener('mousedown', function(e) {
+        canvas.focus({preventScroll: true});
+        KVOG.pointer = e;
+        var p = KVOG.at(canvas, e);
+        if (e.button <= 2) KVOG.call(function() { _kvoglutMouse(id, e.button, 0, p[0], p[1]); });
+      });
+      canvas.addEventListener('mouseup', function(e) {
+        var p = KVOG.at(canvas, e);
+        if (e.button <= 2) KVOG.call(function() { _kvoglutMouse(id, e.button, 1, p[0], p[1]); });
+      });
+      canvas.addEventListener('contextmenu', function(e) {
+        e.preventDefault();
+        var w = KVOG.wins[id];
+        if (KVOG.ended || !w || !w.menus[2]) return;
+        KVOG.openMenu(id, w.menus[2], e);
+      });
+    },
+    pointer: {clientX: -1e9, clientY: -1e9}
+  },
+
+  kvoglutPageCreateWindow: function(id, title, width, height) {
+    var first = !KVOG.firstId;
+    var name = first ? 'kvo-main' : (document.getElementById('kvo-help') ? 'kvo-win-' + id
+                                                                        : 'kvo-help');
+    var desk = document.getElementById('kvo-desk') || document.body;
+    var panel = document.createElement('section');
+    panel.className = 'kvo-window';
+    panel.id = name + '-window';
+    var caption = document.createElement('div');
+    caption.className = 'kvo-caption';
+    var label = document.createElement('span');
+    label.className = 'kvo-title';
+    label.textContent = KVOG.text(title);
+    var close = document.createElement('button');
+    close.className = 'kvo-close';
+    close.id = name + '-close';
+    close.type = 'button';
+    close.title = 'Fermer';
+    close.setAttribute('aria-label', 'Fermer');
+    close.textContent = '\u00D7';
+    close.addEventListener('click', function() { KVOG.call(function() { _kvoglutClose(id); }); });
+    caption.appendChild(label);
+    caption.appendChild(close);
+    var canvas = document.createElement('canvas');
+    canvas.id = name;
+    canvas.width = width;
+    canvas.height = height;
+    canvas.tabIndex = 0;
+    canvas.style.imageRendering = 'pixelated';
+    KVOG.fit(canvas);
+    panel.appendChild(caption);
+    panel.appendChild(canvas);
+    desk.appendChild(panel);
+    if (!KVOGL.attach(id, canvas)) {
+      desk.removeChild(panel);
+      return 0;
+    }
+    KVOG.wins[id] = {canvas: canvas, panel: panel, menus: [0, 0, 0]};
+    KVOG.listen(id, canvas);
+    if (first) {
+      KVOG.firstId = id;
+      window.addEventListener('resize', function() {
+        for (var w in KVOG.wins) KVOG.fit(KVOG.wins[w].canvas);
+      });
+      canvas.focus({preventScroll: true});
+    }
+    return 1;
+  },
+
+  kvoglutPageDestroyWindow: function(id) {
+    var w = KVOG.wins[id];
+    if (!w) return;
+    if (KVOG.menuFor === id) KVOG.closeMenu();
+    KVOGL.detach(id);
+    if (w.panel.parentNode) w.panel.parentNode.removeChild(w.panel);
+    delete KVOG.wins[id];
+  },
+
+  kvoglutPageRequestFrame: function() {
+    if (KVOG.frame || KVOG.ended) return;
+    KVOG.frame = requestAnimationFrame(function() {
+      KVOG.frame = 0;
+      KVOG.call(function() { _kvoglutFrame(); });
+    });
+  },
+
+  kvoglutPageSwapped: function(id) {
+    if (id === KVOG.firstId) window.kvoFrames = (window.kvoFrames || 0) + 1;
+  },
+
+  kvoglutPageMenuEntry: function(menu, item, label) {
+    var labels = KVOG.menus[menu] || (KVOG.menus[menu] = []);
+    labels[item - 1] = KVOG.text(label);
+    // An open menu shows the change at once.
+    if (KVOG.menuFor !== null && KVOG.menuId === menu) {
+      var entries = document.querySelectorAll('#kvo-menu .kvo-menu-entry');
+      if (entries[item - 1]) entries[item - 1].textContent = labels[item - 1];
+    }
+  },
+
+  kvoglutPageAttachMenu: function(id, button, menu) {
+    var w = KVOG.wins[id];
+    if (w) w.menus[button] = menu;
+  }
+};
+
+autoAddDeps(LibraryKvoGlut, '$KVOG');
+mergeInto(LibraryManager.library, LibraryKvoGlut);
