@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Install rules and the Debian package. `cmake --install BUILD` puts the two programs in bin/,
-# the Python module kvo in lib/python3/dist-packages/, their manual pages in share/man/man1/, the
-# desktop entry in share/applications/, the icon in share/icons/hicolor/ and the documents,
-# copyright file and changelog in share/doc/kvo-visu/;
+# the Python module kvo where the interpreter imports it from (lib/python3/dist-packages/ under
+# /usr), their manual pages in share/man/man1/, the desktop entry in share/applications/, the
+# icon in share/icons/hicolor/ and the documents, copyright file and changelog in
+# share/doc/kvo-visu/;
 # `cpack -G DEB` in the build directory makes a .deb of the same files. Included at the end of
 # the top CMakeLists.txt, once every program target exists.
 include(GNUInstallDirs)
@@ -77,10 +78,12 @@ foreach(program kvo_visu kvo_pose)
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   kvo_strip_notes(${CMAKE_INSTALL_BINDIR}/${program})
 endforeach()
-# The Python module (KVO_PYTHON_INSTALL_DIR: see cmake/python.cmake).
+# The Python module, where the interpreter imports it from under the prefix given at install time
+# (kvo_python_install_dir: see cmake/python.cmake).
 if(TARGET kvo)
-  install(TARGETS kvo LIBRARY DESTINATION ${KVO_PYTHON_INSTALL_DIR})
-  kvo_strip_notes(${KVO_PYTHON_INSTALL_DIR}/$<TARGET_FILE_NAME:kvo>)
+  kvo_python_install_dir(kvo_python_dir)
+  install(TARGETS kvo LIBRARY DESTINATION ${kvo_python_dir})
+  kvo_strip_notes(${kvo_python_dir}/$<TARGET_FILE_NAME:kvo>)
 endif()
 foreach(page ${kvo_man_pages})
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

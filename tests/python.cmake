@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The Python module kvo, run by Debian's interpreter (the one it is built for): against kvo_pose,
-# against Orocos KDL's Python bindings (Debian python3-pykdl), the round trip and the refusals;
+# against Orocos KDL's Python bindings (Debian python3-pykdl), the round trip, the refusals, the
+# end of a process with a thread inside it, the import without NumPy, and cmake --install;
 # and docs/python.md: its session, and the numbers its plot script plots (matplotlib, Debian
 # python3-matplotlib, with its cache in the build tree). Without the module (no pybind11, or a
 # sanitized build) there is nothing to test.
@@ -8,7 +9,9 @@ if(NOT TARGET kvo)
   return()
 endif()
 set(kvo_python_env PYTHONPATH=$<TARGET_FILE_DIR:kvo> KVO_POSE=$<TARGET_FILE:kvo_pose>
-                   KVO_SOURCE_DIR=${PROJECT_SOURCE_DIR} PYTHONDONTWRITEBYTECODE=1
+                   KVO_SOURCE_DIR=${PROJECT_SOURCE_DIR} KVO_BUILD_DIR=${PROJECT_BINARY_DIR}
+                   KVO_CMAKE=${CMAKE_COMMAND} KVO_PYTHON_INSTALL_DIR=${KVO_PYTHON_INSTALL_DIR}
+                   PYTHONDONTWRITEBYTECODE=1
                    MPLBACKEND=Agg MPLCONFIGDIR=${CMAKE_CURRENT_BINARY_DIR}/matplotlib)
 foreach(test python python_docs)
   add_test(NAME ${test} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/${test}_test.py)

@@ -13,6 +13,7 @@ import re
 import runpy
 import subprocess
 import sys
+import sysconfig
 import tempfile
 import threading
 import unittest
@@ -423,6 +424,39 @@ class Import(unittest.TestCase):
         out = subprocess.run([sys.executable, "-c", "import sys, kvo; print('numpy' in sys.modules)"],
                              check=True, capture_output=True, text=True).stdout
         self.assertEqual(out, "True\n")
+
+
+class Install(unittest.TestCase):
+    """cmake --install puts the module where Debian's python3 imports it from under the prefix
+    given then: /usr (the package's), /usr/local (through DESTDIR: the folder only), ~/.local (a
+    temporary HOME: imported with no PYTHONPATH). The folders expected are sysconfig's schemes."""
+
+    def install(self, prefix, env):
+        subprocess.run([os.environ["KVO_CMAKE"], "--install", os.environ["KVO_BUILD_DIR"],
+                        "--prefix", prefix], check=True, env=env, stdout=subprocess.DEVNULL)
+
+    def test_install_folders(self):
+        module = os.path.basename(kvo.__file__)
+        with tempfile.TemporaryDirectory() as home:
+            env = dict(os.environ, HOME=home)
+            env.pop("PYTHONPATH")
+            user = os.path.join(home, ".local")
+            self.install(user, env)
+            out = subprocess.run([sys.executable, "-c", "import kvo; print(kvo.__file__)"],
+                                 check=True, capture_output=True, text=True, env=env,
+                                 cwd=home).stdout
+            want = sysconfig.get_path("platlib", "posix_user", {"userbase": user})
+            self.assertEqual(out, os.path.join(want, module) + "\n")
+            for prefix, scheme in [("/usr", "deb_system"), ("/usr/local", "posix_local")]:
+                with self.subTest(prefix=prefix):
+                    destdir = os.path.join(home, "destdir" + prefix.replace("/", "-"))
+                    self.install(prefix, dict(env, DESTDIR=destdir))
+                    want = sysconfig.get_path("platlib", scheme)
+                    self.assertTrue(os.path.isfile(destdir + os.path.join(want, module)), want)
+                    self.assertIn(want, sys.path)
+        # The package's folder, which the package test reads.
+        self.assertEqual(os.environ["KVO_PYTHON_INSTALL_DIR"],
+                         os.path.relpath(sysconfig.get_path("platlib", "deb_system"), "/usr"))
 
 
 class Locale(unittest.TestCase):
