@@ -82,7 +82,7 @@ void runPose(FILE *out, const Options *o, Viewer *v)
 
 int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
 {
-    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}};
+    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
     Args a = {argc, argv, 1, err};
     if (optionsParse(&o, &a)) return 2;
     // --keys -: the names are read once, whole, and then taken as an argument would be.
@@ -96,13 +96,22 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
     }
 
     Viewer v = viewerStartRecord();   // a copy: nothing of one call reaches the next
-    errno = 0;                        // a failed write below leaves its cause here
+    // A scale that takes a length out of the doubles' range is refused before anything is written.
+    const int fits = o.urdf && !o.help && !o.version ? urdfScaleFits(&v, o.scale) : 0;
+    if (fits) {
+        char q[QUOTED_SIZE];
+        argsFail(&a, "--scale: %s is too %s: some lengths would %s", argQuoted(q, o.scaleArg),
+                 fits > 0 ? "large" : "small", fits > 0 ? "overflow" : "become 0");
+        free(input);
+        return 2;
+    }
+    errno = 0;   // a failed write below leaves its cause here
     if (o.help)
         helpWrite(out);
     else if (o.version)
         versionWrite(out);
     else if (o.urdf)
-        urdfWrite(out, &v);
+        urdfWrite(out, &v, o.scale);
     else if (o.keys)
         runKeys(out, &o, &v);
     else

@@ -15,7 +15,7 @@ void helpWrite(FILE *out)
     fputs("Usage: kvo_pose [--json] [--jog] [--dql D] A1 A2 A3 A4 A5 A6 [A7]\n"
           "  or:  kvo_pose [--json] [--jog | --trace] [--dql D] [--from A1 ... A6 [A7]]\n"
           "                --keys {\"KEY KEY ...\" | -}\n"
-          "  or:  kvo_pose --urdf\n"
+          "  or:  kvo_pose --urdf [--scale S]\n"
           "Explains a pose of the arm with the viewer's own kinematics, jog and key rules.\n"
           "\n"
           "A1 ... A6 are joint values in degrees, as the overlay shows them (Axe1 ... Axe6); A7\n"

@@ -124,6 +124,21 @@ static int takeKeys(Options *o, Args *a)
     return 0;
 }
 
+static int takeScale(Options *o, Args *a)
+{
+    if (o->scaleArg) return argsFail(a, "--scale is given twice");
+    if (a->at + 1 == a->argc)
+        return argsFail(a, "--scale needs a factor for the lengths, such as 0.25");
+    const char *s = a->argv[++a->at];
+    if (number(a, &o->scale, s, "--scale")) return -1;
+    char q[QUOTED_SIZE];
+    if (!(o->scale > 0))
+        return argsFail(a, "--scale: %s is not above 0: it multiplies every length",
+                        argQuoted(q, s));
+    o->scaleArg = s;
+    return 0;
+}
+
 const OptionRow optionRows[OPTION_ROWS] = {
     {"--dql", nullptr, "D", nullptr, takeDql,
      "the jog limit dQl in degrees (default 10, at least 0.5); with --keys,\n"
@@ -150,7 +165,12 @@ const OptionRow optionRows[OPTION_ROWS] = {
      "one JSON object on standard output instead of text"},
     {"--urdf", nullptr, nullptr, &Options::urdf, nullptr,
      "write the arm as a URDF robot description instead (robot kvo_visu_arm:\n"
-     "the joints as the viewer reads them, the drawing's solids as visuals)"},
+     "the joints as the viewer reads them, the drawing's solids as visuals);\n"
+     "lengths in the arm's units, a link 1 long, which URDF tools read as\n"
+     "metres"},
+    {"--scale", nullptr, "S", nullptr, takeScale,
+     "with --urdf, multiply every length by S (above 0): a link is then S\n"
+     "metres long"},
     {"--help", "-h", nullptr, &Options::help, nullptr, "display this help and exit"},
     {"--version", nullptr, nullptr, &Options::version, nullptr,
      "output version information and exit"},
@@ -184,8 +204,9 @@ int optionsParse(Options *o, Args *a)
     }
     if (o->urdf &&
         (o->count > 0 || o->keys || o->json || o->jog || o->dqlGiven || o->trace || o->fromCount))
-        return argsFail(a, "--urdf describes the built-in arm: give it alone");
+        return argsFail(a, "--urdf describes the built-in arm: give it alone, or with --scale");
     if (o->urdf) return 0;
+    if (o->scaleArg) return argsFail(a, "--scale sizes the arm of --urdf: give --urdf too");
     if (o->keys && o->count > 0)
         return argsFail(a, "--keys replays from the viewer's start state: give no joint values "
                            "with it, or give them after --from");

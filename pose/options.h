@@ -18,6 +18,8 @@ struct Options {
     double from[AXE_COUNT];     // the pose --keys starts from
     int count;                  // values given, may exceed AXE_COUNT
     double values[AXE_COUNT];   // the first AXE_COUNT of them
+    const char *scaleArg;       // the argument of --scale as given, null without it
+    double scale;               // --urdf's lengths are multiplied by it: finite, above 0
 };
 
 // The arguments being read: argv[at] is the current one. Messages go to err.
@@ -47,7 +49,7 @@ struct OptionRow {
     int (*take)(Options *o, Args *a);   // an option with arguments reads them
     const char *help;                   // one line per '\n'
 };
-enum { OPTION_ROWS = 9 };
+enum { OPTION_ROWS = 10 };
 extern const OptionRow optionRows[OPTION_ROWS];   // in the order --help lists them
 
 // Reads a->argv[1 ...] into o, which holds the defaults, and checks that the options go together.

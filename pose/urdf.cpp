@@ -12,8 +12,8 @@
 static const double kQuarterTurn = 1.5707963267948966;   // pi/2, radians
 static const double kEighthTurn = 0.78539816339744828;   // pi/4
 
-// The shortest %g form that reads back to x: 0.1 stays "0.1", 6.123233995736766e-17 keeps all
-// of its digits.
+// The shortest %g form that reads back to x: 0.1 stays "0.1", 0.6924174785275223 keeps all of
+// its digits.
 static void number(FILE *out, double x)
 {
     char s[32];
@@ -198,31 +198,93 @@ static void writeJoint(FILE *out, const char *name, const char *type, const char
     fputs("  </joint>\n", out);
 }
 
-int urdfWrite(FILE *out, const Viewer *v)
+// An axis of the rows within 1e-15 of a unit vector (+-x, +-y, +-z) is that vector exactly: the
+// rows' cos(pi/2) = 6.1e-17 would otherwise reach URDF tools as a tilt; any other axis is kept.
+static Vec3 unitAxis(const Vec3 *a)
+{
+    const double c[3] = {a->x, a->y, a->z};
+    for (int k = 0; k < 3; ++k) {
+        const double sign = c[k] < 0 ? -1 : 1;
+        int near = fabs(c[k] - sign) <= 1e-15;
+        for (int j = 0; j < 3; ++j)
+            if (j != k) near = near && fabs(c[j]) <= 1e-15;
+        if (near) return Vec3{k == 0 ? sign : 0.0, k == 1 ? sign : 0.0, k == 2 ? sign : 0.0};
+    }
+    return *a;
+}
+
+// x times scale into *x. Returns 0; 1 when x is not 0 and the product is not finite (overflow),
+// -1 when it is 0 (underflow).
+static int scaled(double *x, double scale)
+{
+    const double y = *x * scale;
+    const int fault = *x == 0 ? 0 : !isfinite(y) ? 1 : y == 0 ? -1 : 0;
+    *x = y;
+    return fault;
+}
+
+// The description at a scale: the joints' frames (joint1 ... joint6, then tool_joint, each in
+// its parent link's frame), their axes, and the visuals of every link; every length multiplied
+// by scale, the turns and the axes left as they are.
+struct Model {
+    Link links[LINKS];
+    Frame joint[LINKS - 1];
+    Vec3 axis[LINKS - 2];
+};
+
+// Returns 0, or scaled's 1 or -1 for the first length that scale takes out of range.
+static int modelOf(Model *m, const Viewer *v, double scale)
+{
+    ArmDims dims;
+    armDims(&dims, v->linkLength, v->baseHeight);
+    armVisuals(m->links, &dims, v->linkLength, fingerOffset(v->axe[6]));
+    // Joint i+1's frame in joint i's: shifted by axisOrigin[i], then turned about axisDir[i].
+    for (int i = 0; i < LINKS - 2; ++i) {
+        m->joint[i].p = v->robot.axisOrigin[i];
+        matIdentity(&m->joint[i].R);
+        m->axis[i] = unitAxis(&v->robot.axisDir[i]);
+    }
+    m->joint[LINKS - 2] = v->toolFrame;
+    int fault = 0;
+    for (int i = 0; i < LINKS - 1; ++i)
+        for (double *x = &m->joint[i].p.x; x <= &m->joint[i].p.z; ++x)
+            if (!fault) fault = scaled(x, scale);
+    for (int i = 0; i < LINKS; ++i)
+        for (int k = 0; k < m->links[i].count; ++k) {
+            Visual *vis = &m->links[i].v[k];
+            double *lengths[6] = {&vis->at.x,    &vis->at.y,    &vis->at.z,
+                                  &vis->size[0], &vis->size[1], &vis->size[2]};
+            for (double *x : lengths)
+                if (!fault) fault = scaled(x, scale);
+        }
+    return fault;
+}
+
+int urdfScaleFits(const Viewer *v, double scale)
+{
+    Model m;
+    return modelOf(&m, v, scale);
+}
+
+int urdfWrite(FILE *out, const Viewer *v, double scale)
 {
     static const char *const names[LINKS] = {"base",  "link1", "link2", "link3",
                                              "link4", "link5", "link6", "tool"};
-    ArmDims dims;
-    Link links[LINKS];
-    armDims(&dims, v->linkLength, v->baseHeight);
-    armVisuals(links, &dims, v->linkLength, fingerOffset(v->axe[6]));
+    Model m;
+    if (modelOf(&m, v, scale)) return -2;
 
     fputs("<?xml version=\"1.0\"?>\n<robot name=\"kvo_visu_arm\">\n", out);
     writeMaterial(out, "Grey40", Grey40);
     writeMaterial(out, "Grey70", Grey70);
     writeMaterial(out, "Yellow", Yellow);
     writeMaterial(out, "Orange", Orange);
-    for (int i = 0; i < LINKS; ++i) writeLink(out, names[i], &links[i]);
-    // Joint i+1's frame in joint i's: shifted by axisOrigin[i], then turned about axisDir[i].
+    for (int i = 0; i < LINKS; ++i) writeLink(out, names[i], &m.links[i]);
     for (int i = 0; i < LINKS - 2; ++i) {
         char name[16];
-        Frame origin;
-        origin.p = v->robot.axisOrigin[i];
-        matIdentity(&origin.R);
         snprintf(name, sizeof name, "joint%d", i + 1);
-        writeJoint(out, name, "continuous", names[i], names[i + 1], &origin, &v->robot.axisDir[i]);
+        writeJoint(out, name, "continuous", names[i], names[i + 1], &m.joint[i], &m.axis[i]);
     }
-    writeJoint(out, "tool_joint", "fixed", names[LINKS - 2], names[LINKS - 1], &v->toolFrame,
+    writeJoint(out, "tool_joint", "fixed", names[LINKS - 2], names[LINKS - 1], &m.joint[LINKS - 2],
                nullptr);
     fputs("</robot>\n", out);
     return ferror(out) ? -1 : 0;

@@ -986,6 +986,9 @@ const BadCase kBad[] = {
     {{"--urdf", "0", "60", "-120", "0", "60", "0"}, "--urdf describes the built-in arm: give it"},
     {{"--keys", "x", "--urdf"}, "--urdf describes the built-in arm"},
     {{"--urdf", "--dql", "2"}, "--urdf describes the built-in arm"},
+    {{"--scale", "2", "0", "60", "-120", "0", "60", "0"}, "--scale sizes the arm of --urdf"},
+    {{"--urdf", "--scale", "0"}, "--scale: \"0\" is not above 0"},
+    {{"--urdf", "--scale", "1", "--scale", "1"}, "--scale is given twice"},
 };
 
 TEST(PoseArgs, MalformedCommandLines)

@@ -21,4 +21,8 @@ add_test(NAME urdf_check
          COMMAND sh -c "\"$1\" --urdf > arm.urdf && \"$2\" arm.urdf" sh $<TARGET_FILE:kvo_pose>
                  ${CHECK_URDF}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-set_tests_properties(urdf_check PROPERTIES LABELS pure)
+add_test(NAME urdf_check_scaled
+         COMMAND sh -c "\"$1\" --urdf --scale 0.3 > arm-0.3.urdf && \"$2\" arm-0.3.urdf" sh
+                 $<TARGET_FILE:kvo_pose> ${CHECK_URDF}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(urdf_check urdf_check_scaled PROPERTIES LABELS pure)
