@@ -67,8 +67,9 @@ cmake --install "$work/plain" --prefix "$work/root" >/dev/null
 for program in kvo_visu kvo_pose; do
     [ -x "$work/root/bin/$program" ] || fail "bin/$program is not installed"
 done
-ls "$work/root/lib/python3/dist-packages/"kvo.*.so >/dev/null 2>&1 ||
-    fail "the Python module kvo is not installed in lib/python3/dist-packages"
+# The module's folder under the prefix is the interpreter's own (cmake/python.cmake).
+[ -n "$(find "$work/root/lib" -path '*/python3*' -name 'kvo.*.so' 2>/dev/null)" ] ||
+    fail "the Python module kvo is not installed under lib/python3*"
 
 # Asked for, each fails without one of its packages, and says which (configure only).
 while IFS='|' read -r what args expected; do

@@ -34,6 +34,7 @@ cmake --install "$work/build" --prefix "$work/root" >/dev/null
 for program in kvo_visu kvo_pose; do
     [ -x "$work/root/bin/$program" ] || { echo "bin/$program is not installed" >&2; exit 1; }
 done
-ls "$work/root/lib/python3/dist-packages/"kvo.*.so >/dev/null 2>&1 ||
-    { echo "the Python module kvo is not installed in lib/python3/dist-packages" >&2; exit 1; }
+# The module's folder under the prefix is the interpreter's own (cmake/python.cmake).
+[ -n "$(find "$work/root/lib" -path '*/python3*' -name 'kvo.*.so' 2>/dev/null)" ] ||
+    { echo "the Python module kvo is not installed under lib/python3*" >&2; exit 1; }
 echo "PASS: $(grep -c . <<<"$lookups") lookups, all of build packages; both programs and kvo installed"
