@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """docs/python.md holds: its session (every ```pycon block, run in order as one doctest) prints
-what the page shows, and scripts/elbow-plot.py plots the numbers kvo_pose --trace prints for its
-keys (the numbers of the figure's lines, not its pixels). The environment gives KVO_POSE, the
+what the page shows, scripts/elbow-plot.py plots the numbers kvo_pose --trace prints for its
+keys (the numbers of the figure's lines, not its pixels), and scripts/manipulability-map.py maps
+the manipulability and the tool points of kvo_pose's records for its poses. The environment gives KVO_POSE, the
 program, KVO_SOURCE_DIR, the source tree, and PYTHONPATH, the folder holding the module."""
 import csv
 import doctest
@@ -20,6 +21,7 @@ SOURCE = os.environ["KVO_SOURCE_DIR"]
 KVO_POSE = os.environ["KVO_POSE"]
 PAGE = os.path.join(SOURCE, "docs", "python.md")
 SCRIPT = os.path.join(SOURCE, "scripts", "elbow-plot.py")
+MAP_SCRIPT = os.path.join(SOURCE, "scripts", "manipulability-map.py")
 
 
 class Session(unittest.TestCase):
@@ -80,6 +82,52 @@ class Plot(unittest.TestCase):
         self.assertEqual((trace[-1]["key"], trace[-1]["oki"]), ("y", "-3"))
         self.assertEqual(min(int(r["oki"]) for r in trace[:-1]), 0)
         self.assertIn("oki -3", top.texts[0].get_text())
+
+
+class Map(unittest.TestCase):
+    def test_the_script_writes_the_picture(self):
+        with tempfile.TemporaryDirectory() as out:
+            env = dict(os.environ, MPLBACKEND="Agg", MPLCONFIGDIR=out)
+            subprocess.run([sys.executable, MAP_SCRIPT, out], check=True, env=env,
+                           stdout=subprocess.DEVNULL)
+            with open(os.path.join(out, "manipulability-map.png"), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        with open(os.path.join(SOURCE, "docs", "manipulability-map.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        with open(PAGE, encoding="utf-8") as f:
+            self.assertIn("](manipulability-map.png)", f.read())
+
+    def test_the_mapped_numbers_are_the_records(self):
+        import kvo
+        import numpy as np
+        plot = types.SimpleNamespace(**runpy.run_path(MAP_SCRIPT, run_name="map"))
+        axe, manipulability, tool = plot.compute()
+        fig = plot.figure(axe, manipulability, tool)
+        left, right = fig.axes[:2]
+        n = len(plot.ANGLES)
+        self.assertEqual(len(axe), n * n)
+        grid = np.asarray(left.images[0].get_array())
+        cells = np.ma.filled(right.images[0].get_array(), np.nan)
+        y0, y1, z0, z1 = right.images[0].get_extent()
+        size = (y1 - y0) / cells.shape[1]
+        # Poses across the grid: the corners, the start pose, the straight elbow, and others.
+        picks = [0, n - 1, n * n - 1, n * (n - 1)] + list(range(7, n * n, 997))
+        picks += [int(np.flatnonzero((axe[:, 1] == 60) & (axe[:, 2] == v))[0]) for v in (-120, 0)]
+        for k in picks:
+            record = kvo.explain(list(axe[k]))
+            with self.subTest(axe=axe[k].tolist()):
+                i, j = divmod(k, n)
+                self.assertEqual((plot.ANGLES[i], plot.ANGLES[j]), tuple(axe[k][1:3]))
+                np.testing.assert_allclose(grid[i, j], record["manipulability"], rtol=1e-9,
+                                           atol=1e-12)
+                y, z = record["tool"]["y"], record["tool"]["z"]
+                np.testing.assert_allclose(tool[k], [record["tool"][c] for c in "xyz"], atol=1e-12)
+                last = cells.shape[0] - 1
+                cell = cells[min(int((z - z0) / size), last), min(int((y - y0) / size), last)]
+                self.assertGreaterEqual(cell, record["manipulability"] - 1e-12)
+        straight = int(np.flatnonzero((axe[:, 1] == 60) & (axe[:, 2] == 0))[0])
+        self.assertLess(grid.flat[straight], 1e-12)
+        self.assertAlmostEqual(np.nanmax(cells), grid.max(), places=12)
 
 
 if __name__ == "__main__":
