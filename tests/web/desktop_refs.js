@@ -38,7 +38,7 @@ async function scripts(viewer, variants, out) {
     const pic = await desk.keys(expand(s.keys));
     await desk.stop();
     writePpm(path.join(out, 'scripts', `${s.name}.ppm`), pic);
-    if (s.variants) {
+    if (s.faults.length) {
       const dir = path.join(out, 'variants', s.name);
       fs.mkdirSync(dir);
       execFileSync(variants, [dir, ...s.keys.split(/\s+/).filter(Boolean)], { stdio: 'inherit' });

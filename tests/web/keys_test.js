@@ -5,7 +5,8 @@
 // into the desktop program, and after each key the overlay's text identical to the desktop's,
 // pixel for pixel, and the scene within the tolerance. Where the key changed the desktop's scene
 // and not its text, the page's picture must change too; where it changed nothing there, nothing
-// on the page either.
+// on the page either. F1, a key the viewer does not act on, only redraws on the desktop; the page
+// leaves it to the browser and draws no frame for it (the picture is the same).
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
@@ -29,7 +30,7 @@ run('keys_test', async ({ browser, url, refs, check }) => {
   let textBad = [], sceneBad = [], sceneOnly = [], nothing = [], worst = 0;
   for (let i = 1; i <= seq.length; i++) {
     const k = seq[i - 1], label = `${i} (${k})`;
-    await press(page, k);
+    await press(page, k, k !== 'F1');
     const prevPic = pic, prevDesk = desk;
     pic = await shot(page);
     desk = ref(i);

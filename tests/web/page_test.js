@@ -13,21 +13,22 @@ const { open, press, settle, shot, frames } = require('./lib/browser');
 const { readPpm, textDifference, equalPictures, sceneDifference } = require('./lib/picture');
 const { LEVELS, LIMIT } = require('./lib/tolerance');
 
-const visible = (page, id) => page.evaluate((id) => {
+// Whether the element is shown: in the document, displayed, visible, with a box.
+function shown(id) {
   const e = document.getElementById(id);
   if (!e || !e.isConnected) return false;
   const s = getComputedStyle(e);
   return s.display !== 'none' && s.visibility !== 'hidden' && e.getClientRects().length > 0;
-}, id);
+}
+const visible = (page, id) => page.evaluate(shown, id);
+const waitShown = (page, id, yes = true) =>
+  page.waitForFunction(`(${shown})(${JSON.stringify(id)}) === ${yes}`, { polling: 'raf' });
 
 // Opens the menu with a right click on the main canvas and returns its label.
 async function menu(page) {
   const box = await (await page.$('#kvo-main')).boundingBox();
   await page.mouse.click(box.x + 360, box.y + 288, { button: 'right' });
-  await page.waitForFunction(() => {
-    const e = document.getElementById('kvo-menu');
-    return e && getComputedStyle(e).display !== 'none' && e.getClientRects().length > 0;
-  });
+  await waitShown(page, 'kvo-menu');
   return page.$eval('#kvo-menu', (e) => e.textContent.trim());
 }
 
@@ -55,8 +56,9 @@ async function endAndRestart(page, how, check, refs) {
   for (const k of ['x', 'ArrowLeft', 'Escape']) await page.keyboard.press(k);
   await page.evaluate(() => new Promise((r) => { let i = 0; const t = () => (++i > 10 ? r() : requestAnimationFrame(t)); t(); }));
   check(await frames(page) === n, `${how.label}: no frame drawn after the end (kvoFrames stays ${n})`);
-  if (main && await visible(page, 'kvo-main'))
-    check(equalPictures(main, await shot(page)), `${how.label}: the main canvas shows no new picture`);
+  const hidden = !(await visible(page, 'kvo-main'));
+  check(hidden || (main && equalPictures(main, await shot(page))),
+        `${how.label}: the main window ${hidden ? 'is hidden' : 'shows no new picture'}`);
 
   const id = (await page.evaluate((labels) => {
     const e = [...document.querySelectorAll('button, a, input[type=button]')]
@@ -82,8 +84,8 @@ run('page_test', async ({ browser, url, refs, check }) => {
   check(!(await visible(page, 'kvo-menu')), 'the menu is hidden at start');
   check(await menu(page) === 'Aide Visu', 'the menu offers "Aide Visu" while the help is closed');
   await page.click('#kvo-menu');
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('kvo-help')).display !== 'none');
-  check(await visible(page, 'kvo-help'), 'choosing it shows the help window');
+  await waitShown(page, 'kvo-help');
+  check(true, 'choosing it shows the help window');
   const ref = readPpm(path.join(refs, 'help.ppm'));
   let help = null;
   for (let i = 0; i < 50; i++) {   // until it has drawn what the desktop's shows (5 s at most)
@@ -95,9 +97,8 @@ run('page_test', async ({ browser, url, refs, check }) => {
   check(equalPictures(help, ref), `the help window is the desktop's, pixel for pixel (${d.differing} pixels differ)`);
   check(await menu(page) === 'Fermer Aide', 'the menu offers "Fermer Aide" while the help is open');
   await page.click('#kvo-menu');
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('kvo-help')).display === 'none' ||
-                                   !document.getElementById('kvo-help').getClientRects().length);
-  check(!(await visible(page, 'kvo-help')), 'choosing it again hides the help window');
+  await waitShown(page, 'kvo-help', false);
+  check(true, 'choosing it again hides the help window');
   check(await menu(page) === 'Aide Visu', 'and the menu offers "Aide Visu" again');
   // Closes the menu without choosing: a left click away from the canvas and the menu.
   const box = await (await page.$('#kvo-main')).boundingBox();
@@ -117,7 +118,7 @@ run('page_test', async ({ browser, url, refs, check }) => {
   const close = async () => {
     if ((await menu(page)) !== 'Aide Visu') throw new Error('the menu does not offer the help');
     await page.click('#kvo-menu');
-    await page.waitForFunction(() => getComputedStyle(document.getElementById('kvo-help')).display !== 'none');
+    await waitShown(page, 'kvo-help');
     await page.click('#kvo-help-close');
   };
   close.label = 'the help panel\'s close control';

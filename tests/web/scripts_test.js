@@ -16,8 +16,6 @@ const { SCRIPTS } = require('./lib/table');
 const { expand } = require('./lib/keys');
 const { LEVELS, LIMIT } = require('./lib/tolerance');
 
-const FAULTS = ['finger', 'colour', 'link'];
-
 run('scripts_test', async ({ browser, url, refs, check }) => {
   const noise = [], caught = [];
   const measure = process.env.KVO_WEB_MEASURE === '1';
@@ -37,8 +35,7 @@ run('scripts_test', async ({ browser, url, refs, check }) => {
     }
 
     const faults = [];
-    if (s.variants)
-      for (const f of FAULTS) faults.push([f, readPpm(path.join(refs, 'variants', s.name, `${f}.ppm`)), pic]);
+    for (const f of s.faults) faults.push([f, readPpm(path.join(refs, 'variants', s.name, `${f}.ppm`)), pic]);
     await press(page, s.extra);
     faults.push([`key ${s.extra} more`, ref, await shot(page)]);
     for (const [what, a, b] of faults) {

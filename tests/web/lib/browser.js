@@ -85,15 +85,16 @@ async function settle(page, after) {
 }
 
 // Types a key as a user does (Shift held for the keys a US keyboard types with it) and waits
-// for the frame it draws.
-async function press(page, name) {
+// for the frame it draws; with frame false (a key the page keeps for the browser), for the
+// animation frames in which one would have been drawn.
+async function press(page, name, frame = true) {
   const k = keyOf(name);
   const before = await frames(page);
   if (k.shift) await page.keyboard.down('Shift');
   await page.keyboard.press(k.key);
   if (k.shift) await page.keyboard.up('Shift');
   try {
-    await settle(page, before);
+    await settle(page, frame ? before : undefined);
   } catch (e) {
     throw new Error(`key ${name}: the page drew no frame (${e.message})`);
   }

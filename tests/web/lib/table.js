@@ -4,23 +4,25 @@
 'use strict';
 
 // Key scripts, each from a fresh start: name, keys (KEY*N is N presses), the one key more that
-// the browser types as a planted fault, and whether picture_variants can draw the row (character
-// keys only) for the planted missing finger, wrong colour and long link.
+// the browser types as a planted fault, and the faults of picture_variants (character keys only)
+// that show in the row's picture: where the fingers stand one behind the other (front, right) or
+// behind the arm (below), a missing finger changes nothing a picture could show.
+const ALL = ['finger', 'colour', 'link'];
 const SCRIPTS = [
-  { name: 'start', keys: '', extra: '+', variants: true },
-  { name: 'joints', keys: '2 +*6 3 -*4', extra: '-', variants: true },
-  { name: 'wrist', keys: '5 -*20 6 +*10 4 +*6', extra: '+', variants: true },
-  { name: 'gripper', keys: '7 -*30', extra: '-', variants: true },
-  { name: 'jog_xyz', keys: 'x*3 Y*2 z*2', extra: 'x', variants: true },
-  { name: 'jog_turns', keys: 'l*4 T*3 r*2', extra: 'l', variants: true },
-  { name: 'dql', keys: 'v*18 X*4 V*2', extra: 'X', variants: true },
-  { name: 'camera', keys: 'Left*10 Up*6 E*20', extra: 'Left', variants: false },
-  { name: 'light', keys: 'Home*20 PageDown*20 Insert*8 Delete*2', extra: 'PageDown', variants: false },
-  { name: 'front', keys: 'f', extra: '2', variants: true },
-  { name: 'right', keys: 'c 2 +*10', extra: '+', variants: true },
-  { name: 'above', keys: 'd', extra: 'E', variants: true },
-  { name: 'below_back', keys: 'D F C', extra: 'e', variants: true },
-  { name: 'perspective', keys: 'f Right*8 p e*12', extra: 'e', variants: false },
+  { name: 'start', keys: '', extra: '+', faults: ALL },
+  { name: 'joints', keys: '2 +*6 3 -*4', extra: '-', faults: ALL },
+  { name: 'wrist', keys: '5 -*20 6 +*10 4 +*6', extra: 'z', faults: ALL },
+  { name: 'gripper', keys: '7 -*30', extra: 'y', faults: ALL },
+  { name: 'jog_xyz', keys: 'x*3 Y*2 z*2', extra: 'x', faults: ALL },
+  { name: 'jog_turns', keys: 'l*4 T*3 r*2', extra: 'l', faults: ALL },
+  { name: 'dql', keys: 'v*18 X*4 V*2', extra: 'X', faults: ALL },
+  { name: 'camera', keys: 'Left*10 Up*6 E*20', extra: 'Left', faults: [] },
+  { name: 'light', keys: 'Home*20 PageDown*20 Insert*8 Delete*2', extra: 'PageDown', faults: [] },
+  { name: 'front', keys: 'f', extra: 'z', faults: ['colour', 'link'] },
+  { name: 'right', keys: 'c 2 +*10', extra: '+', faults: ['colour', 'link'] },
+  { name: 'above', keys: 'd', extra: '+', faults: ALL },
+  { name: 'below_back', keys: 'D F C', extra: 'e', faults: ['colour', 'link'] },
+  { name: 'perspective', keys: 'f Right*8 p e*12', extra: 'e', faults: [] },
 ];
 
 // One long sequence, in one run: every key of docs/keys.md but Escape (which ends the run; its

@@ -7,4 +7,4 @@
 // off.
 //   FIGURES
 'use strict';
-module.exports = { LEVELS: 4, LIMIT: 40 };
+module.exports = { LEVELS: 1, LIMIT: 50 };
