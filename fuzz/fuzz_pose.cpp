@@ -2,20 +2,25 @@
 // fuzz_pose -- kvo_pose's whole command line, in this process through poseMain: the option and
 // number parsing, the key names and the key replay, the pose, jog, JSON, URDF and help outputs.
 //
-// What is fed: the input split at its zero bytes is the argument vector after the program's name
-// (up to 32 arguments of any bytes, an empty input is no argument at all). The dictionary
-// fuzz_pose.dict holds the options and the key names, so the fuzzer reaches the replay quickly.
+// What is fed: the input up to its first three zero bytes in a row, split at its zero bytes, is the
+// argument vector after the program's name (up to 32 arguments of any bytes, an empty input is no
+// argument at all); the bytes after those three zero bytes, if any, are the standard input that
+// --keys - reads. (Two empty arguments in a row are so given up: one empty argument is no
+// different.) The dictionary fuzz_pose.dict holds the options, the key names and the three zero
+// bytes, so the fuzzer reaches the replay and the names read from the input quickly.
 //
 // Checked, for every input: poseMain returns (the fuzzer reports a process that ends) with 0 or 2
 // (1 is for a stream that fails, and memory streams do not); 2: nothing on out and exactly two
 // lines on err, "kvo_pose: ..." and the hint, printable ASCII only and short whatever the
-// arguments held; 0: nothing on err and output that ends with a line end, one JSON object per
-// line when it is JSON; the arguments are left as they were; and a second call with the same
-// arguments gives the same status and the same bytes (nothing of one call reaches the next).
+// arguments held; 0: nothing on err and output that ends with a line end (or none at all for
+// --json --trace when no key is replayed), one JSON object per line when it is JSON; the arguments
+// are left as they were; and a second call with the same arguments gives the same status and the
+// same bytes (nothing of one call reaches the next).
 #include "pose/cli.h"
 
 #include "fuzzinput.h"
 
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -28,10 +33,10 @@ struct Result {
     std::string out, err;
 };
 
-Result call(std::vector<char *> &argv)
+Result call(std::vector<char *> &argv, const std::string &in)
 {
     Result r{0, "", ""};
-    r.status = poseCapture((int)argv.size() - 1, argv.data(), &r.out, &r.err);
+    r.status = poseCapture((int)argv.size() - 1, argv.data(), in, &r.out, &r.err);
     FUZZ_CHECK(r.status != -1);   // the memory streams opened
     return r;
 }
@@ -69,23 +74,39 @@ void checkJsonLines(const std::string &out)
     }
 }
 
+// JSON Lines of no record are no bytes at all: --json --trace when no key is replayed (none
+// given, or Escape first). Any other successful run prints something.
+bool noRecordsMayBeAll(const std::vector<char *> &argv)
+{
+    bool json = false, trace = false;
+    for (size_t i = 1; i < argv.size() && argv[i] && strcmp(argv[i], "--") != 0; ++i) {
+        json = json || strcmp(argv[i], "--json") == 0;
+        trace = trace || strcmp(argv[i], "--trace") == 0;
+    }
+    return json && trace;
+}
+
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static const uint8_t kInputMark[3] = {0, 0, 0};
+    const uint8_t *mark = (const uint8_t *)memmem(data, size, kInputMark, sizeof kInputMark);
+    const size_t argBytes = mark ? (size_t)(mark - data) : size;
+    const std::string in = mark ? std::string((const char *)mark + 3, data + size - mark - 3) : "";
     // The arguments live in one heap block of exactly their size, each ended by its zero byte.
-    std::vector<char> bytes(data, data + size);
+    std::vector<char> bytes(data, data + argBytes);
     bytes.push_back('\0');
     std::vector<char *> argv{(char *)"kvo_pose"};
-    if (size > 0) {
+    if (argBytes > 0) {
         argv.push_back(bytes.data());
-        for (size_t i = 0; i < size && argv.size() <= MAX_ARGS; ++i)
+        for (size_t i = 0; i < argBytes && argv.size() <= MAX_ARGS; ++i)
             if (bytes[i] == '\0') argv.push_back(&bytes[i + 1]);
     }
     argv.push_back(nullptr);
     const std::vector<char> before = bytes;
 
-    const Result r = call(argv);
+    const Result r = call(argv, in);
     FUZZ_CHECK(r.status == 0 || r.status == 2);
     FUZZ_CHECK(bytes == before);
     if (r.status == 2) {
@@ -93,11 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkMessage(r.err);
     } else {
         FUZZ_CHECK(r.err.empty());
-        FUZZ_CHECK(!r.out.empty() && r.out.back() == '\n');
-        if (r.out[0] == '{') checkJsonLines(r.out);
+        FUZZ_CHECK(r.out.empty() ? noRecordsMayBeAll(argv) : r.out.back() == '\n');
+        if (!r.out.empty() && r.out[0] == '{') checkJsonLines(r.out);
     }
 
-    const Result again = call(argv);
+    const Result again = call(argv, in);
     FUZZ_CHECK(again.status == r.status && again.out == r.out && again.err == r.err);
     return 0;
 }
