@@ -358,9 +358,11 @@ static void emit(KvoglContext *c, int prim, const Vertex *a, const Vertex *b, co
     if (n > 2) memcpy(dst + 2 * KVOGL_FLOATS_PER_VERTEX, d->v, size);
 }
 
-// Vertex k of the primitive in progress. Quads split on their 0-2 diagonal, quad strips on the
-// diagonal from each pair's first vertex to the next pair's second, polygons and fans from
-// their first vertex: Mesa's splits, so the colours blend across the same diagonals.
+// Vertex k of the primitive in progress, split into triangles as Mesa's rasteriser splits it, so
+// that colours blend across the same diagonals: quads on their 0-2 diagonal (Mesa's feedback
+// reports the 1-3 one, but draws this), each quad of a strip as (2, 0, 3) and (0, 1, 3),
+// polygons and fans round their first vertex; the vertex order within each triangle is the one
+// Mesa's feedback reports.
 static void assemble(KvoglContext *c, const Vertex *v)
 {
     const int k = c->primCount++;
@@ -387,8 +389,10 @@ static void assemble(KvoglContext *c, const Vertex *v)
         }
         break;
     case GL_TRIANGLE_FAN:
-    case GL_POLYGON:
         if (k >= 2) emit(c, KVOGL_TRIANGLES, &c->first, &c->prev, v);
+        break;
+    case GL_POLYGON:
+        if (k >= 2) emit(c, KVOGL_TRIANGLES, &c->prev, v, &c->first);
         break;
     case GL_QUADS:
         // first: vertex 0 of the quad, prev2/prev: vertices 1 and 2.
@@ -400,8 +404,8 @@ static void assemble(KvoglContext *c, const Vertex *v)
     case GL_QUAD_STRIP:
         // prev2, prev: the last pair (v0, v1); now v3 after v2 in first.
         if (k >= 3 && (k & 1)) {
+            emit(c, KVOGL_TRIANGLES, &c->first, &c->prev2, v);
             emit(c, KVOGL_TRIANGLES, &c->prev2, &c->prev, v);
-            emit(c, KVOGL_TRIANGLES, &c->prev2, v, &c->first);
         }
         break;
     default:

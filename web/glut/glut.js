@@ -102,9 +102,12 @@ var LibraryKvoGlut = {
         var item = Array.prototype.indexOf.call(entries, target) + 1;
         var id = KVOG.menuFor, menu = KVOG.menuId;
         KVOG.closeMenu();
+        if (KVOG.wins[id]) KVOG.wins[id].canvas.focus({preventScroll: true});
         KVOG.call(function() { _kvoglutMenu(id, menu, item); });
       });
       el.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      // The focus stays on the canvas the menu was opened from, as the window keeps it.
+      el.addEventListener('mousedown', function(e) { e.preventDefault(); });
       document.body.appendChild(el);
       document.addEventListener('mousedown', function(e) {
         if (KVOG.menuFor !== null && !el.contains(e.target)) KVOG.closeMenu();
