@@ -32,6 +32,7 @@ import numpy as np
 import kvo
 
 POSES = 1024
+PASSES = 16  # passes over the poses per timed run: long enough that caches warm up again
 BATCH = 100_000
 TOL = 0.0005  # the jog's tolerance, given to KDL's solver too
 
@@ -87,13 +88,15 @@ def contenders(chain):
     forward = kvo.forward
 
     def kvo_forward():
-        for q in poses:
-            forward(q)
+        for _ in range(PASSES):
+            for q in poses:
+                forward(q)
 
     def kdl_forward():
-        for a in joints:
-            fk.JntToCart(a, frame)
-            jac.JntToJac(a, J)
+        for _ in range(PASSES):
+            for a in joints:
+                fk.JntToCart(a, frame)
+                jac.JntToJac(a, J)
 
     q0, G = jog_target()
     target = PyKDL.Frame(PyKDL.Rotation(*G[:3, :3].ravel()), PyKDL.Vector(*G[:3, 3]))
@@ -114,20 +117,20 @@ def contenders(chain):
     inverse = kvo.inverse
 
     def kvo_inverse():
-        for _ in range(POSES):
+        for _ in range(PASSES * 256):
             inverse(G, q0)
 
     def kdl_inverse():
-        for _ in range(POSES // 16):
+        for _ in range(256):
             ik.CartToJnt(start, target, out)
         return wdls
 
     Q = rng.uniform(-math.pi, math.pi, (BATCH, 6))
     return {
-        "kvo.forward": (POSES, kvo_forward),
-        "PyKDL JntToCart + JntToJac": (POSES, kdl_forward),
-        "kvo.inverse": (POSES, kvo_inverse),
-        "PyKDL ChainIkSolverPos_NR (wdls)": (POSES // 16, kdl_inverse),
+        "kvo.forward": (PASSES * POSES, kvo_forward),
+        "PyKDL JntToCart + JntToJac": (PASSES * POSES, kdl_forward),
+        "kvo.inverse": (PASSES * 256, kvo_inverse),
+        "PyKDL ChainIkSolverPos_NR (wdls)": (256, kdl_inverse),
         "kvo.forward, batch of 100,000": (BATCH, lambda: forward(Q)),
         "C++ kinForward over the same rows": (BATCH, None, lambda: kvo._forward_core_seconds(Q)),
     }
