@@ -33,6 +33,15 @@ if(TARGET kvo)
 endif()
 
 add_test(NAME pose COMMAND pose_test)
+# The replay's allocations, counted by tests/heap_count (reliability.cmake), where this build has
+# the counter.
+if(TARGET heapcount)
+  add_executable(pose_heap_test ${CMAKE_CURRENT_LIST_DIR}/pose_heap_test.cpp)
+  target_include_directories(pose_heap_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(pose_heap_test PRIVATE heapcount posecli GTest::gtest_main ${CMAKE_DL_LIBS})
+  add_test(NAME pose_heap COMMAND pose_heap_test)
+  set_tests_properties(pose_heap PROPERTIES LABELS "heap;pure")
+endif()
 add_test(NAME pose_package_build
          COMMAND sh -c "rm -rf \"$1\" && \"$2\" -G DEB -B \"$1\"" sh ${kvo_package_dir}
                  ${CMAKE_CPACK_COMMAND}

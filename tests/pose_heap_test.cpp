@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// kvo_pose's key replay takes no heap memory per key: the check of the names and the replay of
+// twenty thousand keys, with no trace and with either trace, allocate nothing, ours or the C
+// library's. (The one allocation of the names that --keys - reads happens before, once.)
+#include "heap_count.h"
+
+#include "pose/keyseq.h"
+#include "pose/options.h"
+#include "pose/poseinfo.h"
+#include "pose/replay.h"
+#include "pose/trace.h"
+
+#include "viewer/viewer.h"
+#include "overlaytext/overlaytext.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+#include <string>
+
+namespace {
+
+TEST(PoseHeap, ReplayAllocatesNothingPerKey)
+{
+    std::string keys;
+    for (int i = 0; i < 20000; ++i) {
+        const char *name = poseKeys[i % POSE_KEY_NAMES].name;
+        keys += std::string(strcmp(name, "Escape") == 0 ? "x" : name) + (i % 3 ? " " : "\n");
+    }
+    FILE *sink = fopen("/dev/null", "w");
+    ASSERT_TRUE(sink);
+    fputs("a first write gives the stream its buffer\n", sink);
+    char name[] = "kvo_pose";
+    char *argv[] = {name, nullptr};
+    const Trace traces[] = {{nullptr, 0}, {sink, 0}, {sink, 1}};
+    for (const Trace &trace : traces) {
+        SCOPED_TRACE(trace.out ? (trace.json ? "JSON Lines" : "CSV") : "no trace");
+        Args a = {1, argv, 1, sink};
+        Viewer v = viewerStartRecord();
+        OverlayText text;
+        Replay r;
+        HeapCount c;
+        ASSERT_TRUE(heapCountBegin((void *)&replayKeys)) << "no counting in this build";
+        const int checked = keysCheck(&a, keys.c_str(), 1);
+        replayKeys(&r, &v, &text, keys.c_str(), &trace);
+        heapCountEnd(&c);
+        EXPECT_EQ(0, checked);
+        EXPECT_EQ(20000, r.applied);
+        EXPECT_EQ(0, c.ours) << c.theirs << " of the runtime's too";
+        EXPECT_EQ(0, c.theirs);
+    }
+    fclose(sink);
+}
+
+}   // namespace
