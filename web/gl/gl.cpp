@@ -9,6 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifndef KVO_WEB_GL_H
+#error "<GL/gl.h> must be web/include's: Emscripten's own GL headers are not for this layer"
+#endif
+
 enum {
     MODELVIEW_DEPTH = 32,   // GL's minimums: 32 and 2; Mesa has 32 and 32
     PROJECTION_DEPTH = 32,

@@ -4,6 +4,10 @@
 
 #include "web/gl/glyphs8x13.inc"
 
+#ifndef KVO_WEB_GLUT_H
+#error "<GL/glut.h> must be web/include's: Emscripten's own GLUT is not for this layer"
+#endif
+
 void glutBitmapCharacter(void *font, int character)
 {
     // Like freeglut: code 0 and anything outside the font draw nothing and do not advance.

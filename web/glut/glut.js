@@ -149,17 +149,20 @@ var LibraryKvoGlut = {
         var key = KVOG.keyOf(e);
         if (!key) return;
         e.preventDefault();
-        var p = KVOG.at(canvas, KVOG.pointer);
+        var p = KVOG.wins[id] ? KVOG.wins[id].pointer : [0, 0];
         KVOG.call(function() {
           if (key[0]) _kvoglutSpecial(id, key[1], p[0], p[1]);
           else _kvoglutKeyboard(id, key[1], p[0], p[1]);
         });
       });
-      canvas.addEventListener('mousemove', function(e) { KVOG.pointer = e; });
+      // Keys carry the pointer's last place in the canvas, (0, 0) before it has been there.
+      canvas.addEventListener('mousemove', function(e) {
+        if (KVOG.wins[id]) KVOG.wins[id].pointer = KVOG.at(canvas, e);
+      });
       canvas.addEventListener('mousedown', function(e) {
         canvas.focus({preventScroll: true});
-        KVOG.pointer = e;
         var p = KVOG.at(canvas, e);
+        if (KVOG.wins[id]) KVOG.wins[id].pointer = p;
         if (e.button <= 2) KVOG.call(function() { _kvoglutMouse(id, e.button, 0, p[0], p[1]); });
       });
       canvas.addEventListener('mouseup', function(e) {
@@ -172,8 +175,7 @@ var LibraryKvoGlut = {
         if (KVOG.ended || !w || !w.menus[2]) return;
         KVOG.openMenu(id, w.menus[2], e);
       });
-    },
-    pointer: {clientX: -1e9, clientY: -1e9}
+    }
   },
 
   kvoglutPageCreateWindow: function(id, title, width, height) {
@@ -213,7 +215,7 @@ var LibraryKvoGlut = {
       desk.removeChild(panel);
       return 0;
     }
-    KVOG.wins[id] = {canvas: canvas, panel: panel, menus: [0, 0, 0]};
+    KVOG.wins[id] = {canvas: canvas, panel: panel, menus: [0, 0, 0], pointer: [0, 0]};
     KVOG.listen(id, canvas);
     if (first) {
       KVOG.firstId = id;
