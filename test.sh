@@ -14,11 +14,15 @@ case "${1:-}" in
 esac
 . scripts/deps.sh
 . scripts/buildlib.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
 start=$SECONDS
 echo "== release build and tests (build/)"
 kvo_build . build "${kvo_release[@]}" -DKVO_TESTS=ON -DKVO_BENCH=ON
+# The browser version and the browser tests' driver (puppeteer-core, pinned by tests/web's
+# package-lock.json), for the tests labelled web.
+scripts/web.sh
+npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
 ctest --test-dir build --output-on-failure --no-tests=error -j "$kvo_jobs"
 
 if [ $release_only = 1 ]; then

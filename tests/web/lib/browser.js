@@ -26,7 +26,8 @@ function findChromium() {
   throw new Error('no Chromium: install Debian\'s chromium or set KVO_CHROMIUM');
 }
 
-async function launch() {
+// extra: more Chromium switches (the benchmark's unthrottled frame rate).
+async function launch(extra = []) {
   let puppeteer;
   try {
     puppeteer = require('puppeteer-core');
@@ -37,6 +38,7 @@ async function launch() {
   const args = ['--use-angle=swiftshader', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  args.push(...extra);
   const browser = await puppeteer.launch({
     executablePath: findChromium(), headless: true, userDataDir: profile, args,
     defaultViewport: { width: 1280, height: 1024, deviceScaleFactor: 1 }, timeout: TIMEOUT,
