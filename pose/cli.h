@@ -12,9 +12,9 @@
 // exit status: 0; 1 when writing to out failed (a message on err); 2 for a command line it cannot
 // take (one message line on err, then a hint line, nothing on out). Output goes to out only,
 // messages to err only; it never ends the process and never touches stdin, stdout or stderr
-// itself. out is flushed, not closed: the caller closes it and checks that too. in is read, to its
-// end, only for --keys -, whose names it holds; in null, "-" after --keys is the key name itself,
-// as in every call before --keys - read standard input.
+// itself. out is flushed, not closed: the caller closes it and checks that too. in (the program
+// passes stdin) is read, to its end, only for --keys -: it holds the names. With in null, "-"
+// after --keys is the one key "-", so that callers without an input keep that meaning.
 //
 // Callable any number of times in one process: the built-in robot is built by the first call that
 // runs a mode and kept for the process (viewerStartRecord; its arrays are never freed); every call
