@@ -592,6 +592,20 @@ static void testDisplayLists()
     glPushMatrix();
     CHECK(sameDrawing(captured([&] { glCallList(first + 2); }), twiceImmediate), "late binding");
     glPopMatrix();
+    // Compile and execute: drawn once now, and the list holds the call, not what it drew.
+    const GLuint both = glGenLists(1);
+    glPushMatrix();
+    const std::vector<Prim> compiledAndRun = captured([&] {
+        glNewList(both, GL_COMPILE_AND_EXECUTE);
+        glCallList(first + 1);
+        glEndList();
+    });
+    glPopMatrix();
+    CHECK(sameDrawing(compiledAndRun, twiceImmediate), "compile and execute drew otherwise");
+    glPushMatrix();
+    CHECK(sameDrawing(captured([&] { glCallList(both); }), twiceImmediate), "its replay differs");
+    glPopMatrix();
+    glDeleteLists(both, 1);
     glDeleteLists(first, 3);
     CHECK(captured([&] { glCallList(first); }).empty(), "a deleted list drew");
     CHECK(glGenLists(3) == first, "deleted names reused");

@@ -954,6 +954,9 @@ static void replay(KvoglContext *c, GLuint name)
 {
     if (name == 0 || name >= LIST_MAX || c->nesting >= LIST_NESTING) return;
     const List *list = &c->lists[name];
+    // Replayed calls run, never record: under GL_COMPILE_AND_EXECUTE the call itself is on tape.
+    const int compiling = c->compiling;
+    c->compiling = 0;
     ++c->nesting;
     for (int k = 0; k < list->count; ++k) {
         const ListOp *op = &list->ops[k];
@@ -1033,6 +1036,7 @@ static void replay(KvoglContext *c, GLuint name)
         }
     }
     --c->nesting;
+    c->compiling = compiling;
 }
 
 // ---------------------------------------------------------------------------------------------
