@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the browser build: the viewer compiled by Emscripten (web/CMakeLists.txt) into a static
-# folder, by default build-web/: index.html, kvo_visu.js and kvo_visu.wasm, to be served as they
-# are (any static web server; browsers do not load WebAssembly from file: pages). Installs
+# folder, by default build-web/, that holds nothing but index.html, kvo_visu.js and
+# kvo_visu.wasm, to be served as they are (any static web server; browsers do not load
+# WebAssembly from file: pages). CMake's own tree goes beside it, in OUT-cmake/. Installs
 # Emscripten when it is missing. Prints each file's gzipped size and fails when the folder's
 # gzipped total exceeds 100 KB.
 # Usage: scripts/web.sh [OUT]
@@ -16,15 +17,17 @@ ensure_packages emscripten cmake make gzip
 # emcc runs its JS tools with node, which may not look in Debian's module folder (acorn).
 [ -d /usr/share/nodejs ] && export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-emcmake cmake -S "$root/web" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DKVO_WEB_OUT="$out" \
-    >/dev/null
-cmake --build "$out/cmake" -j "$kvo_jobs" >/dev/null
+rm -rf "$out/cmake"   # where the first version of this script kept CMake's tree
+emcmake cmake -S "$root/web" -B "$out-cmake" -DCMAKE_BUILD_TYPE=Release -DKVO_WEB_OUT="$out" \
+    > /dev/null 2> >(grep -v '^configure: ' >&2)
+cmake --build "$out-cmake" -j "$kvo_jobs" >/dev/null
 
 total=0
-for f in index.html kvo_visu.js kvo_visu.wasm; do
-    size=$(gzip -9c "$out/$f" | wc -c)
+for f in "$out"/*; do
+    [ -f "$f" ] || continue
+    size=$(gzip -9c "$f" | wc -c)
     total=$((total + size))
-    printf '%-16s %7d bytes gzipped\n' "$f" "$size"
+    printf '%-16s %7d bytes gzipped\n' "${f##*/}" "$size"
 done
 printf '%-16s %7d bytes gzipped (limit 102400)\n' total "$total"
 [ "$total" -le 102400 ] || { echo "web: the page is over 100 KB gzipped" >&2; exit 1; }
