@@ -60,7 +60,9 @@ var LibraryKvoGlut = {
 
     // [special, code] for a key event as GLUT reports it, or null for keys it leaves alone.
     keyOf: function(e) {
-      if (e.ctrlKey || e.altKey || e.metaKey) return null;   // the browser's shortcuts
+      // The browser's shortcuts stay the browser's; AltGr (Ctrl+Alt on some systems) types.
+      var altGr = e.getModifierState && e.getModifierState('AltGraph');
+      if ((e.ctrlKey || e.altKey || e.metaKey) && !altGr) return null;
       var special = {
         ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103,
         PageUp: 104, PageDown: 105, Home: 106, End: 107, Insert: 108
