@@ -38,6 +38,7 @@ add_custom_command(
           ${KVO_EMXX} -O2 -std=c++17 -Wall -Wextra -I${PROJECT_SOURCE_DIR}/web/include
           -I${PROJECT_SOURCE_DIR} ${webgl_test_sources} -o ${webgl_test_js} -sENVIRONMENT=node
           -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+          -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc
   DEPENDS ${webgl_test_sources} ${webgl_test_headers}
   COMMENT "Compiling the GL layer's test with Emscripten"
   VERBATIM)

@@ -5,7 +5,8 @@
 // matrices worked out by hand, a lit vertex against GL 1.1's lighting formula computed here in
 // double precision, and the quadrics, the lit colours, the raster positions and every glyph
 // against what the desktop's Mesa, GLU and freeglut gave for the same calls (the reference file
-// written by tests/webgl/reference.cpp); then display lists, primitive splitting and bitmaps.
+// written by tests/webgl/reference.cpp); then display lists, primitive splitting, bitmaps, and
+// that a frame drawn from compiled lists allocates nothing.
 // Usage: node webgl_test.js REFERENCE
 #include "tests/webgl/cases.h"
 #include "web/gl/kvogl.h"
@@ -53,6 +54,31 @@ struct Prim {
 };
 static std::vector<Prim> drawn;
 static int clears;
+static bool keepDrawn = true;   // off: the capture stores nothing (and allocates nothing)
+
+// Every allocation of the program, the layer's included, is counted (linked with wasm-ld's
+// --wrap for malloc, calloc and realloc; operator new comes through malloc).
+static int allocations;
+extern "C" {
+void *__real_malloc(size_t size);
+void *__real_calloc(size_t count, size_t size);
+void *__real_realloc(void *p, size_t size);
+void *__wrap_malloc(size_t size)
+{
+    ++allocations;
+    return __real_malloc(size);
+}
+void *__wrap_calloc(size_t count, size_t size)
+{
+    ++allocations;
+    return __real_calloc(count, size);
+}
+void *__wrap_realloc(void *p, size_t size)
+{
+    ++allocations;
+    return __real_realloc(p, size);
+}
+}
 
 extern "C" {
 void kvoglSideClear(int, unsigned, float, float, float, float)
@@ -62,6 +88,7 @@ void kvoglSideClear(int, unsigned, float, float, float, float)
 
 void kvoglSideDraw(int, int prim, const float *vertices, int count, int, int, int, int, int, int)
 {
+    if (!keepDrawn) return;
     const int n = prim == KVOGL_TRIANGLES ? 3 : prim == KVOGL_LINES ? 2 : 1;
     const int token = n == 3 ? POLYGON_TOKEN : n == 2 ? LINE_TOKEN : POINT_TOKEN;
     for (int i = 0; i + n <= count; i += n) {
@@ -707,6 +734,63 @@ static void testBitmaps()
     CHECK(kvoglRaster()->x == 5, "code 0 advanced");
 }
 
+// A frame as the viewer draws one, from compiled lists: the scene, then more text than the
+// batch holds, so that it is sent in several parts.
+static void frame(GLuint list)
+{
+    glViewport(0, 0, 720, 576);
+    glClearColor(0.85f, 0.95f, 0.95f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30, 1.25, 0.01, 20);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0, 0, -3);
+    sceneLight(litLight);
+    for (int i = 0; i < 9; ++i) {
+        glRotated(10, 1, 0, 0);
+        glCallList(list);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    pixelView(720, 576);
+    glColor3d(0, 0, 0);
+    for (int line = 0; line < 10; ++line) {
+        glRasterPos2i(0, 561 - 15 * line);
+        for (int k = 0; k < 90; ++k) glutBitmapCharacter(GLUT_BITMAP_8_BY_13, 'W');
+    }
+    kvoglFlush();
+}
+
+static void testNoAllocationPerFrame()
+{
+    testName = "no allocation per frame";
+    GLUquadric *q = gluNewQuadric();
+    const GLuint list = glGenLists(2);
+    glNewList(list, GL_COMPILE);
+    member(q);
+    glEndList();
+    glNewList(list + 1, GL_COMPILE);
+    glCallList(list);
+    glRotated(90, 0, 0, 1);
+    glCallList(list);
+    glEndList();
+    gluDeleteQuadric(q);
+    int drawnVertices = 0;
+    for (const Prim &p : captured([&] { frame(list + 1); })) drawnVertices += (int)p.v.size();
+    CHECK(drawnVertices > 20000, "%d vertices: less than two batches", drawnVertices);
+    keepDrawn = false;
+    const int before = allocations;
+    for (int i = 0; i < 3; ++i) frame(list + 1);
+    CHECK(allocations == before, "%d allocations in 3 frames", allocations - before);
+    keepDrawn = true;
+    glDeleteLists(list, 2);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHT0);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -727,6 +811,7 @@ int main(int argc, char **argv)
     testDisplayLists();
     testPrimitiveSplits();
     testBitmaps();
+    testNoAllocationPerFrame();
     kvoglDestroyContext(ctx);
     printf("webgl_test: %d checks, %d failed\n", checks, failures);
     return failures ? 1 : 0;
