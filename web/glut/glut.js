@@ -215,6 +215,11 @@ var LibraryKvoGlut = {
     desk.appendChild(panel);
     if (!KVOGL.attach(id, canvas)) {
       desk.removeChild(panel);
+      var status = document.getElementById('kvo-status');
+      if (status) {
+        status.textContent = 'WebGL indisponible dans ce navigateur : pas de dessin possible.';
+        status.style.display = 'block';
+      }
       return 0;
     }
     KVOG.wins[id] = {canvas: canvas, panel: panel, menus: [0, 0, 0], pointer: [0, 0]};
