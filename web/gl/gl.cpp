@@ -19,7 +19,7 @@ enum {
     LIGHT_COUNT = 8,
     LIST_MAX = 1024,          // list names 1 .. LIST_MAX - 1
     LIST_NESTING = 64,        // GL_MAX_LIST_NESTING
-    BATCH_VERTICES = 16384,   // a multiple of 6: whole triangles and lines fit
+    BATCH_VERTICES = 16384,   // sent at once; a primitive never straddles two batches
 };
 
 // A display list is a tape of these; replay runs the same code as the immediate calls.
@@ -31,7 +31,7 @@ enum ListOpCode {
     OP_COLOR,
     OP_TRANSLATE,
     OP_ROTATE,
-    OP_MULT_COLUMN,   // a[0..3] is column k of a matrix; k = 3 multiplies
+    OP_MULT_COLUMN,   // a[0..3] is column i0 of a matrix; column 3 multiplies
     OP_LOAD_IDENTITY,
     OP_PUSH,
     OP_POP,
@@ -39,7 +39,7 @@ enum ListOpCode {
     OP_ENABLE,
     OP_DISABLE,
     OP_CALL,
-    OP_LIGHT,   // light, pname, then up to 4 values in the next op's a
+    OP_LIGHT,   // light i0, parameter i1, up to 4 values
     OP_LIGHT_MODEL,
     OP_VIEWPORT,
     OP_CLEAR_COLOR,
