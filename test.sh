@@ -22,7 +22,7 @@ kvo_build . build "${kvo_release[@]}" -DKVO_TESTS=ON -DKVO_BENCH=ON
 # The browser version and the browser tests' driver (puppeteer-core, pinned by tests/web's
 # package-lock.json), for the tests labelled web.
 scripts/web.sh
-npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+tests/web/install.sh
 ctest --test-dir build --output-on-failure --no-tests=error -j "$kvo_jobs"
 
 if [ $release_only = 1 ]; then

@@ -15,7 +15,7 @@ runs=${RUNS:-15}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "RUNS must be a positive number, not '$runs'" >&2; exit 2; }
 
 scripts/web.sh >/dev/null
-npm ci --prefix tests/web --no-audit --no-fund --loglevel=error >/dev/null
+tests/web/install.sh >/dev/null
 out=build-bench
 kvo_build -q . "$out" "${kvo_release[@]}" -DKVO_TESTS=OFF -DKVO_BENCH=ON -- kvo_visu kvo_visu_frames600
 c++ -std=c++17 -O2 -Wall -Wextra -o "$out/key_latency" tests/web/key_latency.cpp -lX11

@@ -4,43 +4,41 @@
 // after each key script of lib/table.js (each from a fresh start) and after each key of its long
 // sequence, its help window, and for the scripts of character keys picture_variants' planted
 // faults of the same state (a finger missing, the collar's colour wrong, the forearm long).
-// Usage (under tests/with-xvfb.sh): desktop_refs.js VIEWER PICTURE_VARIANTS OUT_DIR PART
-//   PART scripts: OUT_DIR/scripts/NAME.ppm and OUT_DIR/variants/NAME/*.ppm; PART keys:
-//   OUT_DIR/keys/NNN.ppm (000 the start) and OUT_DIR/help.ppm. The two can run side by side.
+// Usage (under tests/with-xvfb.sh): desktop_refs.js VIEWER PICTURE_VARIANTS OUT_DIR PART [K N]
+//   PART scripts: OUT_DIR/scripts/NAME.ppm and OUT_DIR/variants/NAME/*.ppm, for the scripts
+//   K, K + N, K + 2N... (all without K N); PART keys: OUT_DIR/keys/NNN.ppm (000 the start) and
+//   OUT_DIR/help.ppm. The parts and the shards can run side by side.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { Desktop } = require('./lib/desktop');
 const { writePpm, readPpm, equalPictures } = require('./lib/picture');
-const { SCRIPTS, SEQUENCE } = require('./lib/table');
+const { SCRIPTS, SEQUENCE, shard } = require('./lib/table');
 const { expand } = require('./lib/keys');
 
 async function main() {
-  const [viewer, variants, out, part] = process.argv.slice(2);
+  const [viewer, variants, out, part, k = '0', n = '1'] = process.argv.slice(2);
   if (part !== 'scripts' && part !== 'keys')
-    throw new Error('usage: desktop_refs.js VIEWER PICTURE_VARIANTS OUT_DIR scripts|keys');
+    throw new Error('usage: desktop_refs.js VIEWER PICTURE_VARIANTS OUT_DIR scripts|keys [K N]');
   const t0 = Date.now();
-  const made = part === 'scripts' ? ['scripts', 'variants'] : ['keys', 'help.ppm'];
-  for (const d of made) fs.rmSync(path.join(out, d), { recursive: true, force: true });
-  fs.mkdirSync(path.join(out, made[0]), { recursive: true });
-  if (part === 'scripts') await scripts(viewer, variants, out);
+  if (part === 'scripts') await scripts(viewer, variants, out, shard(SCRIPTS, Number(k), Number(n)));
   else await sequence(viewer, out);
   console.log(`desktop references (${part}) in ${out}, ${((Date.now() - t0) / 1000).toFixed(1)} s`);
 }
 
-async function scripts(viewer, variants, out) {
-  fs.mkdirSync(path.join(out, 'variants'));
-
-  for (const s of SCRIPTS) {
+async function scripts(viewer, variants, out, list) {
+  for (const s of list) {
     const desk = new Desktop(viewer);
     await desk.start();
     const pic = await desk.keys(expand(s.keys));
     await desk.stop();
+    fs.mkdirSync(path.join(out, 'scripts'), { recursive: true });
     writePpm(path.join(out, 'scripts', `${s.name}.ppm`), pic);
     if (s.faults.length) {
       const dir = path.join(out, 'variants', s.name);
-      fs.mkdirSync(dir);
+      fs.rmSync(dir, { recursive: true, force: true });
+      fs.mkdirSync(dir, { recursive: true });
       execFileSync(variants, [dir, ...s.keys.split(/\s+/).filter(Boolean)], { stdio: 'inherit' });
       // picture_variants draws the state through the program's own routines, off the main loop:
       // its normal picture must be the frame the program showed, or its faults are of another state.
@@ -52,6 +50,8 @@ async function scripts(viewer, variants, out) {
 }
 
 async function sequence(viewer, out) {
+  fs.rmSync(path.join(out, 'keys'), { recursive: true, force: true });
+  fs.mkdirSync(path.join(out, 'keys'), { recursive: true });
   const desk = new Desktop(viewer);
   const seq = expand(SEQUENCE);
   writePpm(path.join(out, 'keys', '000.ppm'), await desk.start());

@@ -5,6 +5,7 @@
 // tolerance; and planted faults caught by the scene comparison alone: one key more typed into the
 // page, and picture_variants' desktop pictures of the same state with one finger missing, the
 // orange collar in the arm's yellow, the forearm 5% long, each against the page's normal picture.
+// Usage: scripts_test.js BUILD_WEB REFS_DIR [K N]: the scripts K, K + N, K + 2N... (all without).
 // The tolerance and the figures it comes from: lib/tolerance.js. KVO_WEB_MEASURE=1 prints the
 // counts for other LEVELS too.
 'use strict';
@@ -12,14 +13,15 @@ const path = require('path');
 const { run } = require('./lib/run');
 const { open, pressAll, press, shot } = require('./lib/browser');
 const { readPpm, textDifference, sceneDifference } = require('./lib/picture');
-const { SCRIPTS } = require('./lib/table');
+const { SCRIPTS, shard } = require('./lib/table');
 const { expand } = require('./lib/keys');
 const { LEVELS, LIMIT } = require('./lib/tolerance');
 
 run('scripts_test', async ({ browser, url, refs, check }) => {
   const noise = [], caught = [];
   const measure = process.env.KVO_WEB_MEASURE === '1';
-  for (const s of SCRIPTS) {
+  const [k = '0', n = '1'] = process.argv.slice(4);
+  for (const s of shard(SCRIPTS, Number(k), Number(n))) {
     const page = await open(browser, url);
     await pressAll(page, expand(s.keys));
     const pic = await shot(page);

@@ -32,4 +32,7 @@ const SEQUENCE = 'e Delete + F1 x X y y Y z Z z l L l t T T r R r V V v v v v 2 
   '1 - 3 + 4 + 5 - 6 + f F c C d D p P e E E Left Left Right Up Up Down Home End End PageUp ' +
   'PageDown PageDown Delete Insert Insert c Left p x F1';
 
-module.exports = { SCRIPTS, SEQUENCE };
+// Rows K, K + N, K + 2N... of a table: the scripts in N shards that run side by side.
+const shard = (rows, k, n) => rows.filter((_, i) => i % n === k);
+
+module.exports = { SCRIPTS, SEQUENCE, shard };
