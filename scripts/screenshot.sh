@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" != --on-display ]; then
     viewer=$(realpath -m "${1:-$root/build/kvo_visu}")
-    [ -x "$viewer" ] || { echo "No viewer at $viewer: build it first (./run.sh)." >&2; exit 1; }
+    [ -x "$viewer" ] || { echo "No viewer at $viewer: build it first (./test.sh --release, or cmake -S . -B build && cmake --build build)." >&2; exit 1; }
     out=$(realpath -m "${2:-$root/docs/start-view.png}")
     exec "$root/tests/with-xvfb.sh" bash "$0" --on-display "$viewer" "$out"
 fi

@@ -18,7 +18,7 @@ if [ "${1:-}" != --on-display ]; then
     fi
     viewer=$(realpath -m "${1:-$root/build/kvo_visu}")
     pose=$(realpath -m "${2:-$(dirname "$viewer")/kvo_pose}")
-    [ -x "$viewer" ] || { echo "No viewer at $viewer: build it first (./run.sh)." >&2; exit 1; }
+    [ -x "$viewer" ] || { echo "No viewer at $viewer: build it first (./test.sh --release, or cmake -S . -B build && cmake --build build)." >&2; exit 1; }
     [ -x "$pose" ] || { echo "No kvo_pose at $pose: build it first." >&2; exit 1; }
     mkdir -p "$out"
     exec "$root/tests/with-xvfb.sh" bash "$0" --on-display "$out" "$viewer" "$pose"
