@@ -38,10 +38,34 @@ function field(pic, f) {
   return Buffer.from(inkMask(crop(pic, ...f), [[0, f[3] - 1]])).toString('base64');
 }
 
-// A drawn main-window frame: ink in the first and the last overlay line.
-function drawn(pic) {
-  const top = inkMask(crop(pic, 0, 4, 700, 14), [[0, 13]]), bottom = inkMask(crop(pic, 0, 562, 700, 14), [[0, 13]]);
-  return top.reduce((s, v) => s + v, 0) >= 20 && bottom.reduce((s, v) => s + v, 0) >= 20;
+const BACKGROUND = [0xd9, 0xf2, 0xf2];   // the scene's and the help window's clear colour
+
+// Whether each crop [x, y, w, h] of pic holds text: 20 black pixels at least, on the background
+// colour, half the crop at least (a window not drawn yet is black all over).
+function showsText(pic, crops) {
+  return crops.every(([x, y, w, h]) => {
+    let ink = 0, paper = 0;
+    for (let j = y; j < y + h; j++)
+      for (let i = x; i < x + w; i++) {
+        const o = 3 * (j * pic.w + i), [r, g, b] = [pic.rgb[o], pic.rgb[o + 1], pic.rgb[o + 2]];
+        if (!(r | g | b)) ink++;
+        else if (r === BACKGROUND[0] && g === BACKGROUND[1] && b === BACKGROUND[2]) paper++;
+      }
+    return ink >= 20 && 2 * paper >= w * h;
+  });
+}
+
+// A drawn main-window frame: text in the first and the last overlay line.
+const drawn = (pic) => showsText(pic, [[0, 4, 700, 14], [0, 562, 700, 14]]);
+
+// The start frame drawn after the move to (0, 0): its first row and column, off the screen
+// before, are background (the overlay's lines all begin with a blank), not left undrawn.
+function drawnAfterMove(pic) {
+  if (pic.w !== 720 || pic.h !== 576 || !drawn(pic)) return false;
+  const bg = (x, y) => BACKGROUND.every((v, k) => pic.rgb[3 * (y * pic.w + x) + k] === v);
+  for (let x = 0; x < pic.w; x++) if (!bg(x, 0)) return false;
+  for (let y = 0; y < pic.h; y++) if (!bg(0, y)) return false;
+  return true;
 }
 
 class Desktop {
@@ -58,7 +82,7 @@ class Desktop {
     this.win = await this.window(MAIN_TITLE);
     xdotool('windowmove', '--sync', this.win, '0', '0');   // no window manager: it opens at (-1, -1)
     xdotool('windowfocus', '--sync', this.win);   // and keeps the focus: the help window takes none
-    this.last = await this.until((p) => p.w === 720 && p.h === 576 && drawn(p), 'no first frame');
+    this.last = await this.until(drawnAfterMove, 'no first frame');
     return this.last;
   }
 
@@ -113,10 +137,12 @@ class Desktop {
     xdotool('mousemove', '360', '288', 'click', '3', 'mousemove', '380', '300', 'click', '1');
     const help = await this.window(HELP_TITLE);
     xdotool('windowmove', '--sync', help, '0', '0');
-    const rows = [[4, 17], [304, 317]];   // help lines 1 and 21 at y = H - 15 and H - 315
+    // Help lines 1 and 21 (at y = H - 15 and H - 315), and the first row, off the screen before
+    // the move, drawn (the window is drawn whole at each redraw).
+    const bg = (p, x) => BACKGROUND.every((v, k) => p.rgb[3 * x + k] === v);
     return this.until((p) => p.w === 420 && p.h === 335 &&
-                       rows.every(([a, b]) => inkMask(p, [[a, b]]).reduce((s, v) => s + v, 0) >= 20),
-                      'no help window', help);
+                       showsText(p, [[0, 4, 400, 14], [0, 304, 400, 14]]) &&
+                       [...Array(p.w).keys()].every((x) => bg(p, x)), 'no help window', help);
   }
 
   async stop() {
