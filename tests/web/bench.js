@@ -4,7 +4,8 @@
 // desktop program's figures come from the same run, so both see the same load). Prints Markdown:
 //   - download: every file of the page folder, raw and gzipped (gzip -9, as a server would send it);
 //   - first frame: navigation start (performance.timeOrigin) to the first kvoFrames increment,
-//     RUNS fresh pages, no cache;
+//     RUNS fresh pages, no cache, in one browser; and a third as many (3 at least) first pages of
+//     a browser just launched (its start not counted: it starts before the navigation);
 //   - key to frame: keys c and f in turn (the preset views right and front: the whole scene and
 //     the overlay's AziCam field change with every key); in the page from the keydown event's
 //     time stamp to the kvoFrames increment of the frame it asked for, on the desktop from the X
@@ -78,6 +79,23 @@ async function firstFrames(browser, url, runs) {
     await page.waitForFunction(() => window.kvoBench.first !== null, { polling: 'raf' });
     times.push(await page.evaluate(() => window.kvoBench.first));
     await page.close();
+  }
+  return times;
+}
+
+async function coldFirstFrames(url, runs) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const browser = await launch();
+    try {
+      const page = (await browser.pages())[0] || await browser.newPage();
+      await page.evaluateOnNewDocument(instrument);
+      await page.goto(url, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.kvoBench.first !== null, { polling: 'raf' });
+      times.push(await page.evaluate(() => window.kvoBench.first));
+    } finally {
+      await browser.close();
+    }
   }
   return times;
 }
@@ -177,11 +195,17 @@ async function main() {
   try {
     const version = await browser.version();
     const first = await firstFrames(browser, server.url, runs);
-    const [q1, med, q3] = quartiles(first);
-    console.log(`### First frame, ${runs} navigations (${version}, headless)\n`);
-    console.log('| From navigation start to the first frame | q1 | median | q3 |\n|---|---:|---:|---:|');
-    console.log(`| ms | ${f1(q1)} | ${f1(med)} | ${f1(q3)} |\n`);
-    console.log(`Target: at most 1500 ms; the median is ${f2(med / 1500)} of it.\n`);
+    const coldRuns = Math.max(3, Math.round(runs / 3)), cold = await coldFirstFrames(server.url, coldRuns);
+    const frameRow = (what, xs) => {
+      const [a, b, c] = quartiles(xs);
+      return `| ${what} | ${f1(a)} | ${f1(b)} | ${f1(c)} |`;
+    };
+    console.log(`### First frame (${version}, headless)\n`);
+    console.log('| Navigation start to the first frame, ms | q1 | median | q3 |\n|---|---:|---:|---:|');
+    console.log(frameRow(`${runs} new pages in one browser`, first));
+    console.log(frameRow(`${coldRuns} first pages of a browser just launched`, cold) + '\n');
+    console.log(`Target: at most 1500 ms; the medians are ${f2(median(first) / 1500)} and ` +
+                `${f2(median(cold) / 1500)} of it.\n`);
 
     const pk = await pageKeys(browser, server.url, keys);
     const pf = await pageKeys(fast, server.url, keys);
@@ -194,11 +218,11 @@ async function main() {
     };
     console.log(`### Key to frame, ${keys} keys each\n`);
     console.log('| | ms, q1 | ms, median | ms, q3 |\n|---|---:|---:|---:|');
-    console.log(row('page, frames at the display rate (60 Hz)', pk));
-    console.log(row('page, frame rate unthrottled', pf));
+    console.log(row('page, Chromium\'s own frame scheduling', pk));
+    console.log(row('page, --disable-frame-rate-limit --disable-gpu-vsync', pf));
     console.log(row('desktop', dk) + '\n');
-    console.log(`Page / desktop, medians: ${f2(median(pk) / median(dk))} at the display rate, ` +
-                `${f2(median(pf) / median(dk))} unthrottled\n`);
+    console.log(`Page / desktop, medians: ${f2(median(pk) / median(dk))}, unthrottled ` +
+                `${f2(median(pf) / median(dk))}\n`);
     const dfps = median(dr);
     console.log('### Redraw\n');
     console.log('| | frames per second | ms per frame |\n|---|---:|---:|');
