@@ -5,7 +5,8 @@
 // into the desktop program, and after each key the overlay's text identical to the desktop's,
 // pixel for pixel, and the scene within the tolerance. Where the key changed the desktop's scene
 // and not its text, the page's picture must change too; where it changed nothing there, nothing
-// on the page either. F1, a key the viewer does not act on, only redraws on the desktop; the page
+// on the page either. Planted fault: the page one key behind, each page picture against the desktop's
+// before its key, must show other text wherever the key changed the desktop's. F1, a key the viewer does not act on, only redraws on the desktop; the page
 // leaves it to the browser and draws no frame for it (the picture is the same).
 'use strict';
 const path = require('path');
@@ -27,7 +28,7 @@ run('keys_test', async ({ browser, url, refs, check }) => {
   const ref = (i) => readPpm(path.join(refs, 'keys', `${String(i).padStart(3, '0')}.ppm`));
   let pic = await shot(page), desk = ref(0);
   check(textDifference(desk, pic) === null, 'start: overlay text as on the desktop');
-  let textBad = [], sceneBad = [], sceneOnly = [], nothing = [], worst = 0;
+  let textBad = [], sceneBad = [], sceneOnly = [], nothing = [], worst = 0, behind = 0, unseen = [];
   for (let i = 1; i <= seq.length; i++) {
     const k = seq[i - 1], label = `${i} (${k})`;
     await press(page, k, k !== 'F1');
@@ -39,6 +40,10 @@ run('keys_test', async ({ browser, url, refs, check }) => {
     const scene = sceneDifference(desk, pic, LEVELS).unexplained;
     worst = Math.max(worst, scene);
     if (scene > LIMIT) sceneBad.push(`${label}: ${scene}`);
+    if (textDifference(prevDesk, desk) !== null) {
+      behind++;
+      if (textDifference(prevDesk, pic) === null) unseen.push(label);
+    }
     if (equalPictures(prevDesk, desk)) {
       nothing.push(k);
       if (!equalPictures(prevPic, pic)) textBad.push(`${label} changed the page, not the desktop`);
@@ -49,6 +54,7 @@ run('keys_test', async ({ browser, url, refs, check }) => {
   }
   check(textBad.length === 0, `${seq.length} keys: overlay text as on the desktop after each ${textBad.slice(0, 8).join(', ')}`);
   check(sceneBad.length === 0, `${seq.length} keys: scene within the tolerance after each (at most ${worst} count, limit ${LIMIT}) ${sceneBad.slice(0, 8).join(', ')}`);
+  check(behind > 40 && unseen.length === 0, `planted fault, the page one key behind: the text differs after all ${behind} keys that change it ${unseen.join(', ')}`);
   check(sceneOnly.length > 0, `keys that changed only the scene, on the page too: ${sceneOnly.join(' ')}`);
   check(nothing.includes('F1'), `keys that changed nothing, on the page either: ${nothing.join(' ')}`);
   check(page.errors.length === 0, `no error in the page ${page.errors.join('; ')}`);
