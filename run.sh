@@ -14,6 +14,8 @@ if [ "${1:-}" = --web ]; then
         exit 2
     fi
     port=$((10#$port))
+    . scripts/deps.sh
+    ensure_packages python3   # the server; scripts/web.sh installs what the build needs
     scripts/web.sh
     echo "The viewer in a browser: http://127.0.0.1:$port/ (Ctrl-C stops the server)"
     # Debian's python3 serves .wasm as application/wasm, as WebAssembly streaming requires.

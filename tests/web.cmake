@@ -28,3 +28,7 @@ foreach(test keys page)
 endforeach()
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 web_scripts_0
                      web_scripts_1 web_keys web_page PROPERTIES LABELS web TIMEOUT 300)
+
+# ./run.sh --web refuses a bad PORT before building anything.
+add_test(NAME run_web_port COMMAND bash ${web_tests}/run_port.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(run_web_port PROPERTIES LABELS pure)
