@@ -11,33 +11,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-if [ "${1:-}" != --on-display ]; then
-    out=$root/docs
-    if [ "${1:-}" = --out ]; then
-        out=$(realpath -m "$2")
-        shift 2
-    fi
-    viewer=$(realpath -m "${1:-$root/build/kvo_visu}")
-    pose=$(realpath -m "${2:-$(dirname "$viewer")/kvo_pose}")
-    [ -x "$viewer" ] || { echo "No viewer at $viewer: build it first." >&2; exit 1; }
-    [ -x "$pose" ] || { echo "No kvo_pose at $pose: build it first." >&2; exit 1; }
-    mkdir -p "$out"
-    exec "$root/tests/with-xvfb.sh" bash "$0" --on-display "$out" "$viewer" "$pose"
-fi
-out=$2
-viewer=$3
-pose=$4
-work=$(mktemp -d)
-pid=
-
-stop() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-        pid=
-    fi
-}
-trap 'stop; rm -rf "$work"' EXIT
+. "$root/scripts/docshots.sh"
+docshots_start "$0" "$@"
 . "$root/scripts/shots.sh"
 
 # The main window less the overlay's two top and two bottom lines (720x576 at 0, 0).
@@ -72,4 +47,4 @@ for view in "${views[@]}"; do
 done
 xdotool key Escape || true
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-stop
+docshots_stop
