@@ -10,7 +10,11 @@
 // outcome and nothing else. The marker is V then v (dQl + 0.5, - 0.5), and for V and v, which
 // change dQl themselves, four Left then four Right (AziCam + 2, - 2 degrees): both undo exactly,
 // the values being multiples of 0.5, and both act after the key, so a Cartesian key still jogs
-// with the dQl from before.
+// with the dQl from before. The undo is over when the field is back to what it was before the
+// key, not merely other than the marked frame's: a frame between two of the four Right presses
+// already differs. AziCam prints rounded to the degree, so one Right short of the end (0.5
+// degree off) may print the same: there the scene, which V and v leave alone, must also be the
+// frame's before the key.
 'use strict';
 const { spawn, execFileSync } = require('child_process');
 const { parsePpm, crop, inkMask } = require('./picture');
@@ -22,6 +26,9 @@ const HELP_TITLE = 'Aide Robot';
 // 10-13 of line 3 (AziCam); line 1 in rows 4-17, line 3 in rows 547-560.
 const DQL = [77 * 8, 4, 5 * 8, 14];
 const AZICAM = [9 * 8, 547, 4 * 8, 14];
+// Rows [33, 547) of the main window, between overlay lines 1-2 (rows 4-32) and 3-4 (547-575):
+// scene only.
+const SCENE_ROWS = [33, 547];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -36,6 +43,13 @@ function grab(win) {
 
 function field(pic, f) {
   return Buffer.from(inkMask(crop(pic, ...f), [[0, f[3] - 1]])).toString('base64');
+}
+
+// Whether rows [y0, y1) of two pictures of the same size are identical.
+function sameRows(a, b, [y0, y1]) {
+  if (a.w !== b.w || a.h !== b.h) return false;
+  const s = 3 * a.w;
+  return Buffer.compare(a.rgb.subarray(y0 * s, y1 * s), b.rgb.subarray(y0 * s, y1 * s)) === 0;
 }
 
 const BACKGROUND = [0xd9, 0xf2, 0xf2];   // the scene's and the help window's clear colour
@@ -117,12 +131,13 @@ class Desktop {
   async key(name) {
     const [marker, undo, f] = name === 'V' || name === 'v' ? [['Left', 'Left', 'Left', 'Left'],
       ['Right', 'Right', 'Right', 'Right'], AZICAM] : [['V'], ['v'], DQL];
-    const before = field(this.last, f);
+    const last = this.last, before = field(last, f);
     this.type([name, ...marker]);
-    const marked = await this.until((p) => drawn(p) && field(p, f) !== before, `key ${name}: no marker`);
+    await this.until((p) => drawn(p) && field(p, f) !== before, `key ${name}: no marker`);
     this.type(undo);
-    const after = field(marked, f);
-    this.last = await this.until((p) => drawn(p) && field(p, f) !== after, `key ${name}: no undo`);
+    const undone = f === AZICAM ? (p) => field(p, f) === before && sameRows(p, last, SCENE_ROWS)
+                                : (p) => field(p, f) === before;
+    this.last = await this.until((p) => drawn(p) && undone(p), `key ${name}: no undo`);
     return this.last;
   }
 
