@@ -21,7 +21,10 @@ run('scripts_test', async ({ browser, url, refs, check }) => {
   const noise = [], caught = [];
   const measure = process.env.KVO_WEB_MEASURE === '1';
   const [k = '0', n = '1'] = process.argv.slice(4);
-  for (const s of shard(SCRIPTS, Number(k), Number(n))) {
+  // A shard past the table's end, or K N that are not numbers, would select nothing and pass.
+  const list = shard(SCRIPTS, Number(k), Number(n));
+  if (!check(list.length > 0, `shard ${k} of ${n}: ${list.length} of ${SCRIPTS.length} scripts`)) return;
+  for (const s of list) {
     const page = await open(browser, url);
     await pressAll(page, expand(s.keys));
     const pic = await shot(page);
