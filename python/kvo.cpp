@@ -16,8 +16,9 @@
 // without the GIL. A daemon thread may be inside one when Python finalises; taking the GIL back
 // then would end the thread with pthread_exit, whose forced unwinding aborts the process if it
 // meets a noexcept frame (pybind11's gil_scoped_release destructor is one). So the GIL is given
-// back through the raw C API (withoutGil), a thread that finds the interpreter finalising parks
-// for good instead (the process is about to end), and no frame of this file holds a
+// back through the raw C API (withoutGil), a thread that finds the interpreter finalising after
+// its work parks for good instead (the process is about to end; the finalising thread itself, in a
+// __del__ of the teardown, keeps the GIL throughout), and no frame of this file holds a
 // catch-all or a noexcept function around a call that can take the GIL back. Python objects held
 // by the frames here are plain pointers, or Refs that let go only while their thread holds the
 // GIL: an unwound thread leaks them rather than touch a dying interpreter.
@@ -108,9 +109,16 @@ bool finalizing()
 
 // Runs work() without the GIL and takes it back; see the top of the file. A thread that would be
 // ended on taking it back sleeps until the process ends, as CPython's own threads do from 3.14 on.
+// A thread that holds the GIL while the interpreter finalises is the finalising thread itself (a
+// __del__ or a weakref callback run by the teardown; every other thread stops as it takes the GIL
+// back): it keeps the GIL for the work and returns, for the teardown must go on.
 template <class Work>
 void withoutGil(Work &&work)
 {
+    if (finalizing()) {
+        work();
+        return;
+    }
     PyThreadState *saved = PyEval_SaveThread();
     work();
     if (finalizing())

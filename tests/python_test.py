@@ -400,6 +400,39 @@ class EndOfProcess(unittest.TestCase):
                 self.assertEqual((run.returncode, out, err), (0, "result: 42\n", ""))
 
 
+    def test_calls_from_the_teardown(self):
+        # An atexit handler, and a __del__ that runs when the interpreter has begun finalising (an
+        # object kept in builtins), call what runs without the GIL: each call returns its result
+        # and the process ends with status 0 and its output.
+        script = """if True:
+            import atexit, builtins, kvo, numpy as np
+            q = [0, 1, -2, 0, 1, 0]
+            F, Q = kvo.forward(q)[0], np.zeros((200, 6))
+            def calls(when):
+                print(when, kvo.inverse(F, q)[1], kvo.replay("x y")["count"],
+                      kvo.forward(Q)[0].shape, kvo._forward_core_seconds(Q) >= 0, flush=True)
+            class Late:
+                def __del__(self):
+                    calls("teardown")
+            HOOK
+            print("main", flush=True)
+        """
+        hooks = {"atexit": "atexit.register(calls, 'atexit')", "teardown": "builtins.late = Late()"}
+        runs = [(when, subprocess.Popen([sys.executable, "-c", script.replace("HOOK", hook)],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+                for when, hook in hooks.items()]
+        for when, run in runs:
+            with self.subTest(when=when):
+                try:
+                    out, err = run.communicate(timeout=60)
+                except subprocess.TimeoutExpired:
+                    run.kill()
+                    out, err = run.communicate()
+                    self.fail(f"still running after 60 s; its output: {out!r} {err!r}")
+                self.assertEqual((run.returncode, out, err),
+                                 (0, f"main\n{when} 0 2 (200, 4, 4) True\n", ""))
+
+
 class Import(unittest.TestCase):
     def test_without_numpy_the_error_says_where_to_get_it(self):
         session = """if True:
