@@ -83,6 +83,16 @@ run('page_test', async ({ browser, url, refs, check }) => {
   check(!(await visible(page, 'kvo-help')), 'the help window is hidden at start');
   check(!(await visible(page, 'kvo-menu')), 'the menu is hidden at start');
   check(await menu(page) === 'Aide Visu', 'the menu offers "Aide Visu" while the help is closed');
+  // The menu's frame above its entry chooses nothing; the menu stays open.
+  const mbox = await (await page.$('#kvo-menu')).boundingBox();
+  const [fx, fy] = [mbox.x + mbox.width / 2, mbox.y + 1.5];
+  const hit = await page.evaluate((x, y) => document.elementFromPoint(x, y).id, fx, fy);
+  check(hit === 'kvo-menu', `a point of the menu's frame, not of its entry (${JSON.stringify(hit)})`);
+  await page.mouse.click(fx, fy);
+  await page.evaluate(() => new Promise((r) => { let i = 0; const t = () => (++i > 5 ? r() : requestAnimationFrame(t)); t(); }));
+  check(!(await visible(page, 'kvo-help')) && await visible(page, 'kvo-menu'),
+        'a click on the menu\'s frame chooses nothing and leaves it open');
+  // A click on the menu, at its centre: its entry.
   await page.click('#kvo-menu');
   await waitShown(page, 'kvo-help');
   check(true, 'choosing it shows the help window');
@@ -96,7 +106,7 @@ run('page_test', async ({ browser, url, refs, check }) => {
   const d = sceneDifference(ref, help, 0);
   check(equalPictures(help, ref), `the help window is the desktop's, pixel for pixel (${d.differing} pixels differ)`);
   check(await menu(page) === 'Fermer Aide', 'the menu offers "Fermer Aide" while the help is open');
-  await page.click('#kvo-menu');
+  await page.click('#kvo-menu .kvo-menu-entry');
   await waitShown(page, 'kvo-help', false);
   check(true, 'choosing it again hides the help window');
   check(await menu(page) === 'Aide Visu', 'and the menu offers "Aide Visu" again');
@@ -117,7 +127,7 @@ run('page_test', async ({ browser, url, refs, check }) => {
 
   const close = async () => {
     if ((await menu(page)) !== 'Aide Visu') throw new Error('the menu does not offer the help');
-    await page.click('#kvo-menu');
+    await page.click('#kvo-menu .kvo-menu-entry');
     await waitShown(page, 'kvo-help');
     await page.click('#kvo-help-close');
   };

@@ -19,7 +19,7 @@ async function main() {
     const box = await (await page.$('#kvo-main')).boundingBox();
     await page.mouse.click(box.x + 600, box.y + 420, { button: 'right' });
     await page.waitForSelector('#kvo-menu', { visible: true });
-    await page.click('#kvo-menu');
+    await page.click('#kvo-menu .kvo-menu-entry');
     await page.waitForSelector('#kvo-help', { visible: true });
     await settle(page);
     await new Promise((r) => setTimeout(r, 200));   // the help window's single frame is drawn

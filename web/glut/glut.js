@@ -96,10 +96,11 @@ var LibraryKvoGlut = {
       el.id = 'kvo-menu';
       el.setAttribute('role', 'menu');
       el.style.display = 'none';
+      // Only a click on an entry chooses: the menu's frame around its entries (border, padding)
+      // chooses nothing, as a GLUT menu calls back only for the entry under the pointer.
       el.addEventListener('click', function(e) {
         var entries = el.querySelectorAll('.kvo-menu-entry');
         var target = e.target.closest ? e.target.closest('.kvo-menu-entry') : null;
-        if (!target && entries.length === 1) target = entries[0];
         if (!target) return;
         var item = Array.prototype.indexOf.call(entries, target) + 1;
         var id = KVOG.menuFor, menu = KVOG.menuId;
