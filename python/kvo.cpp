@@ -248,12 +248,13 @@ struct Values {
     double local[LOCAL_VALUES];
 };
 
-// One number of a list; 0, or -1 when item is not a number.
-int itemValue(PyObject *item, double *x)
+// A float or an int (their subclasses too: the value stored is read, never their __float__) into
+// *x, running no code of the item's own; false for any other item.
+bool plainValue(PyObject *item, double *x)
 {
     if (PyFloat_Check(item)) {
         *x = PyFloat_AS_DOUBLE(item);
-        return 0;
+        return true;
     }
     if (PyLong_Check(item)) {
         *x = PyLong_AsDouble(item);   // too large for a double: OverflowError
@@ -261,8 +262,15 @@ int itemValue(PyObject *item, double *x)
             PyErr_Clear();
             *x = copysign(INFINITY, _PyLong_Sign(item));   // refused as not finite
         }
-        return 0;
+        return true;
     }
+    return false;
+}
+
+// One number of a list; 0, or -1 when item is not a number.
+int itemValue(PyObject *item, double *x)
+{
+    if (plainValue(item, x)) return 0;
     if (PyUnicode_Check(item) || PyBytes_Check(item) || PyByteArray_Check(item) ||
         PyComplex_Check(item) || !PyNumber_Check(item))
         return -1;
@@ -298,6 +306,36 @@ bool notNumbers(PyObject *obj, const char *what, const char *wanted)
     return false;
 }
 
+enum Flat { FLAT_READ, FLAT_REFUSED, FLAT_NESTED, FLAT_RUNS_CODE };
+
+// The items of seq, a list or a tuple of at most LOCAL_VALUES numbers, into v; FLAT_NESTED for a
+// sequence that is not that (NumPy reads it). A list's items are borrowed from its storage, which
+// any code run meanwhile could free (an item's __float__ that empties the list): from a list only
+// plain values are read, FLAT_RUNS_CODE at the first other item. A tuple's items live as long as
+// the tuple, whatever their __float__ does. obj is the argument, for the message.
+Flat flatValues(Values *v, PyObject *seq, int maxNd, PyObject *obj, const char *what,
+                const char *wanted)
+{
+    PyObject **items = PySequence_Fast_ITEMS(seq);
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq);
+    if (maxNd < 1 || n > LOCAL_VALUES ||
+        (n > 0 &&
+         (PyList_Check(items[0]) || PyTuple_Check(items[0]) || api().PyArray_Check_(items[0]))))
+        return FLAT_NESTED;
+    const bool list = PyList_Check(seq);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        if (list ? plainValue(items[i], &v->local[i]) : itemValue(items[i], &v->local[i]) == 0)
+            continue;
+        if (list) return FLAT_RUNS_CODE;
+        notNumbers(obj, what, wanted);
+        return FLAT_REFUSED;
+    }
+    v->x = v->local;
+    v->n = v->dims[0] = n;
+    v->nd = 1;
+    return FLAT_READ;
+}
+
 // Reads obj into v: numbers only (TypeError otherwise), at most maxNd dimensions (ValueError
 // otherwise). Finiteness and counts are the caller's to check.
 bool readValues(Values *v, PyObject *obj, int maxNd, const char *what, const char *wanted)
@@ -318,18 +356,13 @@ bool readValues(Values *v, PyObject *obj, int maxNd, const char *what, const cha
         v->n = 1;
         return true;
     } else if (PyList_Check(obj) || PyTuple_Check(obj)) {
-        PyObject **items = PySequence_Fast_ITEMS(obj);
-        const Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
-        if (maxNd >= 1 && n <= LOCAL_VALUES &&
-            (n == 0 ||
-             !(PyList_Check(items[0]) || PyTuple_Check(items[0]) || a.PyArray_Check_(items[0])))) {
-            for (Py_ssize_t i = 0; i < n; ++i)
-                if (itemValue(items[i], &v->local[i])) return notNumbers(obj, what, wanted);
-            v->x = v->local;
-            v->n = v->dims[0] = n;
-            v->nd = 1;
-            return true;
+        Flat read = flatValues(v, obj, maxNd, obj, what, wanted);
+        if (read == FLAT_RUNS_CODE) {
+            Ref items(PySequence_Tuple(obj));   // the list's items as they are, held here
+            if (!items) return false;
+            read = flatValues(v, items.get(), maxNd, obj, what, wanted);
         }
+        if (read != FLAT_NESTED) return read == FLAT_READ;
     } else if (PyUnicode_Check(obj) || PyBytes_Check(obj)) {
         return notNumbers(obj, what, wanted);
     }
@@ -379,12 +412,11 @@ bool finite(const Values &v, const char *what, bool rows = false)
     return true;
 }
 
-// A flat sequence of lo to hi finite numbers into dst; returns how many, or -1.
-Py_ssize_t values(double *dst, PyObject *obj, const char *what, Py_ssize_t lo, Py_ssize_t hi,
-                  const char *wanted)
+// The values v read from obj, a flat sequence of lo to hi finite numbers, into dst; returns how
+// many, or -1.
+Py_ssize_t countedValues(double *dst, const Values &v, PyObject *obj, const char *what,
+                         Py_ssize_t lo, Py_ssize_t hi, const char *wanted)
 {
-    Values v;
-    if (!readValues(&v, obj, 1, what, wanted)) return -1;
     if (v.nd != 1 || v.n < lo || v.n > hi) {
         bad(std::string(what) + ": expected " + wanted + ", got " + given(v, obj));
         return -1;
@@ -392,6 +424,15 @@ Py_ssize_t values(double *dst, PyObject *obj, const char *what, Py_ssize_t lo, P
     if (!finite(v, what)) return -1;
     memcpy(dst, v.x, v.n * sizeof(double));
     return v.n;
+}
+
+// A flat sequence of lo to hi finite numbers into dst; returns how many, or -1.
+Py_ssize_t values(double *dst, PyObject *obj, const char *what, Py_ssize_t lo, Py_ssize_t hi,
+                  const char *wanted)
+{
+    Values v;
+    return readValues(&v, obj, 1, what, wanted) ? countedValues(dst, v, obj, what, lo, hi, wanted)
+                                                : -1;
 }
 
 // One number; TypeError for anything else.
@@ -677,7 +718,7 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         if (!readValues(&d, a[7], 1, "dq_max", wanted)) return nullptr;
         if (d.nd == 0)
             for (double &x : dqMax) x = d.x[0];
-        else if (values(dqMax, a[7], "dq_max", JOINTS, JOINTS, wanted) < 0)
+        else if (countedValues(dqMax, d, a[7], "dq_max", JOINTS, JOINTS, wanted) < 0)
             return nullptr;
     }
     for (int k = 0; k < JOINTS; ++k)

@@ -374,6 +374,59 @@ class Refusals(unittest.TestCase):
         # Still alive, and the module still answers.
         self.assertEqual(kvo.forward([0] * 6)[0][3].tolist(), [0, 0, 0, 1])
 
+    def test_an_item_whose_float_empties_its_list(self):
+        # A list item whose __float__ empties the list, lets other objects take the memory of its
+        # storage and refills it: each function that takes a list gives what the list held when
+        # called, or a TypeError or ValueError. Run in a process of its own, so that a crash fails
+        # the test.
+        script = """if True:
+            import kvo, numpy as np
+            keep = []
+            class Shifty:
+                def __init__(self, value, home):
+                    self.value, self.home = value, home
+                def __float__(self):
+                    self.home.clear()
+                    for n in range(8, 200, 8):
+                        keep.extend(bytes([0x41]) * n for _ in range(50))
+                    self.home.extend([1.0] * 6)
+                    return self.value
+            def shifty(values):
+                home = list(values)
+                home[2] = Shifty(home[2], home)
+                return home
+            def plain(r):
+                if isinstance(r, (tuple, list)):
+                    return [plain(x) for x in r]
+                return r.tolist() if isinstance(r, np.ndarray) else r
+            q, axe = [0.1, 1.0, -2.0, 0.2, 1.0, 0.3], [0.0, 60.0, -120.0, 5.0, 60.0, 0.0]
+            F = kvo.forward([0.1, 1.2, -2.0, 0.2, 1.0, 0.3])[0]
+            calls = {
+                "forward": (kvo.forward, q),
+                "tool": (kvo.tool, q),
+                "inverse q0": (lambda L: kvo.inverse(F, L), q),
+                "inverse dq_max": (lambda L: kvo.inverse(F, q, dq_max=L), [0.01, 0.02, 0.03] * 2),
+                "jog": (lambda L: kvo.jog(L, "y"), axe),
+                "explain": (kvo.explain, axe),
+                "replay start": (lambda L: kvo.replay("x y", start=L), axe),
+            }
+            for name, (call, values) in calls.items():
+                want = plain(call(values))
+                for _ in range(3):
+                    try:
+                        got = "the same" if plain(call(shifty(values))) == want else "another"
+                    except (TypeError, ValueError) as e:
+                        got = type(e).__name__
+                    print(name, got, flush=True)
+        """
+        run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                             timeout=120)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        for line in run.stdout.splitlines():
+            with self.subTest(line=line):
+                self.assertTrue(line.endswith((" the same", " TypeError", " ValueError")))
+        self.assertEqual(len(run.stdout.splitlines()), 7 * 3)
+
 
 class EndOfProcess(unittest.TestCase):
     def test_a_daemon_thread_inside_kvo_at_exit(self):
