@@ -431,15 +431,20 @@ class Refusals(unittest.TestCase):
 class EndOfProcess(unittest.TestCase):
     def test_a_daemon_thread_inside_kvo_at_exit(self):
         # Python finalises while a daemon thread is inside a call that gave the GIL up (or about
-        # to take it back): the process still ends with status 0 and its output.
+        # to take it back): the process still ends with status 0 and its output. The main thread
+        # goes on only once the daemon is at its first call (on a busy machine it may not have
+        # run at all by then), then leaves it a moment to be inside.
         script = """if True:
             import threading, time, kvo, numpy as np
             far = kvo.forward([0] * 6)[0]
             far[:3, 3] = [0, 3, 1.5]  # out of reach: the solver runs its whole budget
             Q = np.zeros((20000, 6))
+            calling = threading.Event()
             def bg():
+                calling.set()
                 while True: CALL
             threading.Thread(target=bg, daemon=True).start()
+            if not calling.wait(30): raise SystemExit("the daemon thread did not start")
             time.sleep(0.2); print("result: 42")
         """
         calls = ["kvo.jog([0, 60, -120, 0, 60, 0], 'y')", "kvo.replay('x y 2 + + - z Escape x')",
