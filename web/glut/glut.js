@@ -17,11 +17,25 @@ var LibraryKvoGlut = {
     menuFor: null,     // the window whose menu is open
     menuId: 0,
 
-    // Every call into the program: nothing once it has ended; its exit ends the page's part.
-    call: function(f) {
+    // Keys by KeyboardEvent.key: GLUT's special-key codes, and the named keys that GLUT reports
+    // as characters. Looked up per key press, so built once.
+    specialKeys: {
+      ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103,
+      PageUp: 104, PageDown: 105, Home: 106, End: 107, Insert: 108
+    },
+    namedKeys: {Escape: 27, Delete: 127, Backspace: 8, Enter: 13},
+    // Windows-1252's 0x80-0x9F as Unicode characters (the undefined bytes as themselves).
+    high: '\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039' +
+          '\u0152\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014' +
+          '\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178',
+    SPECIAL: 0x100,    // keyOf's flag for a special key
+
+    // Every call into the program, f(a1, ... a5) with its arguments passed along rather than
+    // closed over (no closure per event): nothing once it has ended; its exit ends the page's part.
+    call: function(f, a1, a2, a3, a4, a5) {
       if (KVOG.ended) return;
       try {
-        f();
+        f(a1, a2, a3, a4, a5);
       } catch (e) {
         if (e instanceof ExitStatus || e === 'unwind') return;
         throw e;
@@ -51,27 +65,20 @@ var LibraryKvoGlut = {
       if (ch.length !== 1) return -1;
       var u = ch.charCodeAt(0);
       if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
-      var high = '\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039' +
-                 '\u0152\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014' +
-                 '\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178';
-      var k = high.indexOf(ch);
+      var k = KVOG.high.indexOf(ch);
       return k < 0 ? -1 : 0x80 + k;
     },
 
-    // [special, code] for a key event as GLUT reports it, or null for keys it leaves alone.
+    // A key event as GLUT reports it: the character's byte, SPECIAL + the special key's code,
+    // or -1 for keys it leaves alone.
     keyOf: function(e) {
       // The browser's shortcuts stay the browser's; AltGr (Ctrl+Alt on some systems) types.
       var altGr = e.getModifierState && e.getModifierState('AltGraph');
-      if ((e.ctrlKey || e.altKey || e.metaKey) && !altGr) return null;
-      var special = {
-        ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103,
-        PageUp: 104, PageDown: 105, Home: 106, End: 107, Insert: 108
-      };
-      if (special.hasOwnProperty(e.key)) return [true, special[e.key]];
-      var named = {Escape: 27, Delete: 127, Backspace: 8, Enter: 13};
-      if (named.hasOwnProperty(e.key)) return [false, named[e.key]];
+      if ((e.ctrlKey || e.altKey || e.metaKey) && !altGr) return -1;
+      if (KVOG.specialKeys.hasOwnProperty(e.key)) return KVOG.SPECIAL + KVOG.specialKeys[e.key];
+      if (KVOG.namedKeys.hasOwnProperty(e.key)) return KVOG.namedKeys[e.key];
       var b = KVOG.byteOf(e.key);
-      return b > 0 ? [false, b] : null;
+      return b > 0 ? b : -1;
     },
 
     // The pointer in the canvas's pixels, origin top left, as GLUT gives it.
@@ -106,7 +113,7 @@ var LibraryKvoGlut = {
         var id = KVOG.menuFor, menu = KVOG.menuId;
         KVOG.closeMenu();
         if (KVOG.wins[id]) KVOG.wins[id].canvas.focus({preventScroll: true});
-        KVOG.call(function() { _kvoglutMenu(id, menu, item); });
+        KVOG.call(_kvoglutMenu, id, menu, item);
       });
       el.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       // The focus stays on the canvas the menu was opened from, as the window keeps it.
@@ -142,6 +149,12 @@ var LibraryKvoGlut = {
       KVOG.menuFor = null;
     },
 
+    // The animation frame's callback, one function for every frame.
+    onFrame: function() {
+      KVOG.frame = 0;
+      KVOG.call(_kvoglutFrame);
+    },
+
     listen: function(id, canvas) {
       canvas.addEventListener('keydown', function(e) {
         if (KVOG.ended) return;
@@ -150,13 +163,11 @@ var LibraryKvoGlut = {
           return;
         }
         var key = KVOG.keyOf(e);
-        if (!key) return;
+        if (key < 0) return;
         e.preventDefault();
-        var p = KVOG.wins[id] ? KVOG.wins[id].pointer : [0, 0];
-        KVOG.call(function() {
-          if (key[0]) _kvoglutSpecial(id, key[1], p[0], p[1]);
-          else _kvoglutKeyboard(id, key[1], p[0], p[1]);
-        });
+        var w = KVOG.wins[id], x = w ? w.pointer[0] : 0, y = w ? w.pointer[1] : 0;
+        if (key & KVOG.SPECIAL) KVOG.call(_kvoglutSpecial, id, key - KVOG.SPECIAL, x, y);
+        else KVOG.call(_kvoglutKeyboard, id, key, x, y);
       });
       // Keys carry the pointer's last place in the canvas, (0, 0) before it has been there.
       canvas.addEventListener('mousemove', function(e) {
@@ -166,11 +177,11 @@ var LibraryKvoGlut = {
         canvas.focus({preventScroll: true});
         var p = KVOG.at(canvas, e);
         if (KVOG.wins[id]) KVOG.wins[id].pointer = p;
-        if (e.button <= 2) KVOG.call(function() { _kvoglutMouse(id, e.button, 0, p[0], p[1]); });
+        if (e.button <= 2) KVOG.call(_kvoglutMouse, id, e.button, 0, p[0], p[1]);
       });
       canvas.addEventListener('mouseup', function(e) {
         var p = KVOG.at(canvas, e);
-        if (e.button <= 2) KVOG.call(function() { _kvoglutMouse(id, e.button, 1, p[0], p[1]); });
+        if (e.button <= 2) KVOG.call(_kvoglutMouse, id, e.button, 1, p[0], p[1]);
       });
       canvas.addEventListener('contextmenu', function(e) {
         e.preventDefault();
@@ -201,7 +212,7 @@ var LibraryKvoGlut = {
     close.title = 'Fermer';
     close.setAttribute('aria-label', 'Fermer');
     close.textContent = '\u00D7';
-    close.addEventListener('click', function() { KVOG.call(function() { _kvoglutClose(id); }); });
+    close.addEventListener('click', function() { KVOG.call(_kvoglutClose, id); });
     caption.appendChild(label);
     caption.appendChild(close);
     var canvas = document.createElement('canvas');
@@ -246,10 +257,7 @@ var LibraryKvoGlut = {
 
   kvoglutPageRequestFrame: function() {
     if (KVOG.frame || KVOG.ended) return;
-    KVOG.frame = requestAnimationFrame(function() {
-      KVOG.frame = 0;
-      KVOG.call(function() { _kvoglutFrame(); });
-    });
+    KVOG.frame = requestAnimationFrame(KVOG.onFrame);
   },
 
   kvoglutPageSwapped: function(id) {
