@@ -8,12 +8,15 @@ var LibraryKvoGL = {
     ctx: {},
     capacity: 16384 * 32,   // bytes: web/gl/gl.cpp's batch, 16384 vertices of 8 floats
 
-    // A WebGL context on canvas for handle; false when the page has no WebGL.
+    // A WebGL context on canvas for handle, WebGL 2 where the browser has it, else WebGL 1;
+    // false when the page has neither. The shaders are GLSL ES 1.00, which both run.
     attach: function(handle, canvas) {
-      var gl = canvas.getContext('webgl', {
+      var attributes = {
         alpha: false, antialias: false, depth: true, stencil: false,
         preserveDrawingBuffer: true, premultipliedAlpha: false
-      });
+      };
+      var gl = canvas.getContext('webgl2', attributes), webgl2 = !!gl;
+      if (!gl) gl = canvas.getContext('webgl', attributes);
       if (!gl) return false;
       function shader(type, text) {
         var s = gl.createShader(type);
@@ -41,7 +44,7 @@ var LibraryKvoGL = {
       gl.vertexAttribPointer(1, 4, gl.FLOAT, false, 32, 16);
       gl.disable(gl.DITHER);   // GL's 8-bit framebuffers are not dithered either
       KVOGL.ctx[handle] = {
-        gl: gl, modes: [gl.TRIANGLES, gl.LINES, gl.POINTS],
+        gl: gl, webgl2: webgl2, modes: [gl.TRIANGLES, gl.LINES, gl.POINTS],
         x: 0, y: 0, w: canvas.width, h: canvas.height, depth: 0, cull: 0
       };
       return true;
@@ -84,8 +87,11 @@ var LibraryKvoGL = {
       if (cullFace) gl.enable(gl.CULL_FACE); else gl.disable(gl.CULL_FACE);
       c.cull = cullFace;
     }
+    // The batch straight from the heap: WebGL 2 takes an offset and a length into HEAPF32 (in
+    // floats); WebGL 1 only a view, made per batch.
     var first = vertices >> 2;
-    gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPF32.subarray(first, first + count * 8));
+    if (c.webgl2) gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPF32, first, count * 8);
+    else gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPF32.subarray(first, first + count * 8));
     gl.drawArrays(c.modes[prim], 0, count);
   },
 
