@@ -13,7 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-enum { WINDOW_MAX = 8, MENU_MAX = 8, MENU_ENTRY_MAX = 16, BUTTON_COUNT = 3 };
+enum { WINDOW_MAX = 8, MENU_MAX = 8, MENU_ENTRY_MAX = 16, LABEL_SIZE = 64, BUTTON_COUNT = 3 };
 
 struct Window {
     int id;   // 0: slot free
@@ -28,11 +28,13 @@ struct Window {
     int needReshape, needDisplay;
 };
 
+// The menus' only copy: the page reads the labels from here when it shows a menu.
 struct Menu {
     int id;
     void (*select)(int);
     int count;
     int value[MENU_ENTRY_MAX];
+    char label[MENU_ENTRY_MAX][LABEL_SIZE];   // Windows-1252, zero-ended, cut to LABEL_SIZE - 1
 };
 
 static Window windows[WINDOW_MAX];
@@ -46,8 +48,7 @@ int kvoglutPageCreateWindow(int id, const char *title, int width, int height);
 void kvoglutPageDestroyWindow(int id);
 void kvoglutPageRequestFrame(void);
 void kvoglutPageSwapped(int id);
-void kvoglutPageMenuEntry(int menu, int item, const char *label);   // item from 1; add or change
-void kvoglutPageAttachMenu(int window, int button, int menu);
+void kvoglutPageMenuChanged(int menu, int item);   // item from 1: added or relabelled
 }
 
 static Window *findWindow(int id)
@@ -210,8 +211,10 @@ void glutAddMenuEntry(const char *label, int value)
 {
     Menu *m = findMenu(currentMenu);
     if (!m || m->count == MENU_ENTRY_MAX) return;
-    m->value[m->count++] = value;
-    kvoglutPageMenuEntry(m->id, m->count, label);
+    m->value[m->count] = value;
+    snprintf(m->label[m->count], LABEL_SIZE, "%s", label);
+    ++m->count;
+    kvoglutPageMenuChanged(m->id, m->count);
 }
 
 void glutChangeToMenuEntry(int item, const char *label, int value)
@@ -219,7 +222,8 @@ void glutChangeToMenuEntry(int item, const char *label, int value)
     Menu *m = findMenu(currentMenu);
     if (!m || item < 1 || item > m->count) return;
     m->value[item - 1] = value;
-    kvoglutPageMenuEntry(m->id, item, label);
+    snprintf(m->label[item - 1], LABEL_SIZE, "%s", label);
+    kvoglutPageMenuChanged(m->id, item);
 }
 
 void glutAttachMenu(int button)
@@ -227,7 +231,6 @@ void glutAttachMenu(int button)
     Window *w = needWindow("glutAttachMenu");
     if (!w || button < 0 || button >= BUTTON_COUNT || !findMenu(currentMenu)) return;
     w->menu[button] = currentMenu;
-    kvoglutPageAttachMenu(w->id, button, currentMenu);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,6 +299,26 @@ EMSCRIPTEN_KEEPALIVE void kvoglutMenu(int id, int menu, int item)
     currentMenu = m->id;
     m->select(m->value[item - 1]);
     kvoglFlush();
+}
+
+// The menu attached to a window's button, 0 for none.
+EMSCRIPTEN_KEEPALIVE int kvoglutMenuAttached(int id, int button)
+{
+    Window *w = findWindow(id);
+    return w && button >= 0 && button < BUTTON_COUNT ? w->menu[button] : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int kvoglutMenuCount(int menu)
+{
+    Menu *m = findMenu(menu);
+    return m ? m->count : 0;
+}
+
+// An entry's label (item from 1), "" for none.
+EMSCRIPTEN_KEEPALIVE const char *kvoglutMenuLabel(int menu, int item)
+{
+    Menu *m = findMenu(menu);
+    return m && item >= 1 && item <= m->count ? m->label[item - 1] : "";
 }
 
 // The window's close control: freeglut's default action, the end of the program.

@@ -9,8 +9,7 @@ var LibraryKvoGlut = {
   $KVOG__deps: ['$KVOGL'],
   $KVOG__postset: "Module['kvoEnd'] = function() { KVOG.end(); };",
   $KVOG: {
-    wins: {},          // GLUT id -> {canvas, panel, menus: [menu id per button]}
-    menus: {},         // menu id -> [labels]
+    wins: {},          // GLUT id -> {canvas, panel, pointer}; menus and labels are glut.cpp's
     firstId: 0,
     frame: 0,          // pending animation frame
     ended: false,
@@ -128,13 +127,13 @@ var LibraryKvoGlut = {
     openMenu: function(id, menu, e) {
       var el = KVOG.menuElement();
       el.textContent = '';
-      (KVOG.menus[menu] || []).forEach(function(label) {
+      for (var item = 1, n = _kvoglutMenuCount(menu); item <= n; ++item) {
         var entry = document.createElement('div');
         entry.className = 'kvo-menu-entry';
         entry.setAttribute('role', 'menuitem');
-        entry.textContent = label;
+        entry.textContent = KVOG.text(_kvoglutMenuLabel(menu, item));
         el.appendChild(entry);
-      });
+      }
       el.style.position = 'absolute';
       el.style.left = (e.pageX) + 'px';
       el.style.top = (e.pageY) + 'px';
@@ -185,9 +184,8 @@ var LibraryKvoGlut = {
       });
       canvas.addEventListener('contextmenu', function(e) {
         e.preventDefault();
-        var w = KVOG.wins[id];
-        if (KVOG.ended || !w || !w.menus[2]) return;
-        KVOG.openMenu(id, w.menus[2], e);
+        var menu = KVOG.ended || !KVOG.wins[id] ? 0 : _kvoglutMenuAttached(id, 2);
+        if (menu) KVOG.openMenu(id, menu, e);
       });
     }
   },
@@ -234,7 +232,7 @@ var LibraryKvoGlut = {
       }
       return 0;
     }
-    KVOG.wins[id] = {canvas: canvas, panel: panel, menus: [0, 0, 0], pointer: [0, 0]};
+    KVOG.wins[id] = {canvas: canvas, panel: panel, pointer: [0, 0]};
     KVOG.listen(id, canvas);
     if (first) {
       KVOG.firstId = id;
@@ -264,19 +262,11 @@ var LibraryKvoGlut = {
     if (id === KVOG.firstId) window.kvoFrames = (window.kvoFrames || 0) + 1;
   },
 
-  kvoglutPageMenuEntry: function(menu, item, label) {
-    var labels = KVOG.menus[menu] || (KVOG.menus[menu] = []);
-    labels[item - 1] = KVOG.text(label);
-    // An open menu shows the change at once.
-    if (KVOG.menuFor !== null && KVOG.menuId === menu) {
-      var entries = document.querySelectorAll('#kvo-menu .kvo-menu-entry');
-      if (entries[item - 1]) entries[item - 1].textContent = labels[item - 1];
-    }
-  },
-
-  kvoglutPageAttachMenu: function(id, button, menu) {
-    var w = KVOG.wins[id];
-    if (w) w.menus[button] = menu;
+  // An open menu shows a relabelled entry at once; a closed one reads its labels when shown.
+  kvoglutPageMenuChanged: function(menu, item) {
+    if (KVOG.menuFor === null || KVOG.menuId !== menu) return;
+    var entries = document.querySelectorAll('#kvo-menu .kvo-menu-entry');
+    if (entries[item - 1]) entries[item - 1].textContent = KVOG.text(_kvoglutMenuLabel(menu, item));
   }
 };
 
