@@ -48,18 +48,24 @@ def load_script():
     return types.SimpleNamespace(**runpy.run_path(SCRIPT, run_name="elbow_plot"))
 
 
+def check_picture_script(test, script, name):
+    """The script writes the PNG NAME, the one in docs/ is a PNG, and the page shows it."""
+    png = b"\x89PNG\r\n\x1a\n"
+    with tempfile.TemporaryDirectory() as out:
+        env = dict(os.environ, MPLBACKEND="Agg", MPLCONFIGDIR=out)
+        subprocess.run([sys.executable, script, out], check=True, env=env,
+                       stdout=subprocess.DEVNULL)
+        with open(os.path.join(out, name), "rb") as f:
+            test.assertEqual(f.read(8), png)
+    with open(os.path.join(SOURCE, "docs", name), "rb") as f:
+        test.assertEqual(f.read(8), png)
+    with open(PAGE, encoding="utf-8") as f:
+        test.assertIn(f"]({name})", f.read())
+
+
 class Plot(unittest.TestCase):
     def test_the_script_writes_the_picture(self):
-        with tempfile.TemporaryDirectory() as out:
-            env = dict(os.environ, MPLBACKEND="Agg", MPLCONFIGDIR=out)
-            subprocess.run([sys.executable, SCRIPT, out], check=True, env=env,
-                           stdout=subprocess.DEVNULL)
-            with open(os.path.join(out, "elbow-trace.png"), "rb") as f:
-                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
-        with open(os.path.join(SOURCE, "docs", "elbow-trace.png"), "rb") as f:
-            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
-        with open(PAGE, encoding="utf-8") as f:
-            self.assertIn("](elbow-trace.png)", f.read())
+        check_picture_script(self, SCRIPT, "elbow-trace.png")
 
     def test_the_plotted_numbers_are_the_trace(self):
         plot = load_script()
@@ -86,16 +92,7 @@ class Plot(unittest.TestCase):
 
 class Map(unittest.TestCase):
     def test_the_script_writes_the_picture(self):
-        with tempfile.TemporaryDirectory() as out:
-            env = dict(os.environ, MPLBACKEND="Agg", MPLCONFIGDIR=out)
-            subprocess.run([sys.executable, MAP_SCRIPT, out], check=True, env=env,
-                           stdout=subprocess.DEVNULL)
-            with open(os.path.join(out, "manipulability-map.png"), "rb") as f:
-                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
-        with open(os.path.join(SOURCE, "docs", "manipulability-map.png"), "rb") as f:
-            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
-        with open(PAGE, encoding="utf-8") as f:
-            self.assertIn("](manipulability-map.png)", f.read())
+        check_picture_script(self, MAP_SCRIPT, "manipulability-map.png")
 
     def test_the_mapped_numbers_are_the_records(self):
         import kvo
