@@ -149,7 +149,9 @@ class Desktop {
   // Opens the help window with the right-button menu and returns its picture once its first and
   // last lines are drawn.
   async openHelp() {
-    xdotool('mousemove', '360', '288', 'click', '3', 'mousemove', '380', '300', 'click', '1');
+    // The menu pops up at the pointer: below and right of where the help window will stand
+    // (420x335 at 0, 0), so that a popup not yet unmapped cannot show in the help window's grab.
+    xdotool('mousemove', '560', '420', 'click', '3', 'mousemove', '580', '432', 'click', '1');
     const help = await this.window(HELP_TITLE);
     xdotool('windowmove', '--sync', help, '0', '0');
     // Help lines 1 and 21 (at y = H - 15 and H - 315), and the first row, off the screen before
