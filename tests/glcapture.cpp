@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/glcapture.h"
 
+#include "tests/axislights.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <math.h>
@@ -85,7 +87,7 @@ static Fb captureOnce(const std::function<void()> &draw)
     return fb;
 }
 
-// Lights 0-2 along sign * x, y, z in red, green and blue; white diffuse material, nothing else.
+// The axis lights (tests/axislights.h) on a white diffuse material, nothing else.
 static void normalLights(float sign)
 {
     const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
@@ -98,20 +100,7 @@ static void normalLights(float sign)
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();   // directions in eye coordinates: the object's, under a uniform scale
-    for (int i = 0; i < 3; ++i) {
-        float pos[4] = {0, 0, 0, 0}, colour[4] = {0, 0, 0, 1};
-        pos[i] = sign;
-        colour[i] = 1;
-        glEnable(GL_LIGHT0 + i);
-        glLightfv(GL_LIGHT0 + i, GL_POSITION, pos);
-        glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, colour);
-        glLightfv(GL_LIGHT0 + i, GL_AMBIENT, black);
-        glLightfv(GL_LIGHT0 + i, GL_SPECULAR, black);
-    }
-    glPopMatrix();
+    placeAxisLights(sign);
 }
 
 Fb capture(const std::function<void()> &draw, bool normals)

@@ -29,7 +29,8 @@ set(webgl_test_sources ${PROJECT_SOURCE_DIR}/web/gl/gl.cpp ${PROJECT_SOURCE_DIR}
                        ${PROJECT_SOURCE_DIR}/web/glut/font.cpp
                        ${CMAKE_CURRENT_SOURCE_DIR}/webgl/gl_test.cpp)
 file(GLOB webgl_test_headers ${PROJECT_SOURCE_DIR}/web/include/GL/*.h ${PROJECT_SOURCE_DIR}/web/gl/*.h
-     ${PROJECT_SOURCE_DIR}/web/gl/*.inc ${CMAKE_CURRENT_SOURCE_DIR}/webgl/*.h)
+     ${PROJECT_SOURCE_DIR}/web/gl/*.inc ${CMAKE_CURRENT_SOURCE_DIR}/webgl/*.h
+     ${CMAKE_CURRENT_SOURCE_DIR}/axislights.h)
 set(webgl_test_js ${CMAKE_CURRENT_BINARY_DIR}/webgl_test.js)
 # emcc's tools run under node, which must find Debian's JS modules (acorn).
 add_custom_command(

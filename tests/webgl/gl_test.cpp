@@ -8,6 +8,7 @@
 // written by tests/webgl/reference.cpp); then display lists, primitive splitting, bitmaps, and
 // that a frame drawn from compiled lists allocates nothing.
 // Usage: node webgl_test.js REFERENCE
+#include "tests/axislights.h"
 #include "tests/webgl/cases.h"
 #include "web/gl/kvogl.h"
 
@@ -321,8 +322,8 @@ static void testMatrixStacks()
     glLoadIdentity();
 }
 
-// Lights along +-x, +-y, +-z whose colours are the normal's parts, as tests/glcapture.cpp has
-// them, with the colour material standing in for its white material.
+// The axis lights (tests/axislights.h), with the colour material standing in for the white
+// material that tests/glcapture.cpp sets.
 static void normalLights(float sign)
 {
     const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
@@ -331,19 +332,7 @@ static void normalLights(float sign)
     glEnable(GL_COLOR_MATERIAL);
     glColor3fv(white);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-    glPushMatrix();
-    glLoadIdentity();
-    for (int i = 0; i < 3; ++i) {
-        float pos[4] = {0, 0, 0, 0}, colour[4] = {0, 0, 0, 1};
-        pos[i] = sign;
-        colour[i] = 1;
-        glEnable(GL_LIGHT0 + i);
-        glLightfv(GL_LIGHT0 + i, GL_POSITION, pos);
-        glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, colour);
-        glLightfv(GL_LIGHT0 + i, GL_AMBIENT, black);
-        glLightfv(GL_LIGHT0 + i, GL_SPECULAR, black);
-    }
-    glPopMatrix();
+    placeAxisLights(sign);
 }
 
 static void objectView()
