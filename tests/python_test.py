@@ -292,7 +292,7 @@ class Refusals(unittest.TestCase):
         table = [
             (kvo.forward, ([1, 2],), {}, r"^q: expected the 6 joint values in radians, got 2 values$"),
             (kvo.forward, ([[0] * 5],), {}, r"^q: .* N x 6 array of them, got an array of shape \(1, 5\)$"),
-            (kvo.forward, (np.zeros((2, 1, 6)),), {}, r"^q: .* got an array of shape \(2, 1, 6\)$"),
+            (kvo.forward, (np.zeros((2, 6, 1)),), {}, r"^q: .* got an array of shape \(2, 6, 1\)$"),
             (kvo.tool, (np.zeros(7),), {}, r"^q: .* got 7 values$"),
             (kvo.forward, ([0, 0, 0, 0, 0, nan],), {}, r"^q\[5\] is nan: every value must be a finite number$"),
             (kvo.forward, ([0, -inf, 0, 0, 0, 0],), {}, r"^q\[1\] is -inf"),
