@@ -3,16 +3,16 @@
 # radians unless the name ends in _deg. Installed beside the module.
 from typing import Any, Literal, Sequence, overload
 
-import numpy as np
-import numpy.typing as npt
+import numpy as _np
+import numpy.typing as _npt
 
 __all__ = ["forward", "tool", "frames", "joints", "inverse", "jog", "explain", "replay",
            "TOOL_FRAME"]
 
-_Array = npt.NDArray[np.float64]
-_Codes = npt.NDArray[np.int32]
-_Values = npt.ArrayLike  # numbers: a list, a tuple, an ndarray
-_Frame = npt.ArrayLike  # a 4x4 frame, or an array of them (..., 4, 4)
+_Array = _npt.NDArray[_np.float64]
+_Codes = _npt.NDArray[_np.int32]
+_Values = _npt.ArrayLike  # numbers: a list, a tuple, an ndarray
+_Frame = _npt.ArrayLike  # a 4x4 frame, or an array of them (..., 4, 4)
 
 __version__: str
 TOOL_FRAME: _Array

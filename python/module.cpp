@@ -56,6 +56,27 @@ void addFunctions(py::module_ &m, PyMethodDef *table)
         if (f->ml_name[0] != '_') py::list(m.attr("__all__")).append(f->ml_name);
 }
 
+// dir(kvo), which completion reads: the module's names but the internal ones (one underscore
+// first, as _forward_core_seconds, which only the benchmark calls).
+PyObject *moduleDir(PyObject *module, PyObject *)
+{
+    PyObject *names = PyModule_GetDict(module);   // borrowed
+    Ref shown(PyList_New(0));
+    if (!names || !shown) return nullptr;
+    PyObject *key, *value;
+    Py_ssize_t at = 0;
+    while (PyDict_Next(names, &at, &key, &value)) {
+        const char *name = PyUnicode_Check(key) ? PyUnicode_AsUTF8(key) : nullptr;
+        if (!name) return nullptr;
+        if (name[0] == '_' && name[1] != '_') continue;
+        if (PyList_Append(shown.get(), key) != 0) return nullptr;
+    }
+    return PyList_Sort(shown.get()) == 0 ? shown.release() : nullptr;
+}
+
+PyMethodDef kModuleMethods[] = {{"__dir__", moduleDir, METH_NOARGS, nullptr},
+                                {nullptr, nullptr, 0, nullptr}};
+
 }   // namespace
 
 PYBIND11_MODULE(kvo, m)
@@ -67,6 +88,7 @@ PYBIND11_MODULE(kvo, m)
     addFunctions(m, forwardMethods());
     addFunctions(m, solveMethods());
     addFunctions(m, recordMethods());
+    if (PyModule_AddFunctions(m.ptr(), kModuleMethods) != 0) throw py::error_already_set();
 
     double t[16];
     putFrame(t, startState().toolFrame);
