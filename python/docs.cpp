@@ -42,10 +42,10 @@ TypeError; a wrong shape, a number that is not finite, an unknown key raises
 ValueError; no call ends the process.)";
 
 const char kForwardDoc[] =
-    R"(forward($module, /, q, jacobian='flange', out=None, workers=None)
+    R"(forward($module, /, q, jacobian='flange', *, out=None, workers=None)
 --
 
-forward(q, jacobian='flange', out=None, workers=None) -> (F, J)
+forward(q, jacobian='flange', *, out=None, workers=None) -> (F, J)
 
 The flange frame and the Jacobian of the joint values q (6 numbers, radians).
 
@@ -68,20 +68,20 @@ more runs without the GIL; from 16,384 on it is split over workers threads
 50 ms; the rows of out= then each hold either their result or what they held
 before the call.)";
 
-const char kToolDoc[] = R"(tool($module, /, q, out=None, workers=None)
+const char kToolDoc[] = R"(tool($module, /, q, *, out=None, workers=None)
 --
 
-tool(q, out=None, workers=None) -> T
+tool(q, *, out=None, workers=None) -> T
 
 The tool frame in base coordinates for the joint values q (6 numbers,
 radians): forward(q)[0] @ TOOL_FRAME, composed as the viewer composes it, so
 that T[:3, 3] is the X, Y, Z of the viewer's overlay. With q of shape
 (..., 6), T is (..., 4, 4); out= and workers= as for forward.)";
 
-const char kFramesDoc[] = R"(frames($module, /, q, out=None, workers=None)
+const char kFramesDoc[] = R"(frames($module, /, q, *, out=None, workers=None)
 --
 
-frames(q, out=None, workers=None) -> F
+frames(q, *, out=None, workers=None) -> F
 
 The frames along the arm for the joint values q (6 numbers, radians), for a
 stick figure: F is 8 x 4 x 4, in base coordinates, F[k] for k = 0 to 5 the

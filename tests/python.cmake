@@ -13,7 +13,7 @@ set(kvo_python_env PYTHONPATH=$<TARGET_FILE_DIR:kvo> KVO_POSE=$<TARGET_FILE:kvo_
                    KVO_CMAKE=${CMAKE_COMMAND} KVO_PYTHON_INSTALL_DIR=${KVO_PYTHON_INSTALL_DIR}
                    PYTHONDONTWRITEBYTECODE=1
                    MPLBACKEND=Agg MPLCONFIGDIR=${CMAKE_CURRENT_BINARY_DIR}/matplotlib)
-foreach(test python python_docs)
+foreach(test python python_batch python_docs)
   add_test(NAME ${test} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/${test}_test.py)
   set_tests_properties(${test} PROPERTIES LABELS pure ENVIRONMENT "${kvo_python_env}")
 endforeach()
