@@ -63,7 +63,7 @@ and J (..., 6, 6), each pose bit for bit what forward of it alone gives. out=
 writes the results into the caller's arrays instead of new ones (F, or the
 pair (F, J) with a Jacobian: writable C-ordered float64 arrays of those
 shapes, sharing no memory with q) and returns them. A batch of 64 poses or
-more runs without the GIL; from 16,384 on it is split over workers threads
+more runs without the GIL; one of more than 16,384 is split over workers threads
 (None: the machine's cores). A KeyboardInterrupt stops a long batch within
 50 ms; the rows of out= then each hold either their result or what they held
 before the call.)";
