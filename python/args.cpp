@@ -83,7 +83,7 @@ int choice(PyObject *obj, const char *what, const char *const *choices, int coun
 bool workerCount(PyObject *obj, int *workers)
 {
     if (!obj || obj == Py_None) {
-        *workers = machineCores();
+        *workers = 0;   // the machine's cores, counted only if a batch needs threads
         return true;
     }
     if (!PyLong_Check(obj) || PyBool_Check(obj)) {

@@ -335,18 +335,6 @@ bool frameFrom(Frame *f, const double *m, const std::string &what)
     return true;
 }
 
-bool frameOf(Frame *f, PyObject *obj, const char *what)
-{
-    Values v;
-    if (!readValues(&v, obj, 2, what, "a 4x4 frame (rotation and position, last row 0 0 0 1)"))
-        return false;
-    if (v.nd != 2 || v.dims[0] != 4 || v.dims[1] != 4) {
-        bad(std::string(what) + ": expected a 4x4 frame, got " + given(v, obj));
-        return false;
-    }
-    return finite(v, what) && frameFrom(f, v.x, what);
-}
-
 void putFrame(double *m, const Frame &f)
 {
     const double *R = f.R.m;   // column by column

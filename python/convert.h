@@ -66,14 +66,12 @@ bool scalar(PyObject *obj, double *x, const char *what);
 bool positive(double x, const char *what);
 // One of the strings choices[0..count-1] (an argument that picks a meaning); its index, or -1.
 int choice(PyObject *obj, const char *what, const char *const *choices, int count);
-// workers=: None (the machine's cores) or a whole number >= 1.
+// workers=: None (0: the machine's cores, for runBatch) or a whole number >= 1.
 bool workerCount(PyObject *obj, int *workers);
 
 // A rigid frame from the 16 values m, row by row: a rotation (orthonormal to 1e-6, determinant
 // +1) and a position, last row 0 0 0 1. what names it in the message.
 bool frameFrom(Frame *f, const double *m, const std::string &what);
-// A rigid frame from a 4x4 matrix.
-bool frameOf(Frame *f, PyObject *obj, const char *what);
 // A frame as a 4x4 homogeneous matrix, row by row, into m.
 void putFrame(double *m, const Frame &f);
 // The Jacobian, stored by kinForward column by column in flange axes, row by row into m: as it

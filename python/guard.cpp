@@ -29,10 +29,14 @@ bool finalizing()
 
 int machineCores()
 {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? (int)online : 1;
+    static const int cores = [] {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+            return CPU_COUNT(&set);
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        return online > 0 ? (int)online : 1;
+    }();
+    return cores;
 }
 
 namespace {
@@ -84,6 +88,7 @@ bool runBatch(BatchWork &work, Py_ssize_t count, Py_ssize_t block, int workers,
         withoutGil([&] { work.run(0, count, never); });
         return true;
     }
+    if (workers <= 0) workers = machineCores();
     const Py_ssize_t blocks = (count + block - 1) / block;
     int threads = (int)(blocks < workers ? blocks : workers);
     if (threads > MAX_THREADS) threads = MAX_THREADS;

@@ -123,10 +123,12 @@ class BatchWork {
     ~BatchWork() = default;
 };
 
-// The machine's cores this process may run on (at least 1): the default of workers=.
+// The machine's cores this process may run on (at least 1), counted at the first call: the
+// default of workers=.
 int machineCores();
 
 // Runs work over count items, in blocks of block items, on at most workers threads of their own
+// (0: machineCores())
 // while the calling thread, without the GIL, takes it back every 50 ms to look for a pending
 // signal (KeyboardInterrupt among them). A batch of at most inlineItems items runs on the calling
 // thread alone, without the GIL and without that look (it lasts a few milliseconds at most).

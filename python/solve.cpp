@@ -158,7 +158,9 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     if (!batch) {
         Frame target;
         double q[JOINTS];
-        if (!frameOf(&target, a[0], "target")) return nullptr;
+        if (tv.nd != 2 || tv.dims[0] != 4 || tv.dims[1] != 4)
+            return bad("target: expected a 4x4 frame, got " + given(tv, a[0]));
+        if (!finite(tv, "target") || !frameFrom(&target, tv.x, "target")) return nullptr;
         Values qv;
         const char wanted[] = "the 6 start joint values in radians";
         if (!readValues(&qv, a[1], 1, "q0", wanted)) return nullptr;

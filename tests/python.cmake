@@ -5,8 +5,8 @@
 # signatures and the stub (Jedi's completion, Debian python3-jedi); sweeps, batched solves and
 # interrupts (python_batch); docs/python.md: its session, and the numbers its plot script plots
 # (matplotlib, Debian python3-matplotlib, with its cache in the build tree), and its dask example
-# on threads and worker processes (python_dask: Debian python3-dask, python3-distributed). Without the module (no pybind11, or a
-# sanitized build) there is nothing to test.
+# on threads and worker processes (python_dask: Debian python3-dask, python3-distributed).
+# Without the module (no pybind11, or a sanitized build) there is nothing to test.
 if(NOT TARGET kvo)
   return()
 endif()

@@ -538,6 +538,7 @@ class Install(unittest.TestCase):
                                  cwd=home).stdout
             want = sysconfig.get_path("platlib", "posix_user", {"userbase": user})
             self.assertEqual(out, os.path.join(want, module) + "\n")
+            self.assertTrue(os.path.isfile(os.path.join(want, "kvo.pyi")))  # the stub beside it
             for prefix, scheme in [("/usr", "deb_system"), ("/usr/local", "posix_local")]:
                 with self.subTest(prefix=prefix):
                     destdir = os.path.join(home, "destdir" + prefix.replace("/", "-"))
