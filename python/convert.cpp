@@ -306,14 +306,14 @@ bool positive(double x, const char *what)
     return false;
 }
 
-bool frameFrom(Frame *f, const double *m, const std::string &what)
+namespace {
+
+enum FrameFault { FRAME_OK, FRAME_LAST_ROW, FRAME_NOT_ROTATION };
+
+FrameFault frameRead(Frame *f, const double *m, double *worst, double *det)
 {
     // m row by row
-    if (m[12] != 0 || m[13] != 0 || m[14] != 0 || m[15] != 1) {
-        bad(what + ": the last row must be 0 0 0 1, got " + number(m[12]) + " " + number(m[13]) +
-            " " + number(m[14]) + " " + number(m[15]));
-        return false;
-    }
+    if (m[12] != 0 || m[13] != 0 || m[14] != 0 || m[15] != 1) return FRAME_LAST_ROW;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) f->R.m[r + 3 * c] = m[4 * r + c];
     }
@@ -321,18 +321,38 @@ bool frameFrom(Frame *f, const double *m, const std::string &what)
     Mat3 RtR, I;
     matTransMul(&RtR, &f->R, &f->R);
     matIdentity(&I);
-    double worst = 0;   // largest element of R^T R - I
-    for (int k = 0; k < 9; ++k) worst = fmax(worst, fabs(RtR.m[k] - I.m[k]));
+    *worst = 0;   // largest element of R^T R - I
+    for (int k = 0; k < 9; ++k) *worst = fmax(*worst, fabs(RtR.m[k] - I.m[k]));
     const double *R = f->R.m;
-    const double det = R[0] * (R[4] * R[8] - R[7] * R[5]) - R[3] * (R[1] * R[8] - R[7] * R[2]) +
-                       R[6] * (R[1] * R[5] - R[4] * R[2]);
-    if (!(worst <= 1e-6) || det < 0) {
-        bad(what +
-            ": the upper-left 3x3 block is not a rotation (R^T R differs from the identity by " +
-            number(worst) + ", det R is " + number(det) + ")");
+    *det = R[0] * (R[4] * R[8] - R[7] * R[5]) - R[3] * (R[1] * R[8] - R[7] * R[2]) +
+           R[6] * (R[1] * R[5] - R[4] * R[2]);
+    return !(*worst <= 1e-6) || *det < 0 ? FRAME_NOT_ROTATION : FRAME_OK;
+}
+
+}   // namespace
+
+bool frameValid(Frame *f, const double *m)
+{
+    double worst, det;
+    return frameRead(f, m, &worst, &det) == FRAME_OK;
+}
+
+bool frameFrom(Frame *f, const double *m, const std::string &what)
+{
+    double worst, det;
+    switch (frameRead(f, m, &worst, &det)) {
+    case FRAME_OK:
+        return true;
+    case FRAME_LAST_ROW:
+        bad(what + ": the last row must be 0 0 0 1, got " + number(m[12]) + " " + number(m[13]) +
+            " " + number(m[14]) + " " + number(m[15]));
         return false;
+    case FRAME_NOT_ROTATION:
+        break;
     }
-    return true;
+    bad(what + ": the upper-left 3x3 block is not a rotation (R^T R differs from the identity by " +
+        number(worst) + ", det R is " + number(det) + ")");
+    return false;
 }
 
 void putFrame(double *m, const Frame &f)

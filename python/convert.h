@@ -72,6 +72,8 @@ bool workerCount(PyObject *obj, int *workers);
 // A rigid frame from the 16 values m, row by row: a rotation (orthonormal to 1e-6, determinant
 // +1) and a position, last row 0 0 0 1. what names it in the message.
 bool frameFrom(Frame *f, const double *m, const std::string &what);
+// The same checks, no message (for a batch's threads, which touch no Python).
+bool frameValid(Frame *f, const double *m);
 // A frame as a 4x4 homogeneous matrix, row by row, into m.
 void putFrame(double *m, const Frame &f);
 // The Jacobian, stored by kinForward column by column in flange axes, row by row into m: as it

@@ -14,8 +14,6 @@
 #include <math.h>
 #include <string.h>
 
-#include <vector>
-
 namespace {
 
 // The solver's arguments but the target and the start.
@@ -52,23 +50,52 @@ int solveChunked(const Frame *target, double *q, const Solve &s, const std::atom
     }
 }
 
-// A batch of solves: targets (flange frames), starts (6 values per target, or one start for
-// all when seedStride is 0), results q (6 per target) and codes. A solve cut short writes
+// For a tool target: the flange frame that puts the tool on it, as the jog takes it back.
+void towardsTool(Frame *target)
+{
+    const Frame tool = *target;
+    frameRelative(target, &tool, &startState().toolFrame);
+}
+
+// Tolerances for the flange under which the tool, 0.371 beyond it, meets the ones asked for. The
+// orientation error is the same for both frames; the tool's position error is at most the
+// flange's plus |tool offset| times the remaining angle (sin of which is the orientation error):
+// half the position tolerance each.
+void toolTolerances(Solve *s)
+{
+    const double offset = vecNorm(&startState().toolFrame.p);
+    if (offset > 0) s->tolOri = fmin(s->tolOri, 0.45 * s->tolPos / offset);
+    s->tolPos *= 0.5;
+}
+
+// A batch of solves: targets (16 values each, row by row; tool frames with tool), starts (6
+// values per target, or one start for all when seedStride is 0), results q (6 per target) and
+// codes. The threads read the targets themselves: a target that is not a frame is not solved, and
+// the first of them is kept in firstBad for the caller's message. A solve cut short writes
 // nothing.
 struct SolveWork : BatchWork {
-    const Frame *targets;
+    const double *targets;
+    bool tool;
     const double *starts;
     Py_ssize_t seedStride;
     double *q;
     int *codes;
-    Solve s;
+    Solve s;   // the tolerances for the flange
+    std::atomic<Py_ssize_t> firstBad;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &stop) override
     {
         for (Py_ssize_t i = begin; i < end; ++i) {
+            Frame target;
+            if (!frameValid(&target, targets + 16 * i)) {
+                Py_ssize_t seen = firstBad.load();
+                while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {}
+                continue;
+            }
+            if (tool) towardsTool(&target);
             double at[JOINTS];
             memcpy(at, starts + seedStride * i, sizeof at);
             bool stopped = false;
-            const int code = solveChunked(&targets[i], at, s, stop, &stopped);
+            const int code = solveChunked(&target, at, s, stop, &stopped);
             if (stopped) return;
             memcpy(q + JOINTS * i, at, sizeof at);
             codes[i] = code;
@@ -126,21 +153,6 @@ bool solverArguments(Solve *s, PyObject *const *a, const char *const *names)
     return true;
 }
 
-// For a tool target: the flange frame that puts the tool on it, as the jog takes it back, and
-// tolerances for the flange under which the tool, 0.371 beyond it, meets the ones asked for. The
-// orientation error is the same for both frames; the tool's position error is at most the
-// flange's plus |tool offset| times the remaining angle (sin of which is the orientation error):
-// half the position tolerance each.
-void towardsTool(Frame *target, Solve *s)
-{
-    const Frame &toolFrame = startState().toolFrame;
-    const Frame tool = *target;
-    frameRelative(target, &tool, &toolFrame);
-    const double offset = vecNorm(&toolFrame.p);
-    if (offset > 0) s->tolOri = fmin(s->tolOri, 0.45 * s->tolPos / offset);
-    s->tolPos *= 0.5;
-}
-
 PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
     static const char *const names[] = {"target",  "q0",           "max_iter",     "tol_ori",
@@ -172,7 +184,10 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         if (!solverArguments(&s, a + 2, names + 2)) return nullptr;
         if (a[8] && (frame = choice(a[8], "frame", frames, 2)) < 0) return nullptr;
         if (!workerCount(a[9], &workers)) return nullptr;
-        if (frame == 1) towardsTool(&target, &s);
+        if (frame == 1) {
+            towardsTool(&target);
+            toolTolerances(&s);
+        }
         int code;
         if ((long long)s.maxIter + 1 <= INLINE_CORRECTIONS) {
             withoutGil([&] {
@@ -180,8 +195,12 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
                                   s.maxOriStep, s.maxPosStep, s.dqMax);
             });
         } else {   // a long budget: on a thread of its own, so that an interrupt is seen
+            double m[16];
+            putFrame(m, target);
             SolveWork work;
-            work.targets = &target;
+            work.targets = m;
+            work.tool = false;
+            work.firstBad = 1;
             work.starts = q;
             work.seedStride = 0;
             work.q = q;
@@ -214,17 +233,7 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     if (!solverArguments(&s, a + 2, names + 2)) return nullptr;
     if (a[8] && (frame = choice(a[8], "frame", frames, 2)) < 0) return nullptr;
     if (!workerCount(a[9], &workers)) return nullptr;
-    std::vector<Frame> targets(count);
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        std::string at = "target[" + std::to_string(i) + "]";
-        if (!frameFrom(&targets[i], tv.x + 16 * i, at)) return nullptr;
-    }
-    Solve flange = s;   // the same tolerances for every target
-    if (frame == 1)
-        for (Frame &t : targets) {
-            flange = s;
-            towardsTool(&t, &flange);
-        }
+    if (frame == 1) toolTolerances(&s);
     Py_intptr_t qDims[MAX_DIMS];
     for (int d = 0; d + 2 < tv.nd; ++d) qDims[d] = tv.dims[d];
     qDims[tv.nd - 2] = JOINTS;
@@ -236,16 +245,24 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
                                        qDims, nullptr, nullptr, 0, nullptr));
     if (!codes) return nullptr;
     SolveWork work;
-    work.targets = targets.data();
+    work.targets = tv.x;
+    work.tool = frame == 1;
+    work.firstBad = count;
     work.starts = qv.x;
     work.seedStride = same ? JOINTS : 0;
     work.q = dataOf(q.get());
     work.codes = reinterpret_cast<int *>(py::detail::array_proxy(codes.get())->data);
-    work.s = flange;
+    work.s = s;
     const long long corrections = (long long)count * ((long long)s.maxIter + 1);
     if (!runBatch(work, count, BLOCK_TARGETS, workers,
                   corrections <= INLINE_CORRECTIONS ? count : 0))
         return nullptr;
+    if (work.firstBad < count) {   // the message of the first target that is not a frame
+        Frame target;
+        frameFrom(&target, tv.x + 16 * work.firstBad.load(),
+                  "target[" + std::to_string(work.firstBad.load()) + "]");
+        return nullptr;
+    }
     return pair(q.release(), codes.release());
 }
 
