@@ -120,6 +120,8 @@ class Forward(unittest.TestCase):
         read_only = np.empty((5, 4, 4))
         read_only.flags.writeable = False
         shared = np.zeros(5 * 16)
+        both = np.zeros(5 * 16 + 5 * 36)
+        shared_J = both[40:40 + 180].reshape(5, 6, 6)  # overlaps the F below
         values = [
             (lambda: kvo.forward(Q, jacobian="tool"), r"^jacobian: 'tool' is not one of False, 'flange', 'base'$"),
             (lambda: kvo.forward(Q, jacobian=0), r"^jacobian: 0 is not one of"),
@@ -129,6 +131,8 @@ class Forward(unittest.TestCase):
             (lambda: kvo.forward(Q, jacobian=False, out=read_only), r"^out: .* got one that is read only$"),
             (lambda: kvo.forward(Q, out=(F, F.reshape(5, 16)[:, :0])), r"^out: .* shape \(5, 6, 6\)"),
             (lambda: kvo.forward(shared[:30].reshape(5, 6), jacobian=False, out=shared.reshape(5, 4, 4)), r"^out: shares memory with the input$"),
+            (lambda: kvo.forward(Q, out=(F, F)), r"^out: .* shape \(5, 6, 6\), got an array of shape \(5, 4, 4\)$"),
+            (lambda: kvo.forward(Q, out=(both[:80].reshape(5, 4, 4), shared_J)), r"^out: F and J share memory$"),
             (lambda: kvo.tool(Q, out=np.empty((4, 4))), r"^out: .* shape \(5, 4, 4\), got an array of shape \(4, 4\)$"),
             (lambda: kvo.frames(Q, out=np.empty((5, 7, 4, 4))), r"^out: .* shape \(5, 8, 4, 4\)"),
             (lambda: kvo.forward(Q, workers=0), r"^workers: 0 is not a thread count from 1 to 1024$"),
