@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The drawing side of the GL subset (web/gl/kvogl.h) on WebGL, as an Emscripten JS library.
-// The C++ side has done transform and lighting: a vertex arrives as clip coordinates and a
-// colour, and one trivial program per context passes both through; WebGL clips, divides, tests
-// depth, culls and rasterises. One context per canvas, named by the handle the C++ side uses.
-var LibraryKvoGL = {
+// The drawing side of the GL subset (web/gl/kvogl.h) on WebGL, as Emscripten JS libraries. This
+// one keeps the WebGL contexts, one per canvas, named by the handle the C++ side uses: each with
+// its one trivial program, which passes the C++ side's clip coordinates and colours through, its
+// vertex buffer, and the WebGL state the draws last set. web/gl/webgl_draw.js draws with them.
+var LibraryKvoGLContext = {
   $KVOGL: {
     ctx: {},
-    capacity: 16384 * 32,   // bytes: web/gl/gl.cpp's batch, 16384 vertices of 8 floats
+    capacity: 16384 * 32,   // bytes: web/gl/batch.cpp's batch, 16384 vertices of 8 floats
 
     // A WebGL context on canvas for handle, WebGL 2 where the browser has it, else WebGL 1;
     // false when the page has neither. The shaders are GLSL ES 1.00, which both run.
@@ -57,49 +57,7 @@ var LibraryKvoGL = {
       if (lose) lose.loseContext();
       delete KVOGL.ctx[handle];
     }
-  },
-
-  kvoglSideClear: function(handle, mask, r, g, b, a) {
-    var c = KVOGL.ctx[handle];
-    if (!c) return;
-    var gl = c.gl, bits = 0;
-    if (mask & 0x4000) {
-      gl.clearColor(r, g, b, a);
-      bits |= gl.COLOR_BUFFER_BIT;
-    }
-    if (mask & 0x100) bits |= gl.DEPTH_BUFFER_BIT;
-    if (bits) gl.clear(bits);
-  },
-
-  kvoglSideDraw: function(handle, prim, vertices, count, x, y, w, h, depthTest, cullFace) {
-    var c = KVOGL.ctx[handle];
-    if (!c) return;
-    var gl = c.gl;
-    if (c.x !== x || c.y !== y || c.w !== w || c.h !== h) {
-      gl.viewport(x, y, w, h);
-      c.x = x, c.y = y, c.w = w, c.h = h;
-    }
-    if (c.depth !== depthTest) {
-      if (depthTest) gl.enable(gl.DEPTH_TEST); else gl.disable(gl.DEPTH_TEST);
-      c.depth = depthTest;
-    }
-    if (c.cull !== cullFace) {
-      if (cullFace) gl.enable(gl.CULL_FACE); else gl.disable(gl.CULL_FACE);
-      c.cull = cullFace;
-    }
-    // The batch straight from the heap: WebGL 2 takes an offset and a length into HEAPF32 (in
-    // floats); WebGL 1 only a view, made per batch.
-    var first = vertices >> 2;
-    if (c.webgl2) gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPF32, first, count * 8);
-    else gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPF32.subarray(first, first + count * 8));
-    gl.drawArrays(c.modes[prim], 0, count);
-  },
-
-  kvoglSideFlush: function(handle) {
-    var c = KVOGL.ctx[handle];
-    if (c) c.gl.flush();
   }
 };
 
-autoAddDeps(LibraryKvoGL, '$KVOGL');
-mergeInto(LibraryManager.library, LibraryKvoGL);
+mergeInto(LibraryManager.library, LibraryKvoGLContext);
