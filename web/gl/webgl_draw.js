@@ -2,11 +2,11 @@
 // The drawing side's three calls (web/gl/kvogl.h) on the WebGL contexts of
 // web/gl/webgl_context.js: clear, draw a batch of finished vertices, flush. WebGL clips,
 // divides, tests depth, culls and rasterises; the viewport, the depth test and culling are set
-// only when a batch asks for other values than the last one.
+// only when a batch asks for other values than the last one. A lost context draws nothing.
 var LibraryKvoGLDraw = {
   kvoglSideClear: function(handle, mask, r, g, b, a) {
     var c = KVOGL.ctx[handle];
-    if (!c) return;
+    if (!c || c.lost) return;
     var gl = c.gl, bits = 0;
     if (mask & 0x4000) {
       gl.clearColor(r, g, b, a);
@@ -18,7 +18,7 @@ var LibraryKvoGLDraw = {
 
   kvoglSideDraw: function(handle, prim, vertices, count, x, y, w, h, depthTest, cullFace) {
     var c = KVOGL.ctx[handle];
-    if (!c) return;
+    if (!c || c.lost) return;
     var gl = c.gl;
     if (c.x !== x || c.y !== y || c.w !== w || c.h !== h) {
       gl.viewport(x, y, w, h);
@@ -42,7 +42,7 @@ var LibraryKvoGLDraw = {
 
   kvoglSideFlush: function(handle) {
     var c = KVOGL.ctx[handle];
-    if (c) c.gl.flush();
+    if (c && !c.lost) c.gl.flush();
   }
 };
 
