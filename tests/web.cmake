@@ -27,12 +27,12 @@ foreach(shard 0 1)
   set_tests_properties(web_scripts_${shard} PROPERTIES FIXTURES_REQUIRED "web_refs_${shard};web_page")
 endforeach()
 set_tests_properties(web_desktop_keys PROPERTIES FIXTURES_SETUP web_refs_keys)
-foreach(test keys page)
+foreach(test keys page context)
   add_test(NAME web_${test} COMMAND node ${web_tests}/${test}_test.js ${KVO_WEB_DIR} ${web_refs})
   set_tests_properties(web_${test} PROPERTIES FIXTURES_REQUIRED "web_refs_keys;web_page")
 endforeach()
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 web_scripts_0
-                     web_scripts_1 web_keys web_page PROPERTIES LABELS web TIMEOUT 300)
+                     web_scripts_1 web_keys web_page web_context PROPERTIES LABELS web TIMEOUT 300)
 
 # ./run.sh --web refuses a bad PORT before building anything.
 add_test(NAME run_web_port COMMAND bash ${web_tests}/run_port.sh ${PROJECT_SOURCE_DIR})
