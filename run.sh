@@ -16,10 +16,11 @@ if [ "${1:-}" = --web ]; then
     port=$((10#$port))
     . scripts/deps.sh
     ensure_packages python3   # the server; scripts/web.sh installs what the build needs
+    # A port that is taken is refused before the build; the server says it again should another
+    # program take it meanwhile, and prints the address once it listens.
+    /usr/bin/python3 scripts/serve.py --check "$port" build-web || exit 1
     scripts/web.sh
-    echo "The viewer in a browser: http://127.0.0.1:$port/ (Ctrl-C stops the server)"
-    # Debian's python3 serves .wasm as application/wasm, as WebAssembly streaming requires.
-    exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+    exec /usr/bin/python3 scripts/serve.py "$port" build-web
 fi
 
 # The viewer opens a window: without a display that answers say so at once, before any install or

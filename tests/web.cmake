@@ -37,3 +37,6 @@ set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_
 # ./run.sh --web refuses a bad PORT before building anything.
 add_test(NAME run_web_port COMMAND bash ${web_tests}/run_port.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(run_web_port PROPERTIES LABELS pure)
+# ./run.sh --web prints the address once the port listens, and refuses a port that is taken.
+add_test(NAME run_web_serve COMMAND bash ${web_tests}/run_serve.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(run_web_serve PROPERTIES LABELS pure TIMEOUT 120)
