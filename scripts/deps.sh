@@ -33,7 +33,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libe
                liburdfdom-dev liburdfdom-tools libkdl-parser-dev
                python3-numpy python3-pykdl python3-matplotlib locales)
 # The browser build and its tests: Emscripten (with the node it runs its tools with), Chromium
-# for the headless tests, npm for puppeteer-core. npm only when none is on PATH: a nodejs from
-# outside Debian may bundle its own, and Debian's npm package would conflict with it.
-WEB_PACKAGES=(emscripten chromium nodejs)
+# for the headless tests with its setuid sandbox helper (an ordinary user needs it where user
+# namespaces are denied), Firefox ESR for the same tests in the other engine, npm for
+# puppeteer-core. npm only when none is on PATH: a nodejs from outside Debian may bundle its own,
+# and Debian's npm package would conflict with it.
+WEB_PACKAGES=(emscripten chromium chromium-sandbox firefox-esr nodejs)
 command -v npm >/dev/null || WEB_PACKAGES+=(npm)
