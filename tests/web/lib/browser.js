@@ -152,6 +152,22 @@ async function launchFirefox(extra) {
       });
     });
     child.stderr.resume();   // what it says later is not read, but must not fill the pipe
+    // As puppeteer.launch does for Chromium: a test that ends or is stopped takes Firefox along.
+    const orphan = () => {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+      fs.rmSync(top, { recursive: true, force: true });
+    };
+    const stop = (signal) => () => {
+      orphan();
+      process.exit(128 + os.constants.signals[signal]);
+    };
+    const handlers = ['SIGINT', 'SIGTERM', 'SIGHUP'].map((sig) => [sig, stop(sig)]);
+    process.on('exit', orphan);
+    for (const [sig, h] of handlers) process.on(sig, h);
+    child.once('exit', () => {
+      process.removeListener('exit', orphan);
+      for (const [sig, h] of handlers) process.removeListener(sig, h);
+    });
     const browser = await puppeteer.connect({
       browserWSEndpoint: `${endpoint.replace(/\/$/, '')}/session`, protocol: 'webDriverBiDi',
       defaultViewport: VIEWPORT, protocolTimeout: TIMEOUT,
