@@ -102,7 +102,7 @@ case_ "no server on :$silent" ":$silent" - 1 \
     "kvo_visu needs an X display: the display :$silent does not answer." '^$'
 case_ "no server on unix:$silent" "unix:$silent" "$good" 1 \
     "kvo_visu needs an X display: the display unix:$silent does not answer." '^$'
-for name in nohost "host::0" ":x" ":0:0"; do
+for name in nohost "host::0" ":x" ":0:0" /tmp/.X11-unix/X0; do
     case_ "not a display name: $name" "$name" - 1 \
         "kvo_visu needs an X display: DISPLAY=$name is not a display name (:0, :0.0, host:0)." '^$'
 done
