@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import textwrap
+import threading
 import unittest
 
 import numpy as np
@@ -258,6 +259,10 @@ class Interrupt(unittest.TestCase):
             print("finished")
         except KeyboardInterrupt:
             print("interrupted after %.3f s" % (time.perf_counter() - sent[0]))
+        # The threads the stopped batch ran on take the next one.
+        T = kvo.forward(Q[:300], jacobian=False)
+        print("again", np.array_equal(kvo.inverse(T, Q[:300] + 0.1, workers=3)[0],
+                                      kvo.inverse(T, Q[:300] + 0.1, workers=1)[0]))
         if sys.argv[1] == "forward":
             done = ~np.isnan(F).any(axis=(1, 2))
             untouched = np.isnan(F).all(axis=(1, 2))
@@ -277,8 +282,47 @@ class Interrupt(unittest.TestCase):
                 after = float(lines[0].split()[2])
                 print(f"\n{call}: KeyboardInterrupt {after * 1000:.0f} ms after SIGINT")
                 self.assertLess(after, 0.1 + 0.15)
+                self.assertEqual(lines[1], "again True")
                 if call == "forward":
-                    self.assertEqual(lines[1], "rows True True True")
+                    self.assertEqual(lines[2], "rows True True True")
+
+
+class Threads(unittest.TestCase):
+    """The threads a batch runs on are kept for the next one: batches from several Python threads
+    at once, and a child forked after a batch, get the results of one thread."""
+
+    def setUp(self):
+        rng = np.random.default_rng(5)
+        Q = rng.uniform(-3, 3, (3000, 6))
+        self.targets = kvo.forward(Q, jacobian=False)
+        self.starts = Q + rng.uniform(-0.2, 0.2, Q.shape)
+        self.want = kvo.inverse(self.targets, self.starts, workers=1)[0]
+
+    def test_batches_at_once(self):
+        results = []
+
+        def sweep():
+            for _ in range(10):
+                results.append(kvo.inverse(self.targets, self.starts, workers=6)[0])
+
+        threads = [threading.Thread(target=sweep) for _ in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        self.assertEqual(len(results), 40)
+        for q in results:
+            self.assertTrue(np.array_equal(q, self.want))
+
+    def test_forked_child(self):
+        kvo.inverse(self.targets, self.starts)  # the parent's threads exist when it forks
+        pid = os.fork()
+        if pid == 0:  # the child: no threads of the parent's; a hang ends by the alarm
+            signal.alarm(30)
+            same = np.array_equal(kvo.inverse(self.targets, self.starts, workers=4)[0], self.want)
+            os._exit(0 if same else 1)
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
 
 
 if __name__ == "__main__":
