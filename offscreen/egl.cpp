@@ -28,8 +28,11 @@ EGLConfig config;
 
 int fail(char *msg, size_t size, const char *what)
 {
-    snprintf(msg, size, "%s (EGL error 0x%04x); offscreen drawing needs the Debian packages %s",
-             what, (unsigned)eglGetError(), offscreenPackages);
+    const EGLint error = eglGetError();
+    char code[32] = "";
+    if (error != EGL_SUCCESS) snprintf(code, sizeof code, " (EGL error 0x%04x)", (unsigned)error);
+    snprintf(msg, size, "%s%s; offscreen drawing needs the Debian packages %s", what, code,
+             offscreenPackages);
     return -1;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-enum { PALETTE = 256, EXACT_MAX = 160, EXACT_MIN_PIXELS = 8, CUBE = 1 << 15 };
+enum { PALETTE = 256, EXACT_MAX = 160, EXACT_MIN_PIXELS = 8, COLOURS = 1 << 24 };
 
 unsigned packed(const unsigned char *p)
 {
@@ -32,8 +32,12 @@ struct ShotGif {
     GifColorType palette[PALETTE];
     std::vector<unsigned> exact;             // packed colours kept exactly, sorted
     std::vector<unsigned char> exactIndex;   // their palette entries, in the same order
-    std::vector<short> cube;                 // 5 bits a channel -> the nearest entry, -1 not yet
-    std::vector<unsigned char> index, previous;
+    // Every 24-bit colour's entry once it has been met (known, one bit a colour): the exact
+    // ones, else the nearest. Zero pages until touched (calloc), so only the colours met cost.
+    unsigned char *entry;
+    unsigned char *known;
+    std::vector<unsigned char> index, previous;   // this frame's entries and the last one's
+    std::vector<unsigned char> lastRgb;           // the last frame as drawn
     double squares;
     int maxError;
     long long exactPixels, pixels;
@@ -56,26 +60,27 @@ int failed(char *msg, size_t size, const char *what, int error)
     return -1;
 }
 
-// The palette entry for one pixel: its own colour when kept, else the nearest by the cube.
+// The palette entry for one pixel: its own colour when kept, else the nearest.
 unsigned char entryOf(ShotGif *g, const unsigned char *p)
 {
     const unsigned c = packed(p);
+    if (g->known[c >> 3] & (1u << (c & 7))) return g->entry[c];
+    unsigned char e = 0;
     auto it = std::lower_bound(g->exact.begin(), g->exact.end(), c);
-    if (it != g->exact.end() && *it == c) return g->exactIndex[it - g->exact.begin()];
-    const int cell = (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3);
-    short &e = g->cube[cell];
-    if (e < 0) {
-        // The cell's centre, so that the entry depends on the cell alone.
-        const int r = (p[0] & ~7) | 4, gr = (p[1] & ~7) | 4, b = (p[2] & ~7) | 4;
+    if (it != g->exact.end() && *it == c) {
+        e = g->exactIndex[it - g->exact.begin()];
+    } else {
         long best = -1;
         for (int k = 0; k < PALETTE; ++k) {
-            const long dr = g->palette[k].Red - r, dg = g->palette[k].Green - gr,
-                       db = g->palette[k].Blue - b;
+            const long dr = g->palette[k].Red - p[0], dg = g->palette[k].Green - p[1],
+                       db = g->palette[k].Blue - p[2];
             const long d = dr * dr + dg * dg + db * db;
-            if (best < 0 || d < best) best = d, e = (short)k;
+            if (best < 0 || d < best) best = d, e = (unsigned char)k;
         }
     }
-    return (unsigned char)e;
+    g->entry[c] = e;
+    g->known[c >> 3] |= (unsigned char)(1u << (c & 7));
+    return e;
 }
 
 // The first frame's palette: its most frequent colours exactly, the rest from the quantizer.
@@ -138,13 +143,24 @@ ShotGif *gifBegin(int w, int h, int delayCs, ShotWrite write, void *user, char *
     g->w = w;
     g->h = h;
     g->delayCs = delayCs;
-    g->cube.assign(CUBE, -1);
+    g->entry = (unsigned char *)calloc(COLOURS, 1);
+    g->known = (unsigned char *)calloc(COLOURS / 8, 1);
     g->index.resize((size_t)w * h);
     g->previous.resize((size_t)w * h);
+    g->lastRgb.resize((size_t)w * h * 3);
+    if (!g->entry || !g->known) {
+        snprintf(msg, size, "the GIF could not be written: out of memory");
+        free(g->entry);
+        free(g->known);
+        delete g;
+        return nullptr;
+    }
     int error = 0;
     g->file = EGifOpen(g, writeOut, &error);
     if (!g->file) {
         failed(msg, size, "giflib", error);
+        free(g->entry);
+        free(g->known);
         delete g;
         return nullptr;
     }
@@ -172,33 +188,48 @@ int gifFrame(ShotGif *g, const unsigned char *rgb, char *msg, size_t size)
             EGifPutExtensionTrailer(f) == GIF_ERROR)
             return failed(msg, size, "the loop", f->Error);
     }
-    // The frame in palette entries, with its error.
-    for (size_t i = 0, n = (size_t)w * h; i < n; ++i) {
-        const unsigned char *p = rgb + 3 * i;
-        const unsigned char e = entryOf(g, p);
-        g->index[i] = e;
-        const int dr = p[0] - g->palette[e].Red, dg = p[1] - g->palette[e].Green,
-                  db = p[2] - g->palette[e].Blue;
-        g->squares += (double)dr * dr + (double)dg * dg + (double)db * db;
-        const int m = std::max({abs(dr), abs(dg), abs(db)});
-        g->maxError = std::max(g->maxError, m);
-        g->exactPixels += m == 0;
-    }
-    g->pixels += (long long)w * h;
-    // The rectangle that changed (the whole first frame; one pixel when nothing did).
-    int x0 = 0, y0 = 0, x1 = w - 1, y1 = h - 1;
-    if (g->frames > 0) {
-        x0 = w, y0 = h, x1 = -1, y1 = -1;
-        for (int y = 0; y < h; ++y) {
-            const unsigned char *a = &g->index[(size_t)y * w], *b = &g->previous[(size_t)y * w];
-            if (memcmp(a, b, w) == 0) continue;
+    // The frame in palette entries, with its error: rows drawn as in the last frame keep their
+    // entries, the others are mapped.
+    const size_t row = (size_t)w * 3;
+    int y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char *p = rgb + row * y;
+        unsigned char *e = &g->index[(size_t)y * w];
+        if (g->frames > 0 && memcmp(p, &g->lastRgb[row * y], row) == 0) {
+            memcpy(e, &g->previous[(size_t)y * w], w);
+            continue;
+        }
+        for (int x = 0; x < w; ++x, p += 3) {
+            const unsigned char k = entryOf(g, p);
+            e[x] = k;
+            const int dr = p[0] - g->palette[k].Red, dg = p[1] - g->palette[k].Green,
+                      db = p[2] - g->palette[k].Blue;
+            g->squares += (double)(dr * dr + dg * dg + db * db);
+            const int m = std::max({abs(dr), abs(dg), abs(db)});
+            g->maxError = std::max(g->maxError, m);
+            g->exactPixels += m == 0;
+        }
+        g->pixels += w;
+        if (g->frames == 0 || memcmp(e, &g->previous[(size_t)y * w], w) != 0)
             y0 = std::min(y0, y), y1 = y;
+    }
+    memcpy(g->lastRgb.data(), rgb, row * h);
+    // The rectangle that changed (the whole first frame; one pixel when nothing did).
+    int x0 = 0, x1 = w - 1;
+    if (g->frames == 0) {
+        y0 = 0, y1 = h - 1;
+    } else if (y1 < 0) {
+        x0 = x1 = y0 = y1 = 0;
+    } else {
+        x0 = w, x1 = -1;
+        for (int y = y0; y <= y1; ++y) {
+            const unsigned char *a = &g->index[(size_t)y * w], *b = &g->previous[(size_t)y * w];
             int l = 0, r = w - 1;
-            while (a[l] == b[l]) ++l;
+            while (l < w && a[l] == b[l]) ++l;
+            if (l == w) continue;
             while (a[r] == b[r]) --r;
             x0 = std::min(x0, l), x1 = std::max(x1, r);
         }
-        if (x1 < 0) x0 = x1 = y0 = y1 = 0;
     }
     GraphicsControlBlock gcb = {DISPOSE_DO_NOT, false, g->delayCs, NO_TRANSPARENT_COLOR};
     GifByteType ext[4];
@@ -223,11 +254,13 @@ int gifEnd(ShotGif *g, GifStats *stats, char *msg, size_t size)
     if (stats) {
         stats->frames = g->frames;
         stats->bytes = g->bytes;
-        stats->rmsError = g->pixels ? sqrt(g->squares / (3.0 * g->pixels)) : 0;
+        stats->rmsError = g->pixels ? sqrt(g->squares / (3.0 * (double)g->pixels)) : 0;
         stats->maxError = g->maxError;
         stats->exactPixels = g->exactPixels;
         stats->pixels = g->pixels;
     }
+    free(g->entry);
+    free(g->known);
     delete g;
     return status;
 }
