@@ -72,8 +72,12 @@ void helpWrite(FILE *out)
           "Key names are kvo_pose's (kvo_pose --help lists them). An Escape ends the keys:\n"
           "the viewer would end there.\n"
           "\n"
-          "Exit status: 0 on success, 1 when a picture could not be drawn or written (then\n"
-          "nothing is left at its path), 2 for a command line that cannot be taken.\n",
+          "Exit status:\n"
+          "  0  the pictures were written\n"
+          "  1  a picture could not be drawn (no EGL driver: the Debian packages libegl1 and\n"
+          "     libegl-mesa0) or written (then nothing is left at its path)\n"
+          "  2  a bad command line: an unknown option or key name, a malformed number, a size\n"
+          "     out of range, an unreadable input for --keys - or --poses\n",
           out);
 }
 
@@ -253,7 +257,10 @@ int main(int argc, char **argv)
         if (s.help)
             helpWrite(stdout);
         else
-            printf("kvo_shot (KVO_Visu) %s\n", KVO_VERSION);
+            fputs("kvo_shot " KVO_VERSION "\n"
+                  "Copyright (c) 2026 the KVO_Visu contributors.\n"
+                  "MIT licence: free to use, change and redistribute; there is NO WARRANTY.\n",
+                  stdout);
         if (fflush(stdout) != 0 || ferror(stdout)) return 1;
         return 0;
     }
