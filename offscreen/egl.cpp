@@ -12,6 +12,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <vector>
 
 const char offscreenPackages[] = "libegl1 libegl-mesa0";
 
@@ -19,6 +20,7 @@ struct OffscreenWindow {
     EGLContext context;
     EGLSurface surface;
     int w, h;
+    std::vector<unsigned char> pixels;   // w * h * 4: a frame as read, sized with the surface
 };
 
 namespace {
@@ -125,7 +127,8 @@ OffscreenWindow *offscreenOpen(int w, int h, char *msg, size_t size)
         eglDestroyContext(display, context);
         return nullptr;
     }
-    OffscreenWindow *win = new OffscreenWindow{context, surface, w, h};
+    OffscreenWindow *win = new OffscreenWindow{context, surface, w, h, {}};
+    win->pixels.resize((size_t)w * h * 4);
     // Draw and read the same buffer: a pbuffer draws to its back buffer.
     GLint drawn = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &drawn);
@@ -151,6 +154,7 @@ int offscreenResize(OffscreenWindow *win, int w, int h, char *msg, size_t size)
     win->surface = surface;
     win->w = w;
     win->h = h;
+    win->pixels.resize((size_t)w * h * 4);
     return 0;
 }
 
@@ -171,20 +175,24 @@ void offscreenSize(const OffscreenWindow *win, int *w, int *h)
     *h = win->h;
 }
 
-void offscreenRead(const OffscreenWindow *win, unsigned char *rgb)
+void offscreenRead(OffscreenWindow *win, unsigned char *rgb)
 {
     const int w = win->w, h = win->h;
     const size_t row = (size_t)w * 3;
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);   // rows of w * 3 bytes, no padding
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    // GL's first row is the bottom one: swap rows in place, through a row on the stack.
-    unsigned char tmp[OFFSCREEN_SIZE_MAX * 3];
-    for (int y = 0; y < h / 2; ++y) {
-        unsigned char *a = rgb + row * y, *b = rgb + row * (h - 1 - y);
-        memcpy(tmp, a, row);
-        memcpy(a, b, row);
-        memcpy(b, tmp, row);
+    // BGRA is the surface's own layout: Mesa copies it as it is, where RGB would go through its
+    // general conversion. Read whole into the window's own buffer, then packed to RGB with the
+    // bottom row (GL's first) last.
+    unsigned char *bgra = win->pixels.data();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char *s = bgra + (size_t)w * 4 * (h - 1 - y);
+        unsigned char *d = rgb + row * y;
+        for (int x = 0; x < w; ++x, d += 3, s += 4) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
     }
 }
 

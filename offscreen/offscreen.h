@@ -34,7 +34,7 @@ int offscreenMakeCurrent(OffscreenWindow *win);
 void offscreenRelease();
 void offscreenSize(const OffscreenWindow *win, int *w, int *h);
 // The current window's pixels as drawn (after glFinish): w * h * 3 bytes, RGB, top row first.
-void offscreenRead(const OffscreenWindow *win, unsigned char *rgb);
+void offscreenRead(OffscreenWindow *win, unsigned char *rgb);
 void offscreenClose(OffscreenWindow *win);
 
 #endif

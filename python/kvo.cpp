@@ -22,6 +22,7 @@
 // catch-all or a noexcept function around a call that can take the GIL back. Python objects held
 // by the frames here are plain pointers, or Refs that let go only while their thread holds the
 // GIL: an unwound thread leaks them rather than touch a dying interpreter.
+#include "python/picture.h"
 #include "pose/cli.h"
 #include "pose/poseinfo.h"
 
@@ -1045,6 +1046,7 @@ PYBIND11_MODULE(kvo, m)
     m.doc() = kModuleDoc;
     startState();
     if (PyModule_AddFunctions(m.ptr(), kMethods) != 0) throw py::error_already_set();
+    if (registerPictures(m.ptr()) != 0) throw py::error_already_set();
     py::object loads = py::module_::import("json").attr("loads");
     jsonLoads = loads.release().ptr();
 
