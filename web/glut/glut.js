@@ -3,10 +3,10 @@
 // captioned canvases in #kvo-desk, the menu as #kvo-menu, keys and the mouse from the canvas
 // that has the focus, redisplays in animation frames. The first window's canvas is #kvo-main;
 // the next one's #kvo-help, with its close control #kvo-help-close. window.kvoFrames counts the
-// first window's buffer swaps; when the program ends, window.kvoEnded turns true and a
+// first window's buffer swaps that drew; when the program ends, window.kvoEnded turns true and a
 // 'kvo-ended' event goes to window.
 var LibraryKvoGlut = {
-  $KVOG__deps: ['$KVOGL'],
+  $KVOG__deps: ['$KVOGL', '$KVOLOST'],
   $KVOG__postset: "Module['kvoEnd'] = function() { KVOG.end(); };",
   $KVOG: {
     wins: {},          // GLUT id -> {canvas, panel, pointer}; menus and labels are glut.cpp's
@@ -223,7 +223,7 @@ var LibraryKvoGlut = {
     panel.appendChild(caption);
     panel.appendChild(canvas);
     desk.appendChild(panel);
-    if (!KVOGL.attach(id, canvas)) {
+    if (!KVOGL.attach(id, canvas, KVOLOST.changed)) {
       desk.removeChild(panel);
       var status = document.getElementById('kvo-status');
       if (status) {
@@ -259,7 +259,8 @@ var LibraryKvoGlut = {
   },
 
   kvoglutPageSwapped: function(id) {
-    if (id === KVOG.firstId) window.kvoFrames = (window.kvoFrames || 0) + 1;
+    // Only frames that were drawn: none while the context is lost.
+    if (id === KVOG.firstId && !KVOGL.lost(id)) window.kvoFrames = (window.kvoFrames || 0) + 1;
   },
 
   // An open menu shows a relabelled entry at once; a closed one reads its labels when shown.
