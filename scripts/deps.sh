@@ -43,7 +43,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libe
                clang libclang-rt-14-dev clang-format file desktop-file-utils
                lintian man-db groff-base
                liburdfdom-dev liburdfdom-tools libkdl-parser-dev
-               python3-numpy python3-pykdl python3-matplotlib locales
+               python3-numpy python3-pykdl python3-matplotlib python3-pil locales
                python3-jedi python3-dask python3-distributed)
 # The browser build and its tests: Emscripten (with the node it runs its tools with), Chromium
 # for the headless tests with its setuid sandbox helper (an ordinary user needs it where user
