@@ -7,6 +7,7 @@ naming the Debian packages. The environment gives KVO_SHOT, the program, and PYT
 folder holding the module (and _kvo_shot.so beside it)."""
 import io
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -190,6 +191,20 @@ assert not os.path.exists(sys.argv[1])
             self.assertEqual(len(lines), 2, out.stdout)
             for line in lines:
                 self.assertIn("libegl1 libegl-mesa0", line)
+
+    def test_without_the_drawing_library_the_module_works_too(self):
+        # The module alone in a folder: _kvo_shot.so (and with it libEGL) cannot be loaded.
+        with tempfile.TemporaryDirectory() as d:
+            shutil.copy(kvo.__file__, d)
+            env = dict(os.environ, PYTHONPATH=d)
+            code = ("import kvo\n"
+                    "assert kvo.replay('x')['count'] == 1\n"
+                    "try:\n    kvo.picture()\nexcept RuntimeError as e:\n    print(e)\n")
+            out = subprocess.run([sys.executable, "-c", code], env=env, cwd=d,
+                                 capture_output=True, text=True)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            self.assertIn("libegl1 libegl-mesa0", out.stdout)
+            self.assertIn("_kvo_shot.so", out.stdout)
 
 
 if __name__ == "__main__":
