@@ -265,10 +265,16 @@ int main(int argc, char **argv)
         return 0;
     }
     // --keys -: the names read once, whole, then checked as an argument is.
-    char *input = nullptr;
+    struct Held {   // keysRead's buffer, freed on every way out
+        char *p = nullptr;
+        ~Held()
+        {
+            free(p);
+        }
+    } input;
     const int fromInput = o.keys && strcmp(o.keys, "-") == 0;
-    if (fromInput && keysRead(&a, stdin, &input)) return 2;
-    if (fromInput) o.keys = input;
+    if (fromInput && keysRead(&a, stdin, &input.p)) return 2;
+    if (fromInput) o.keys = input.p;
     if (o.keys && keysCheck(&a, o.keys, fromInput)) return 2;
     std::vector<double> poses;
     int cols = 0;
@@ -327,6 +333,5 @@ int main(int argc, char **argv)
         }
     }
     shotFramesFree(frames);
-    free(input);
     return status;
 }

@@ -167,16 +167,21 @@ rc=$?
 [ $rc -eq 2 ] && grep -q 'line 1 is not 6 or 7 joint values' "$work/err" && [ ! -e "$work/bad.gif" ] ||
     fail "--poses with 3 values: status $rc, '$(cat "$work/err")'"
 
-# An unprivileged user with no home folder and nothing of the environment: the same picture.
+# An unprivileged user with no home folder and nothing of the environment: the same picture. A
+# sanitized build's options (its leak suppressions for the system's GL stack) go along.
+sanitizer=()
+for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!var:-}" ] && sanitizer+=("$var=${!var}")
+done
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     mkdir "$work/nobody" && chown 65534:65534 "$work/nobody"
-    setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
+    setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "${sanitizer[@]}" \
         HOME=/nonexistent "$shot" --keys "x x 2 + +" -o "$work/nobody/a.png" 2>"$work/err"
     rc=$?
     [ $rc -eq 0 ] && cmp -s "$work/nobody/a.png" "$work/a.png" ||
         fail "as nobody with no home: status $rc, '$(cat "$work/err")'"
 else
-    env -i PATH=/usr/bin:/bin HOME=/nonexistent "$shot" --keys "x x 2 + +" -o "$work/c.png" &&
+    env -i PATH=/usr/bin:/bin "${sanitizer[@]}" HOME=/nonexistent "$shot" --keys "x x 2 + +" -o "$work/c.png" &&
         cmp -s "$work/c.png" "$work/a.png" || fail "with no home: not the same picture"
 fi
 [ $failed -eq 0 ] && echo "shot_faults: every refusal, failure and output as expected"
