@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Install rules and the Debian package. `cmake --install BUILD` puts the two programs in bin/,
+# Install rules and the Debian package. `cmake --install BUILD` puts the three programs in bin/,
 # the Python module kvo where the interpreter imports it from (lib/python3/dist-packages/ under
 # /usr), their manual pages in share/man/man1/, the desktop entry in share/applications/, the
 # icon in share/icons/hicolor/ and the documents, copyright file and changelog in
@@ -42,17 +42,26 @@ endfunction()
 configure_file(${kvo_packaging}/man/kvo_visu.1.in ${kvo_generated}/kvo_visu.1 @ONLY)
 set(kvo_man_pages ${kvo_generated}/kvo_visu.1)
 find_program(KVO_HELP2MAN help2man)
+# kvo_shot(1) likewise.
 if(KVO_HELP2MAN)
-  add_custom_command(
-    OUTPUT ${kvo_generated}/kvo_pose.1
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${kvo_release_epoch} LC_ALL=C.UTF-8
-            sh -c "\"$1\" --no-info --section=1 --name=\"$2\" --include=\"$3\" --output=\"$5\" \"$4\" && sed -i 's/^\\.SS \"Exit status:\"$/.SH \"EXIT STATUS\"/' \"$5\""
-            sh ${KVO_HELP2MAN} "explains a pose of the KVO_Visu robot arm, without a display"
-            ${kvo_packaging}/man/kvo_pose.h2m $<TARGET_FILE:kvo_pose> ${kvo_generated}/kvo_pose.1
-    DEPENDS kvo_pose ${kvo_packaging}/man/kvo_pose.h2m VERBATIM)
-  list(APPEND kvo_man_pages ${kvo_generated}/kvo_pose.1)
+  foreach(program kvo_pose kvo_shot)
+    if(program STREQUAL kvo_pose)
+      set(kvo_what "explains a pose of the KVO_Visu robot arm, without a display")
+    else()
+      set(kvo_what "pictures of the KVO_Visu robot arm, without a display")
+    endif()
+    add_custom_command(
+      OUTPUT ${kvo_generated}/${program}.1
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${kvo_release_epoch} LC_ALL=C.UTF-8
+              sh -c "\"$1\" --no-info --section=1 --name=\"$2\" --include=\"$3\" --output=\"$5\" \"$4\" && sed -i 's/^\\.SS \"Exit status:\"$/.SH \"EXIT STATUS\"/' \"$5\""
+              sh ${KVO_HELP2MAN} "${kvo_what}" ${kvo_packaging}/man/${program}.h2m
+              $<TARGET_FILE:${program}> ${kvo_generated}/${program}.1
+      DEPENDS ${program} ${kvo_packaging}/man/${program}.h2m VERBATIM)
+    list(APPEND kvo_man_pages ${kvo_generated}/${program}.1)
+  endforeach()
 else()
-  message(STATUS "help2man not found: kvo_pose(1) is not made (Debian package help2man)")
+  message(STATUS "help2man not found: kvo_pose(1) and kvo_shot(1) are not made (Debian package "
+                 "help2man)")
 endif()
 
 set(kvo_compressed ${kvo_generated}/changelog.gz)
@@ -74,7 +83,7 @@ function(kvo_strip_notes path)
     endif()")
 endfunction()
 
-foreach(program kvo_visu kvo_pose)
+foreach(program kvo_visu kvo_pose kvo_shot)
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   kvo_strip_notes(${CMAKE_INSTALL_BINDIR}/${program})
 endforeach()
@@ -85,6 +94,9 @@ if(TARGET kvo)
   install(TARGETS kvo LIBRARY DESTINATION ${kvo_python_dir})
   install(FILES ${PROJECT_SOURCE_DIR}/python/kvo.pyi DESTINATION ${kvo_python_dir})
   kvo_strip_notes(${kvo_python_dir}/$<TARGET_FILE_NAME:kvo>)
+  # kvo.picture's and kvo.movie's drawing, which the module loads from its own folder.
+  install(TARGETS _kvo_shot LIBRARY DESTINATION ${kvo_python_dir})
+  kvo_strip_notes(${kvo_python_dir}/$<TARGET_FILE_NAME:_kvo_shot>)
 endif()
 foreach(page ${kvo_man_pages})
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -125,8 +137,12 @@ kvo_pose explains a pose with the same kinematics, without a display: tool
 pose, Jacobian, singular values, distance to the singular configurations, the
 twelve jogs, and the viewer's overlay after a sequence of keys.
 
+kvo_shot writes the viewer's frames as PNG pictures and GIF animations without
+a display (Mesa's EGL), pixel for pixel what the window shows.
+
 The Python 3 module kvo gives the same arm to NumPy users: forward kinematics
-and Jacobian, the inverse solver, the jog, and kvo_pose's records as dicts.")
+and Jacobian, the inverse solver, the jog, kvo_pose's records as dicts, and
+the viewer's pictures as arrays.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -134,13 +150,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The run-time dependencies come from the programs themselves (dpkg-shlibdeps, from dpkg-dev):
-# freeglut, GLU and GL for the viewer, the C and C++ libraries for both.
+# freeglut, GLU and GL for the viewer, EGL, libpng and giflib for kvo_shot, the C and C++
+# libraries for all. EGL's Mesa driver is loaded by EGL, not linked: it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl-mesa0")
 # The Python module loads only into the Python version it is built for, and returns NumPy arrays;
 # CPack adds the libraries dpkg-shlibdeps finds to these.
 if(TARGET kvo)
   math(EXPR kvo_python_next "${Python3_VERSION_MINOR} + 1")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${kvo_python_next}), python3-numpy")
+      "${CPACK_DEBIAN_PACKAGE_DEPENDS}, python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${kvo_python_next}), python3-numpy")
 endif()
 include(CPack)

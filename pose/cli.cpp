@@ -30,9 +30,8 @@ void runKeys(FILE *out, const Options *o, Viewer *v)
     OverlayText text;
     JogInfo jog[POSE_JOG_KEYS];
     Replay r;
-    const Trace trace = {o->trace ? out : nullptr, o->json};
-    memcpy(v->axe, o->from, o->fromCount * sizeof o->from[0]);   // 6 keeps the start's gripper
-    if (o->dqlGiven) v->dQl = o->dQl;
+    const Trace trace = {o->trace ? out : nullptr, o->json, nullptr, nullptr};
+    optionsStart(v, o);
     if (o->trace && !o->json) fputs(traceHeader, out);
     replayKeys(&r, v, &text, o->keys, &trace);
     if (o->trace) return;
@@ -83,7 +82,7 @@ void runPose(FILE *out, const Options *o, Viewer *v)
 int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
 {
     Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
-    Args a = {argc, argv, 1, err};
+    Args a = {argc, argv, 1, err, nullptr};
     if (optionsParse(&o, &a)) return 2;
     // --keys -: the names are read once, whole, and then taken as an argument would be.
     char *input = nullptr;

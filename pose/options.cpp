@@ -12,12 +12,13 @@
 
 int argsFail(Args *a, const char *fmt, ...)
 {
+    const char *program = a->program ? a->program : "kvo_pose";
     va_list args;
     va_start(args, fmt);
-    fputs("kvo_pose: ", a->err);
+    fprintf(a->err, "%s: ", program);
     vfprintf(a->err, fmt, args);
     va_end(args);
-    fputs("\nTry 'kvo_pose --help' for the usage.\n", a->err);
+    fprintf(a->err, "\nTry '%s --help' for the usage.\n", program);
     return -1;
 }
 
@@ -60,7 +61,7 @@ static int number(Args *a, double *x, const char *s, const char *what)
     return 0;
 }
 
-static const OptionRow *optionNamed(const char *s)
+const OptionRow *optionNamed(const char *s)
 {
     for (const OptionRow &r : optionRows)
         if (strcmp(s, r.name) == 0 || (r.alias && strcmp(s, r.alias) == 0)) return &r;
@@ -225,4 +226,10 @@ int optionsParse(Options *o, Args *a)
                         "gripper opening, if you like",
                         o->count, o->count == 1 ? "" : "s");
     return 0;
+}
+
+void optionsStart(Viewer *v, const Options *o)
+{
+    memcpy(v->axe, o->from, o->fromCount * sizeof o->from[0]);   // 6 keeps the start's gripper
+    if (o->dqlGiven) v->dQl = o->dQl;
 }

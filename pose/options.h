@@ -22,15 +22,17 @@ struct Options {
     double scale;               // --urdf's lengths are multiplied by it: finite, above 0
 };
 
-// The arguments being read: argv[at] is the current one. Messages go to err.
+// The arguments being read: argv[at] is the current one. Messages go to err, in the name of
+// program (null: "kvo_pose"; another program that takes some of these options gives its own).
 struct Args {
     int argc;
     char **argv;
     int at;
     FILE *err;
+    const char *program;
 };
 
-// Writes "kvo_pose: ", the message and the hint line to a->err. Returns -1.
+// Writes "PROGRAM: ", the message and the hint line to a->err. Returns -1.
 int argsFail(Args *a, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // An argument as a message shows it: in double quotes, its first SHOWN_MAX bytes with every byte
@@ -51,6 +53,13 @@ struct OptionRow {
 };
 enum { OPTION_ROWS = 10 };
 extern const OptionRow optionRows[OPTION_ROWS];   // in the order --help lists them
+
+// The row of the option named s (its name or its alias), or null.
+const OptionRow *optionNamed(const char *s);
+
+// The state --keys starts from: v, the viewer's start state, with --from's joint values (six keep
+// the start's gripper opening) and --dql's jog limit.
+void optionsStart(Viewer *v, const Options *o);
 
 // Reads a->argv[1 ...] into o, which holds the defaults, and checks that the options go together.
 // Returns 0 (with o->help or o->version set, the rest may be unread), or -1 after reporting.

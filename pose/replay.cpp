@@ -9,25 +9,6 @@
 #include "overlaytext/overlaytext.h"
 #include "numeric/geom3.h"
 
-void overlayOf(OverlayText *text, Viewer *v)
-{
-    OverlayView view;
-    overlayLines(text, viewerOverlay(&view, v), &v->toolAngles);
-}
-
-ToolPose toolPose(const Viewer *v)
-{
-    OverlayView view;
-    Frame tool;
-    overlayTool(&tool, viewerOverlay(&view, v));
-    return ToolPose{tool.p.x,
-                    tool.p.y,
-                    tool.p.z,
-                    v->toolAngles.x * RAD_TO_DEG,
-                    v->toolAngles.y * RAD_TO_DEG,
-                    v->toolAngles.z * RAD_TO_DEG};
-}
-
 void replayKeys(Replay *r, Viewer *v, OverlayText *text, const char *keys, const Trace *trace)
 {
     char name[KEY_NAME_SIZE];
@@ -45,5 +26,6 @@ void replayKeys(Replay *r, Viewer *v, OverlayText *text, const char *keys, const
         ++r->applied;
         overlayOf(text, v);
         if (trace->out) traceRecord(trace, r->keys, name, v);
+        if (trace->frame) trace->frame(trace->user, v);
     }
 }

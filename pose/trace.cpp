@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "pose/trace.h"
 
-#include "pose/json.h"
+#include "pose/frame.h"
+#include "pose/jsonvalue.h"
 #include "pose/poseinfo.h"
-#include "pose/replay.h"
 
 #include "viewer/viewer.h"
 

@@ -8,10 +8,13 @@
 
 #include <stdio.h>
 
-// Where the records go (out null: no trace), CSV or JSON Lines.
+// Where the records go (out null: no trace), CSV or JSON Lines. frame, unless null, is called with
+// user after every frame that follows a key, the record's moment (kvo_shot draws it).
 struct Trace {
     FILE *out;
     int json;
+    void (*frame)(void *user, const Viewer *v);
+    void *user;
 };
 
 // The CSV header line, with its line end.

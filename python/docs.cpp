@@ -30,6 +30,9 @@ explain(axe_deg)       kvo_pose --json for a pose, as a dict
 replay(keys, start_deg=None, dql_deg=None, trace=False)
                        kvo_pose --json [--trace] [--from] [--dql] --keys for a
                        key sequence
+picture(keys)          the frame the viewer's window shows after the keys, as an
+                       (H, W, 3) uint8 array that a notebook shows as an image
+movie(path, keys=...)  the animation of the keys, or of poses, as a GIF file
 TOOL_FRAME             the tool frame in flange axes (4x4, read only)
 __version__            the project's version, as kvo_pose --version prints it
 
@@ -183,6 +186,41 @@ lines), tool, axe, selAxe, oki, perspective, dQl, camera and light.
 With trace=True, the records of kvo_pose --trace --json, one dict per key up
 to the Escape that ends them, from the same one replay: n, key, axe, oki,
 tool, singular_values and manipulability after the first n keys.)";
+
+const char kPictureDoc[] =
+    R"(picture($module, /, keys=None, start_deg=None, dql_deg=None, window='main', size=None, *, start=None, dql=None)
+--
+
+picture(keys=None, start_deg=None, dql_deg=None, window='main', size=None) -> Picture
+
+The frame the viewer draws after the keys, as kvo_shot writes it: pixel for
+pixel what kvo_visu's window shows, drawn with no display (Mesa's EGL, no X
+server, no GPU). keys, start_deg and dql_deg are replay's (start= and dql= are
+their other names): the keys from the viewer's start state, or from the joint
+values start_deg. window is 'main' or 'help'; size=(width, height) is the
+window's size after a resize (1 to 8192 pixels each way; None: 720 x 576 for
+the main window).
+
+The Picture is an (H, W, 3) uint8 NumPy array, RGB, top row first:
+np.asarray(p) gives the plain array, plt.imshow(p) shows it, and a notebook
+cell that ends with it shows the image (_repr_png_). The drawing runs without
+the GIL; calls from several threads take turns. Where EGL finds no driver,
+RuntimeError names the Debian packages to install; the rest of the module
+works without them.)";
+
+const char kMovieDoc[] =
+    R"(movie($module, /, path, *, keys=None, poses=None, delay_ms=100, start_deg=None, dql_deg=None, size=None, start=None, dql=None)
+--
+
+movie(path, *, keys=None, poses=None, delay_ms=100, start_deg=None, dql_deg=None, size=None)
+
+Writes the main window's animation as a GIF file at path, as kvo_shot --gif
+does: the start frame and one frame per key; or, with poses (an N x 6 or N x 7
+array of joint values in degrees, e.g. a trajectory; a seventh column is the
+gripper opening), one frame per row from the state the keys leave. Each frame
+shows delay_ms milliseconds (GIF keeps hundredths). The file is written beside
+path and renamed into place: a failure leaves path as it was. keys, start_deg,
+dql_deg and size are picture's.)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --

@@ -14,6 +14,8 @@ extern const char kInverseDoc[];
 extern const char kJogDoc[];
 extern const char kExplainDoc[];
 extern const char kReplayDoc[];
+extern const char kPictureDoc[];
+extern const char kMovieDoc[];
 extern const char kCoreDoc[];
 
 #endif

@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: MIT
 # The types of the module kvo, for editors and type checkers (it is a compiled module): angles in
 # radians unless the name ends in _deg. Installed beside the module.
+import os
 from typing import Any, Literal, Sequence, overload
 
 import numpy as _np
 import numpy.typing as _npt
 
 __all__ = ["forward", "tool", "frames", "joints", "inverse", "jog", "explain", "replay",
-           "TOOL_FRAME"]
+           "picture", "movie", "Picture", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -43,3 +44,17 @@ def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
 def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
            dql_deg: float | None = None, *, trace: Literal[True],
            start: _Values | None = None, dql: float | None = None) -> list[dict[str, Any]]: ...
+
+class Picture(_np.ndarray[Any, _np.dtype[_np.uint8]]):
+    """A frame of the viewer: an (H, W, 3) uint8 array, RGB, top row first."""
+    def _repr_png_(self) -> bytes | None: ...
+
+def picture(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
+            dql_deg: float | None = None, window: Literal["main", "help"] = "main",
+            size: tuple[int, int] | None = None, *, start: _Values | None = None,
+            dql: float | None = None) -> Picture: ...
+def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
+          poses: _Values | None = None, delay_ms: float = 100,
+          start_deg: _Values | None = None, dql_deg: float | None = None,
+          size: tuple[int, int] | None = None, start: _Values | None = None,
+          dql: float | None = None) -> None: ...

@@ -88,6 +88,9 @@ PYBIND11_MODULE(kvo, m)
     addFunctions(m, forwardMethods());
     addFunctions(m, solveMethods());
     addFunctions(m, recordMethods());
+    addFunctions(m, pictureMethods());
+    if (addPictureType(m.ptr()) != 0) throw py::error_already_set();
+    py::list(m.attr("__all__")).append("Picture");
     if (PyModule_AddFunctions(m.ptr(), kModuleMethods) != 0) throw py::error_already_set();
 
     double t[16];

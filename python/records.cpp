@@ -76,8 +76,51 @@ PyObject *explain(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     return runPose(argv);
 }
 
-// The key names of keys (a string of names separated by blanks, or an iterable of names) into
-// sequence as kvo_pose takes it.
+PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    static const char *const names[] = {"keys", "start_deg", "dql_deg", "trace", "start", "dql"};
+    PyObject *a[6];
+    if (!arguments("replay", args, nargs, kwnames, names, 6, 1, a, 4)) return nullptr;
+    // The names the caller used, for the messages.
+    const char *startName = a[4] ? "start" : "start_deg", *limitName = a[5] ? "dql" : "dql_deg";
+    if (!aliased(&a[1], a[4], "replay", "start_deg", "start") ||
+        !aliased(&a[2], a[5], "replay", "dql_deg", "dql"))
+        return nullptr;
+    std::string sequence;
+    if (!keyNames(&sequence, a[0])) return nullptr;
+    bool trace = false;
+    if (a[3]) {
+        const int truth = PyObject_IsTrue(a[3]);
+        if (truth < 0) return nullptr;
+        trace = truth;
+    }
+    std::vector<std::string> argv{"--json"};
+    if (trace) argv.push_back("--trace");
+    if (a[2] && a[2] != Py_None) {
+        double dQl;
+        if (!jogLimitOf(a[2], &dQl, limitName)) return nullptr;
+        argv.insert(argv.end(), {"--dql", exact(dQl)});
+    }
+    if (a[1] && a[1] != Py_None) {
+        double axe[AXE_COUNT];
+        const Py_ssize_t n = values(axe, a[1], startName, JOINTS, AXE_COUNT, kAxeWanted);
+        if (n < 0) return nullptr;
+        argv.push_back("--from");
+        for (Py_ssize_t i = 0; i < n; ++i) argv.push_back(exact(axe[i]));
+    }
+    argv.insert(argv.end(), {"--keys", sequence});
+    return runPose(argv, trace);
+}
+
+#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
+
+PyMethodDef kRecordMethods[] = {
+    {"explain", KVO_FAST(explain), METH_FASTCALL | METH_KEYWORDS, kExplainDoc},
+    {"replay", KVO_FAST(replay), METH_FASTCALL | METH_KEYWORDS, kReplayDoc},
+    {nullptr, nullptr, 0, nullptr}};
+
+}   // namespace
+
 bool keyNames(std::string *sequence, PyObject *keysObj)
 {
     std::vector<std::string> names;
@@ -133,51 +176,6 @@ bool keyNames(std::string *sequence, PyObject *keysObj)
     }
     return true;
 }
-
-PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
-{
-    static const char *const names[] = {"keys", "start_deg", "dql_deg", "trace", "start", "dql"};
-    PyObject *a[6];
-    if (!arguments("replay", args, nargs, kwnames, names, 6, 1, a, 4)) return nullptr;
-    // The names the caller used, for the messages.
-    const char *startName = a[4] ? "start" : "start_deg", *limitName = a[5] ? "dql" : "dql_deg";
-    if (!aliased(&a[1], a[4], "replay", "start_deg", "start") ||
-        !aliased(&a[2], a[5], "replay", "dql_deg", "dql"))
-        return nullptr;
-    std::string sequence;
-    if (!keyNames(&sequence, a[0])) return nullptr;
-    bool trace = false;
-    if (a[3]) {
-        const int truth = PyObject_IsTrue(a[3]);
-        if (truth < 0) return nullptr;
-        trace = truth;
-    }
-    std::vector<std::string> argv{"--json"};
-    if (trace) argv.push_back("--trace");
-    if (a[2] && a[2] != Py_None) {
-        double dQl;
-        if (!jogLimitOf(a[2], &dQl, limitName)) return nullptr;
-        argv.insert(argv.end(), {"--dql", exact(dQl)});
-    }
-    if (a[1] && a[1] != Py_None) {
-        double axe[AXE_COUNT];
-        const Py_ssize_t n = values(axe, a[1], startName, JOINTS, AXE_COUNT, kAxeWanted);
-        if (n < 0) return nullptr;
-        argv.push_back("--from");
-        for (Py_ssize_t i = 0; i < n; ++i) argv.push_back(exact(axe[i]));
-    }
-    argv.insert(argv.end(), {"--keys", sequence});
-    return runPose(argv, trace);
-}
-
-#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
-
-PyMethodDef kRecordMethods[] = {
-    {"explain", KVO_FAST(explain), METH_FASTCALL | METH_KEYWORDS, kExplainDoc},
-    {"replay", KVO_FAST(replay), METH_FASTCALL | METH_KEYWORDS, kReplayDoc},
-    {nullptr, nullptr, 0, nullptr}};
-
-}   // namespace
 
 PyMethodDef *recordMethods()
 {

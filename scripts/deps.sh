@@ -28,11 +28,12 @@ ensure_packages() {
     echo "Installed (apt-get's output in $log)."
 }
 
-# What building the viewer, kvo_pose and the Python module needs (Eigen for kvo_pose's SVD, Xlib
-# for the viewer's window class, help2man for kvo_pose's manual page, pybind11 and the headers of
-# Debian's python3 for the module kvo).
+# What building the viewer, kvo_pose, kvo_shot and the Python module needs (Eigen for kvo_pose's
+# SVD, Xlib for the viewer's window class, help2man for the manual pages, EGL with Mesa's driver,
+# libpng and giflib for kvo_shot, pybind11 and the headers of Debian's python3 for the module kvo).
 BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-                libgl1-mesa-dri libeigen3-dev libx11-dev help2man pybind11-dev python3-dev)
+                libgl1-mesa-dri libeigen3-dev libx11-dev help2man pybind11-dev python3-dev
+                libegl-dev libegl-mesa0 libpng-dev libgif-dev)
 # What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it;
 # lintian, desktop-file-utils, man-db and groff check the package, its entry and its pages; NumPy,
 # which the module kvo returns its arrays in, KDL's Python bindings and a decimal-comma locale's
@@ -42,7 +43,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libe
                clang libclang-rt-14-dev clang-format file desktop-file-utils
                lintian man-db groff-base
                liburdfdom-dev liburdfdom-tools libkdl-parser-dev
-               python3-numpy python3-pykdl python3-matplotlib locales
+               python3-numpy python3-pykdl python3-matplotlib python3-pil locales
                python3-jedi python3-dask python3-distributed)
 # The browser build and its tests: Emscripten (with the node it runs its tools with), Chromium
 # for the headless tests with its setuid sandbox helper (an ordinary user needs it where user

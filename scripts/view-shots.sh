@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Saves the thumbnails of the preset views for docs/keys.md: runs the viewer on a private Xvfb,
-# types each preset key (f F c C d D) from the start pose, waits (bounded) for the frame that
-# shows it, and saves the scene of that frame, the overlay's lines cut off, at a quarter of its
-# size (180x128) into docs/view-NAME.png (DIR with --out), NAME the view's name in the help
-# window: front (f), back (F), right (c), left (C), above (d), below (D). First checks that
-# kvo_pose, replaying each key, shows the camera angles that docs/keys.md gives.
-# Usage: scripts/view-shots.sh [--out DIR] [VIEWER [KVO_POSE]]
-#   (default: docs/, build/kvo_visu, and kvo_pose beside the viewer)
+# Saves the thumbnails of the preset views for docs/keys.md: the main window as kvo_shot draws it
+# after each preset key (f F c C d D) from the start pose, its scene with the overlay's lines cut
+# off, at a quarter of its size (180x128), into docs/view-NAME.png (DIR with --out), NAME the
+# view's name in the help window: front (f), back (F), right (c), left (C), above (d), below (D).
+# First checks that kvo_pose, replaying each key, shows the camera angles that docs/keys.md
+# gives. No display is needed.
+# Usage: scripts/view-shots.sh [--out DIR] [KVO_SHOT [KVO_POSE]]
+#   (default: docs/, build/kvo_shot, and kvo_pose beside it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -29,22 +29,9 @@ for view in "${views[@]}"; do
         { echo "$key: kvo_pose shows '$line3', not '$want'" >&2; exit 1; }
 done
 
-"$viewer" &
-pid=$!
-win=$(main_window) || exit 1
-grab_frame "$win" "$work/start.png" || { echo "No first frame." >&2; exit 1; }
-# One key at a time, each setting other camera angles than the view before: once the camera line
-# has changed the key has been handled, and nothing else is pending.
-prev=$work/start.png
 for view in "${views[@]}"; do
     read -r key name _ <<<"$view"
-    keys "$win" "$key" || exit 1
-    grab_frame "$win" "$work/$name.png" "$prev" "$CAMERA_LINE" ||
-        { echo "No frame after $key." >&2; exit 1; }
+    "$shot" --keys "$key" -o "$work/$name.png" || { echo "kvo_shot failed for $key." >&2; exit 1; }
     "$CONVERT" "$work/$name.png" -crop "$SCENE" +repage -scale 25% -strip "$out/view-$name.png"
     echo "Saved $out/view-$name.png"
-    prev=$work/$name.png
 done
-xdotool key Escape || true
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-docshots_stop

@@ -27,7 +27,7 @@ endforeach()
 # The picture comparison, picdiff: a differing pixel counts only where no neighbour in the other
 # picture explains it, within a limit measured by app_gl_picture_tolerance (the same scene through
 # other GL calls and other triangles, and three faults). The README's picture is remade from the
-# current program and compared with it.
+# current program (by kvo_shot, which shot_e2e_window holds to the window) and compared with it.
 add_executable(picdiff ${CMAKE_CURRENT_SOURCE_DIR}/picdiff.cpp)
 add_executable(picture_variants ${CMAKE_CURRENT_SOURCE_DIR}/picture_variants.cpp)
 target_link_libraries(picture_variants PRIVATE app ${CMAKE_DL_LIBS})
@@ -38,12 +38,12 @@ add_test(NAME app_gl_picture_tolerance
                  $<TARGET_FILE:picture_variants> $<TARGET_FILE:picdiff>)
 set_tests_properties(app_gl_picture_tolerance PROPERTIES LABELS gl TIMEOUT 120)
 add_test(NAME app_e2e_picture
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/picture.sh $<TARGET_FILE:kvo_visu>
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/picture.sh $<TARGET_FILE:kvo_shot>
                  $<TARGET_FILE:picdiff>)
-set_tests_properties(app_e2e_picture PROPERTIES LABELS e2e TIMEOUT 120)
+set_tests_properties(app_e2e_picture PROPERTIES LABELS shot TIMEOUT 120)
 
-# The package's icons, remade from the current program by scripts/icon.sh and compared.
+# The package's icons, remade from the current program (kvo_shot) by scripts/icon.sh and compared.
 add_test(NAME app_e2e_icons
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/icons.sh ${PROJECT_SOURCE_DIR}
-                 $<TARGET_FILE:kvo_visu> $<TARGET_FILE:picdiff>)
-set_tests_properties(app_e2e_icons PROPERTIES LABELS e2e TIMEOUT 120)
+                 $<TARGET_FILE:kvo_shot> $<TARGET_FILE:picdiff>)
+set_tests_properties(app_e2e_icons PROPERTIES LABELS shot TIMEOUT 120)

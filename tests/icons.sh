@@ -5,8 +5,8 @@
 # made again. By default they are made from docs/start-view.png, which app_e2e_picture holds to
 # the current viewer within picdiff's measured tolerance, and compared within that tolerance
 # (flattened on the scene's background), so another Mesa or ImageMagick still passes; with
-# KVO_PICTURES_EXACT=1 they are made from the running viewer and compared pixel for pixel.
-# Usage: icons.sh SOURCE_DIR VIEWER PICDIFF
+# KVO_PICTURES_EXACT=1 they are made from kvo_shot's start view and compared pixel for pixel.
+# Usage: icons.sh SOURCE_DIR KVO_SHOT PICDIFF
 set -u
 src=$1
 work=$(mktemp -d)

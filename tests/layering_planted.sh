@@ -6,7 +6,7 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d -t layering.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-dirs=(numeric kinematics overlaytext viewer render app pose python bench fuzz cmake)
+dirs=(numeric kinematics overlaytext viewer render app pose python bench fuzz cmake offscreen shot)
 fresh() {
     rm -rf "$work/t"
     mkdir -p "$work/t/tests"
@@ -31,8 +31,8 @@ while IFS='|' read -r file line; do
 done <<'ROWS'
 pose/cli.h|#include "app/viewer.h"
 pose/poseinfo.cpp|#include "render/scene.h"
-python/kvo.cpp|#include "app/callbacks.h"
-python/kvo.cpp|#include "render/armdims.h"
+python/module.cpp|#include "app/callbacks.h"
+python/module.cpp|#include "render/armdims.h"
 bench/workload.h|#include "render/lists.h"
 fuzz/fuzz_jog.cpp|#include "app/keys.h"
 viewer/viewer.h|#include <GL/gl.h>
@@ -44,9 +44,19 @@ numeric/geom3.h|#include "kinematics/robotdesc.h"
 render/scene.h|#include "app/startup.h"
 app/help.h|#include "pose/cli.h"
 pose/urdf.h|#include <GL/glu.h>
-python/kvo.cpp|#include <GL/glut.h>
+python/module.cpp|#include <GL/glut.h>
 render/lists.cpp|#include "tests/glcapture.h"
 cmake/core.cmake|target_link_libraries(viewer PUBLIC OpenGL::GL)
+shot/frames.cpp|#include "app/callbacks.h"
+shot/main.cpp|#include <GL/gl.h>
+offscreen/egl.cpp|#include "viewer/viewer.h"
+offscreen/font.cpp|#include <GL/freeglut.h>
+render/scene.cpp|#include <EGL/egl.h>
+python/picture.cpp|#include "shot/shot.h"
+python/picture.cpp|#include <EGL/egl.h>
+python/picture.cpp|#include "offscreen/offscreen.h"
+viewer/viewer.h|#include "shot/frames.h"
+pose/trace.cpp|#include "pose/json.h"
 ROWS
 [ $failed -eq 0 ] && echo "layering: every planted include is caught"
 exit $failed

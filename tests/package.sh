@@ -36,7 +36,7 @@ echo "-- desktop entry"
 bash "$src/tests/desktop.sh" "$usr/share/applications/kvo_visu.desktop" || bad "desktop entry"
 
 echo "-- manual pages"
-for page in kvo_visu kvo_pose; do
+for page in kvo_visu kvo_pose kvo_shot; do
     gz=$usr/share/man/man1/$page.1.gz
     [ -f "$gz" ] || { bad "no $page(1) in the package"; continue; }
     said=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$gz" 2>&1 >"$work/$page.txt")
@@ -63,8 +63,10 @@ grep -q "^Copyright: 2026 the KVO_Visu contributors$" "$copyright" || bad "copyr
 grep -q "^Copyright (c) 2026 the KVO_Visu contributors$" "$src/LICENSE" || bad "LICENSE holder"
 changes=$(zcat "$usr/share/doc/kvo-visu/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
 [ "$changes" = "$version" ] || bad "the changelog's version is $changes, the package's $version"
-pose=$("$usr/bin/kvo_pose" --version | head -n 1)
-[ "$pose" = "kvo_pose $version" ] || bad "kvo_pose --version says \"$pose\", the package $version"
+for program in kvo_pose kvo_shot; do
+    said=$("$usr/bin/$program" --version | head -n 1)
+    [ "$said" = "$program $version" ] || bad "$program --version says \"$said\", the package $version"
+done
 
 echo "-- control fields"
 summary=$(dpkg-deb -f "$deb" Description | head -n 1)

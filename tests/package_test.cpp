@@ -31,15 +31,15 @@ TEST(Package, FilesAndDependencies)
     ASSERT_NE("", deb) << "no .deb in " << KVO_PACKAGE_DIR;
     std::string files = shell("dpkg-deb -c '" + deb + "'");
     for (const char *path :
-         {"./usr/bin/kvo_visu", "./usr/bin/kvo_pose", "./usr/share/applications/kvo_visu.desktop",
-          "./usr/share/doc/kvo-visu/README.md", "./usr/share/doc/kvo-visu/docs/keys.md",
-          "./usr/share/doc/kvo-visu/docs/singularities.md",
+         {"./usr/bin/kvo_visu", "./usr/bin/kvo_pose", "./usr/bin/kvo_shot",
+          "./usr/share/applications/kvo_visu.desktop", "./usr/share/doc/kvo-visu/README.md",
+          "./usr/share/doc/kvo-visu/docs/keys.md", "./usr/share/doc/kvo-visu/docs/singularities.md",
           "./usr/share/doc/kvo-visu/docs/singularity-wrist.png",
           "./usr/share/doc/kvo-visu/docs/singularity-elbow.png",
           "./usr/share/doc/kvo-visu/docs/singularity-shoulder.png",
           "./usr/share/doc/kvo-visu/copyright", "./usr/share/doc/kvo-visu/changelog.gz",
           "./usr/share/man/man1/kvo_visu.1.gz", "./usr/share/man/man1/kvo_pose.1.gz",
-          "./usr/share/icons/hicolor/48x48/apps/kvo_visu.png",
+          "./usr/share/man/man1/kvo_shot.1.gz", "./usr/share/icons/hicolor/48x48/apps/kvo_visu.png",
           "./usr/share/icons/hicolor/128x128/apps/kvo_visu.png",
           "./usr/share/icons/hicolor/256x256/apps/kvo_visu.png"})
         EXPECT_NE(std::string::npos, files.find(std::string(path) + "\n")) << path << " in\n"
@@ -48,7 +48,9 @@ TEST(Package, FilesAndDependencies)
 
     std::string depends = shell("dpkg-deb -f '" + deb + "' Depends");
     // freeglut, GLU, and GL through the vendor-neutral dispatch (libOpenGL, libGLX) or libGL.
-    for (const char *runtime : {"libglut3", "libglu1", "libc6"})
+    // kvo_shot: EGL with Mesa's driver, libpng, giflib.
+    for (const char *runtime :
+         {"libglut3", "libglu1", "libc6", "libegl1", "libegl-mesa0", "libpng16-16", "libgif7"})
         EXPECT_NE(std::string::npos, depends.find(runtime)) << runtime << " in " << depends;
     EXPECT_TRUE(depends.find("libopengl0") != std::string::npos ||
                 depends.find("libgl1") != std::string::npos)
@@ -68,7 +70,7 @@ TEST(Package, PythonModule)
     std::string files = shell("dpkg-deb -c '" + deb + "'");
     for (const char *path :
          {"./usr/" KVO_PYTHON_DIR "/" KVO_PYTHON_FILE, "./usr/" KVO_PYTHON_DIR "/kvo.pyi",
-          "./usr/share/doc/kvo-visu/docs/python.md",
+          "./usr/" KVO_PYTHON_DIR "/_kvo_shot.so", "./usr/share/doc/kvo-visu/docs/python.md",
           "./usr/share/doc/kvo-visu/docs/elbow-trace.png"})
         EXPECT_NE(std::string::npos, files.find(" " + std::string(path) + "\n")) << path << " in\n"
                                                                                  << files;

@@ -61,6 +61,6 @@ endif()
 # The pictures of docs/singularities.md are those the script makes from the current viewer.
 add_test(NAME pose_e2e_pictures
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/doc_pictures.sh ${PROJECT_SOURCE_DIR}
-                 $<TARGET_FILE:kvo_visu> $<TARGET_FILE:kvo_pose> $<TARGET_FILE:picdiff>
+                 $<TARGET_FILE:kvo_shot> $<TARGET_FILE:kvo_pose> $<TARGET_FILE:picdiff>
                  singularity-shots.sh singularity-wrist singularity-elbow singularity-shoulder)
-set_tests_properties(pose_e2e_pictures PROPERTIES LABELS e2e TIMEOUT 120)
+set_tests_properties(pose_e2e_pictures PROPERTIES LABELS shot TIMEOUT 120)

@@ -32,10 +32,11 @@ TEST(PoseHeap, ReplayAllocatesNothingPerKey)
     fputs("a first write gives the stream its buffer\n", sink);
     char name[] = "kvo_pose";
     char *argv[] = {name, nullptr};
-    const Trace traces[] = {{nullptr, 0}, {sink, 0}, {sink, 1}};
+    const Trace traces[] = {
+        {nullptr, 0, nullptr, nullptr}, {sink, 0, nullptr, nullptr}, {sink, 1, nullptr, nullptr}};
     for (const Trace &trace : traces) {
         SCOPED_TRACE(trace.out ? (trace.json ? "JSON Lines" : "CSV") : "no trace");
-        Args a = {1, argv, 1, sink};
+        Args a = {1, argv, 1, sink, nullptr};
         Viewer v = viewerStartRecord();
         OverlayText text;
         Replay r;

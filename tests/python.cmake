@@ -5,7 +5,8 @@
 # signatures and the stub (Jedi's completion, Debian python3-jedi); sweeps, batched solves and
 # interrupts (python_batch); docs/python.md: its session, and the numbers its plot script plots
 # (matplotlib, Debian python3-matplotlib, with its cache in the build tree), and its dask example
-# on threads and worker processes (python_dask: Debian python3-dask, python3-distributed).
+# on threads and worker processes (python_dask: Debian python3-dask, python3-distributed);
+# python_picture: the pictures and animations, with Pillow (Debian python3-pil) to read PNG.
 # Without the module (no pybind11, or a sanitized build) there is nothing to test.
 if(NOT TARGET kvo)
   return()
@@ -19,3 +20,9 @@ foreach(test python python_batch python_docs python_dask)
   add_test(NAME ${test} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/${test}_test.py)
   set_tests_properties(${test} PROPERTIES LABELS pure ENVIRONMENT "${kvo_python_env}")
 endforeach()
+# kvo.picture and kvo.movie against kvo_shot, on Mesa's EGL with no display; the module without
+# an EGL driver.
+add_test(NAME python_picture COMMAND ${Python3_EXECUTABLE}
+                                     ${CMAKE_CURRENT_LIST_DIR}/python_picture_test.py)
+set_tests_properties(python_picture PROPERTIES LABELS shot ENVIRONMENT
+                     "${kvo_python_env};KVO_SHOT=$<TARGET_FILE:kvo_shot>")

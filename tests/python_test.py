@@ -727,11 +727,15 @@ class Signatures(unittest.TestCase):
         "jog": "(axe_deg, key, dql_deg=10.0, *, dql=None)",
         "explain": "(axe_deg)",
         "replay": "(keys, start_deg=None, dql_deg=None, trace=False, *, start=None, dql=None)",
+        "picture": "(keys=None, start_deg=None, dql_deg=None, window='main', size=None, *, "
+                   "start=None, dql=None)",
+        "movie": "(path, *, keys=None, poses=None, delay_ms=100, start_deg=None, dql_deg=None, "
+                 "size=None, start=None, dql=None)",
     }
 
     def test_signatures(self):
         import inspect
-        self.assertEqual(sorted(kvo.__all__), sorted(list(self.WANT) + ["TOOL_FRAME"]))
+        self.assertEqual(sorted(kvo.__all__), sorted(list(self.WANT) + ["Picture", "TOOL_FRAME"]))
         for name, want in self.WANT.items():
             with self.subTest(name=name):
                 self.assertEqual(str(inspect.signature(getattr(kvo, name))), want)

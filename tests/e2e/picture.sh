@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The README's picture is the current program's start view: remake it and compare it with
-# picdiff's measured tolerance (pixel for pixel with KVO_PICTURES_EXACT=1).
-# Usage: picture.sh VIEWER PICDIFF
+# The README's picture is the current program's start view: remake it (kvo_shot, which draws
+# what the window shows) and compare it with picdiff's measured tolerance (pixel for pixel with
+# KVO_PICTURES_EXACT=1).
+# Usage: picture.sh KVO_SHOT PICDIFF
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)

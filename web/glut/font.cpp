@@ -2,7 +2,7 @@
 // glutBitmapCharacter: freeglut's call on the GL subset, with freeglut's own 8x13 glyphs.
 #include <GL/glut.h>
 
-#include "web/gl/glyphs8x13.inc"
+#include "font/glyphs8x13.inc"
 
 #ifndef KVO_WEB_GLUT_H
 #error "<GL/glut.h> must be web/include's: Emscripten's own GLUT is not for this layer"

@@ -42,7 +42,7 @@
 #define GLUT_KEY_END 107
 #define GLUT_KEY_INSERT 108
 
-// The one font: X's fixed 8x13, the glyphs freeglut draws (web/glut/glyphs8x13.inc).
+// The one font: X's fixed 8x13, the glyphs freeglut draws (font/glyphs8x13.inc).
 #define GLUT_BITMAP_8_BY_13 ((void *)3)
 
 #ifdef __cplusplus

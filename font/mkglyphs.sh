@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Writes web/gl/glyphs8x13.inc, the 8x13 bitmap font of the browser build, from the freeglut
-# installed here (freeglut3-dev): its libglut.so exports the font record that glutBitmapCharacter
-# draws GLUT_BITMAP_8_BY_13 from, and a small program reads that record through dlopen. The
-# output is committed, so the browser build needs neither freeglut nor this script.
-# Usage: web/gl/mkglyphs.sh [output]   (default: glyphs8x13.inc beside this script)
+# Writes font/glyphs8x13.inc, the 8x13 bitmap font of the browser build and of the display-free
+# build, from the freeglut installed here (freeglut3-dev): its libglut.so exports the font record
+# that glutBitmapCharacter draws GLUT_BITMAP_8_BY_13 from, and a small program reads that record
+# through dlopen. The output is committed, so neither build needs freeglut or this script.
+# Usage: font/mkglyphs.sh [output]   (default: glyphs8x13.inc beside this script)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:-$here/glyphs8x13.inc}
@@ -36,7 +36,7 @@ int main(void)
         return 1;
     }
     printf("// SPDX-License-Identifier: X11\n");
-    printf("// web/gl/glyphs8x13.inc -- written by web/gl/mkglyphs.sh; do not edit.\n");
+    printf("// font/glyphs8x13.inc -- written by font/mkglyphs.sh; do not edit.\n");
     printf("// freeglut's GLUT_BITMAP_8_BY_13, the glyphs glutBitmapCharacter draws, from\n");
     printf("// %s.\n", font->name);
     printf("// Per code: the advance (the bitmap's width), then GLYPH_HEIGHT rows of one byte,\n");

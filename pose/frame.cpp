@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#include "pose/frame.h"
+
+#include "viewer/viewer.h"
+#include "overlaytext/overlaytext.h"
+#include "numeric/geom3.h"
+
+void overlayOf(OverlayText *text, Viewer *v)
+{
+    OverlayView view;
+    overlayLines(text, viewerOverlay(&view, v), &v->toolAngles);
+}
+
+ToolPose toolPose(const Viewer *v)
+{
+    OverlayView view;
+    Frame tool;
+    overlayTool(&tool, viewerOverlay(&view, v));
+    return ToolPose{tool.p.x,
+                    tool.p.y,
+                    tool.p.z,
+                    v->toolAngles.x * RAD_TO_DEG,
+                    v->toolAngles.y * RAD_TO_DEG,
+                    v->toolAngles.z * RAD_TO_DEG};
+}

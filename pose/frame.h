@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// pose/frame.h -- what the viewer shows in one frame, without GL: the overlay's lines and the
+// tool pose as numbers.
+#ifndef POSE_FRAME_H
+#define POSE_FRAME_H
+
+#include "viewer/viewer.h"
+#include "overlaytext/overlaytext.h"
+
+// The overlay's lines of the frame the viewer draws for v; the frame carries v->toolAngles over.
+void overlayOf(OverlayText *text, Viewer *v);
+
+// The tool pose the overlay's first line shows, as numbers: the position, and Cap, Ass, Rol in
+// degrees from the angles the last overlay left in v (they carry over from frame to frame).
+struct ToolPose {
+    double x, y, z, cap, ass, rol;
+};
+ToolPose toolPose(const Viewer *v);
+
+#endif

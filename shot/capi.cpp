@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "shot/capi.h"
+
+#include "shot/encode.h"
+#include "shot/frames.h"
+#include "shot/outfile.h"
+#include "shot/shot.h"
+#include "pose/options.h"
+
+#include <mutex>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+std::mutex turn;      // one call at a time: the contexts and the frames are shared
+ShotFrames *frames;   // made by the first call, kept for the process
+
+Options optionsOf(const KvoShotRequest *r)
+{
+    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
+    o.keys = r->keys;
+    o.fromCount = r->fromCount;
+    memcpy(o.from, r->from, sizeof o.from);
+    o.dqlGiven = r->dqlGiven;
+    o.dQl = r->dql;
+    return o;
+}
+
+struct Memory {
+    unsigned char *data;
+    size_t n, cap;
+};
+
+int toMemory(void *user, const void *data, size_t n)
+{
+    Memory *m = (Memory *)user;
+    if (m->n + n > m->cap) {
+        size_t cap = m->cap ? m->cap : 65536;
+        while (cap < m->n + n) cap *= 2;
+        unsigned char *grown = (unsigned char *)realloc(m->data, cap);
+        if (!grown) return -1;
+        m->data = grown, m->cap = cap;
+    }
+    memcpy(m->data + m->n, data, n);
+    m->n += n;
+    return 0;
+}
+
+}   // namespace
+
+extern "C" {
+
+void kvoShotSize(const KvoShotRequest *r, int *w, int *h)
+{
+    const Options o = optionsOf(r);
+    const ShotJob job = {&o, r->window, r->w, r->h};
+    shotSize(&job, w, h);
+}
+
+int kvoShotPicture(const KvoShotRequest *r, unsigned char *rgb, char *msg, size_t size)
+{
+    std::lock_guard<std::mutex> lock(turn);
+    if (!frames) frames = shotFramesNew();
+    const Options o = optionsOf(r);
+    const ShotJob job = {&o, r->window, r->w, r->h};
+    const int status = shotPicture(frames, &job, rgb, nullptr, msg, size);
+    shotFramesRelease(frames);   // the next call may come from another thread
+    return status;
+}
+
+int kvoShotPng(const unsigned char *rgb, int w, int h, unsigned char **png, size_t *n, char *msg,
+               size_t size)
+{
+    Memory m = {nullptr, 0, 0};
+    // zlib's level 6: a notebook's picture shown once, not kept.
+    if (pngEncode(rgb, w, h, -1, toMemory, &m, msg, size)) {
+        free(m.data);
+        return -1;
+    }
+    *png = m.data;
+    *n = m.n;
+    return 0;
+}
+
+int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses, long rows,
+                 int cols, int delayMs, char *msg, size_t size)
+{
+    std::lock_guard<std::mutex> lock(turn);
+    if (!frames) frames = shotFramesNew();
+    const Options o = optionsOf(r);
+    const ShotJob job = {&o, SHOT_MAIN, r->w, r->h};
+    OutFile out;
+    if (outOpen(&out, path, msg, size)) return -1;
+    int status = shotMovie(frames, &job, poses, rows, cols, (delayMs + 5) / 10, outWrite, &out,
+                           nullptr, msg, size);
+    shotFramesRelease(frames);
+    if (status) {
+        outDiscard(&out);
+        if (out.error > 0)
+            snprintf(msg, size, "%s: cannot be written: %s", path, strerror(out.error));
+        return -1;
+    }
+    return outCommit(&out, msg, size);
+}
+
+void kvoShotFree(void *p)
+{
+    free(p);
+}
+}

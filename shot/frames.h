@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// shot/frames.h -- the viewer's two windows drawn with no display: the main window's frame (the
+// scene, then the status lines, as the program's display callback draws them) and the help
+// window, each in an offscreen context of its own (offscreen/offscreen.h), read back as RGB.
+// Not thread-safe: a caller that draws from several threads serialises its calls.
+#ifndef SHOT_FRAMES_H
+#define SHOT_FRAMES_H
+
+#include "viewer/viewer.h"
+#include "numeric/geom3.h"
+
+#include <stddef.h>
+
+struct ShotFrames;
+
+// Nothing opened yet: each window's context is made by its first picture.
+ShotFrames *shotFramesNew();
+void shotFramesFree(ShotFrames *f);
+
+// The frame the viewer draws in its main window for v, v->winW x v->winH pixels, into rgb
+// (winW * winH * 3 bytes, top row first). toolAngles holds the angles the previous frame left
+// and receives this frame's, as the viewer carries them over. The display lists are the main
+// context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason.
+int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
+                 size_t size);
+// The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).
+int shotDrawHelp(ShotFrames *f, int helpW, int helpH, unsigned char *rgb, char *msg, size_t size);
+
+// No context current on the calling thread (before another thread draws).
+void shotFramesRelease(ShotFrames *f);
+
+#endif

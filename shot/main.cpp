@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: MIT
+// kvo_shot: the viewer's frames written as pictures, with no display. The state comes from
+// kvo_pose's key options, read by kvo_pose's own functions (--keys, --from, --dql); the frames
+// are drawn by render/ in offscreen contexts. Exit status: 0; 1 when a picture could not be drawn
+// or written (no EGL driver, a path that cannot be written), nothing left at the path; 2 for a
+// command line it cannot take.
+#include "offscreen/offscreen.h"
+#include "shot/encode.h"
+#include "shot/frames.h"
+#include "shot/outfile.h"
+#include "shot/shot.h"
+#include "pose/keyseq.h"
+#include "pose/options.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#ifndef KVO_VERSION
+#error "KVO_VERSION: the build passes the project version in (shot/CMakeLists.txt)"
+#endif
+
+namespace {
+
+const char program[] = "kvo_shot";
+
+struct ShotOptions {
+    const char *png, *gif, *poses;
+    int window;
+    int w, h;
+    int delayMs;
+    int help, version;
+};
+
+void helpWrite(FILE *out)
+{
+    fputs("Usage: kvo_shot [--keys {\"KEY KEY ...\" | -}] [--from A1 ... A6 [A7]] [--dql D]\n"
+          "                [--window main|help] [--size WxH] -o FILE.png\n"
+          "  or:  kvo_shot [--keys ...] [--from ...] [--dql D] [--size WxH]\n"
+          "                --gif FILE.gif [--delay MS] [--poses FILE|-] [-o FILE.png]\n"
+          "Writes the frames the viewer draws, with no display: no X server, no GPU.\n"
+          "\n"
+          "The state is the one kvo_pose --keys replays, with the same options and meanings:\n"
+          "the viewer's start state, or the pose of --from, then the keys of --keys, one frame\n"
+          "drawn per key. The picture is the frame after the last key (or the start frame).\n"
+          "\n"
+          "Options:\n"
+          "  --keys S          the keys, separated by blanks, as kvo_pose --keys takes them\n"
+          "                    (S is -: the names are read from standard input)\n"
+          "  --from A1..A6     start from these joint values in degrees (A7, the gripper\n"
+          "                    opening, may follow)\n"
+          "  --dql D           the jog limit dQl in degrees the keys start with (at least 0.5)\n"
+          "  -o, --output FILE write the picture as PNG to FILE (- for standard output)\n"
+          "  --window W        main (the default) or help: the help window the menu opens\n"
+          "  --size WxH        the frame the viewer draws once its window is resized to W x H\n"
+          "                    pixels (1 to 8192 each); default 720x576, the help window 420x335\n"
+          "  --gif FILE        write the main window's animation as GIF to FILE: the start\n"
+          "                    frame and one frame per key\n"
+          "  --delay MS        with --gif, each frame shows MS milliseconds (default 100)\n"
+          "  --poses FILE      with --gif, one frame per line of FILE (- for standard input):\n"
+          "                    6 or 7 joint values in degrees separated by blanks or commas,\n"
+          "                    from the state the keys leave; lines starting with # are skipped\n"
+          "  -h, --help        display this help and exit\n"
+          "  --version         output version information and exit\n"
+          "\n"
+          "Key names are kvo_pose's (kvo_pose --help lists them). An Escape ends the keys:\n"
+          "the viewer would end there.\n"
+          "\n"
+          "Exit status:\n"
+          "  0  the pictures were written\n"
+          "  1  a picture could not be drawn (no EGL driver: the Debian packages libegl1 and\n"
+          "     libegl-mesa0) or written (then nothing is left at its path)\n"
+          "  2  a bad command line: an unknown option or key name, a malformed number, a size\n"
+          "     out of range, an unreadable input for --keys - or --poses\n",
+          out);
+}
+
+int intIn(const char *s, long lo, long hi, long *x)
+{
+    char *end;
+    errno = 0;
+    *x = strtol(s, &end, 10);
+    return end != s && *end == '\0' && errno == 0 && *x >= lo && *x <= hi && s[0] != ' ' &&
+           s[0] != '+';
+}
+
+// The option's argument, or a message.
+const char *argumentOf(Args *a, const char *what)
+{
+    if (a->at + 1 == a->argc) {
+        argsFail(a, "%s needs %s", a->argv[a->at], what);
+        return nullptr;
+    }
+    return a->argv[++a->at];
+}
+
+int parse(Options *o, ShotOptions *s, Args *a)
+{
+    for (a->at = 1; a->at < a->argc; ++a->at) {
+        const char *arg = a->argv[a->at];
+        char q[QUOTED_SIZE];
+        if (strcmp(arg, "--keys") == 0 || strcmp(arg, "--from") == 0 || strcmp(arg, "--dql") == 0) {
+            if (optionNamed(arg)->take(o, a)) return -1;
+        } else if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) {
+            s->help = 1;
+            return 0;
+        } else if (strcmp(arg, "--version") == 0) {
+            s->version = 1;
+            return 0;
+        } else if (strcmp(arg, "-o") == 0 || strcmp(arg, "--output") == 0) {
+            if (s->png) return argsFail(a, "-o is given twice");
+            if (!(s->png = argumentOf(a, "a file name for the PNG"))) return -1;
+        } else if (strcmp(arg, "--gif") == 0) {
+            if (s->gif) return argsFail(a, "--gif is given twice");
+            if (!(s->gif = argumentOf(a, "a file name for the GIF"))) return -1;
+        } else if (strcmp(arg, "--poses") == 0) {
+            if (s->poses) return argsFail(a, "--poses is given twice");
+            if (!(s->poses = argumentOf(a, "a file of joint values, or -"))) return -1;
+        } else if (strcmp(arg, "--window") == 0) {
+            const char *w = argumentOf(a, "main or help");
+            if (!w) return -1;
+            if (strcmp(w, "main") == 0)
+                s->window = SHOT_MAIN;
+            else if (strcmp(w, "help") == 0)
+                s->window = SHOT_HELP;
+            else
+                return argsFail(a, "--window: %s is not main or help", argQuoted(q, w));
+        } else if (strcmp(arg, "--size") == 0) {
+            const char *v = argumentOf(a, "a size WxH in pixels, such as 640x480");
+            if (!v) return -1;
+            const char *x = strchr(v, 'x');
+            char wpart[16];
+            long w = 0, h = 0;
+            const int n = x ? (int)(x - v) : 0;
+            if (!x || n >= (int)sizeof wpart)
+                return argsFail(a, "--size: %s is not WxH, such as 640x480", argQuoted(q, v));
+            memcpy(wpart, v, n);
+            wpart[n] = '\0';
+            if (!intIn(wpart, -999999, 999999, &w) || !intIn(x + 1, -999999, 999999, &h))
+                return argsFail(a, "--size: %s is not WxH, such as 640x480", argQuoted(q, v));
+            if (w < 1 || h < 1 || w > OFFSCREEN_SIZE_MAX || h > OFFSCREEN_SIZE_MAX)
+                return argsFail(a, "--size: %s is out of range: 1 to %d pixels each",
+                                argQuoted(q, v), OFFSCREEN_SIZE_MAX);
+            s->w = (int)w, s->h = (int)h;
+        } else if (strcmp(arg, "--delay") == 0) {
+            const char *v = argumentOf(a, "a time in milliseconds");
+            long ms;
+            if (!v) return -1;
+            if (!intIn(v, 0, 655350, &ms))
+                return argsFail(a, "--delay: %s is not a whole number of milliseconds, 0 to 655350",
+                                argQuoted(q, v));
+            s->delayMs = (int)ms;
+        } else {
+            return argsFail(a, "unknown argument %s", argQuoted(q, arg));
+        }
+    }
+    if (!s->png && !s->gif) return argsFail(a, "give -o FILE.png, --gif FILE.gif, or both");
+    if (s->gif && s->window == SHOT_HELP)
+        return argsFail(a, "--gif animates the main window: leave --window help out");
+    if (s->poses && !s->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
+    if (s->poses && o->keys && strcmp(o->keys, "-") == 0 && strcmp(s->poses, "-") == 0)
+        return argsFail(a, "--keys - and --poses - cannot both read standard input");
+    return 0;
+}
+
+// The poses of --poses: rows of 6 or 7 numbers. 0, or -1 after a message.
+int readPoses(Args *a, const char *path, std::vector<double> *values, int *cols)
+{
+    FILE *in = strcmp(path, "-") == 0 ? stdin : fopen(path, "r");
+    char q[QUOTED_SIZE];
+    if (!in) {
+        fprintf(stderr, "%s: --poses: %s cannot be read: %s\n", program, argQuoted(q, path),
+                strerror(errno));
+        return -1;
+    }
+    char *line = nullptr;
+    size_t cap = 0;
+    long number = 0;
+    int status = 0;
+    *cols = 0;
+    while (getline(&line, &cap, in) >= 0) {
+        ++number;
+        char *p = line;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == '#' || *p == '\n' || *p == '\r' || *p == '\0') continue;
+        double row[8];
+        int n = 0;
+        for (;;) {
+            while (*p == ' ' || *p == '\t' || *p == ',' || *p == ';') ++p;
+            if (*p == '\n' || *p == '\r' || *p == '\0') break;
+            char *end;
+            const double x = strtod(p, &end);
+            if (end == p || !isfinite(x) || n == 8) {
+                n = -1;
+                break;
+            }
+            row[n++] = x;
+            p = end;
+        }
+        if (n != 6 && n != 7) {
+            argsFail(a, "--poses: line %ld is not 6 or 7 joint values in degrees", number);
+            status = -1;
+            break;
+        }
+        if (*cols && n != *cols) {
+            argsFail(a, "--poses: line %ld has %d values, the lines before %d", number, n, *cols);
+            status = -1;
+            break;
+        }
+        *cols = n;
+        values->insert(values->end(), row, row + n);
+    }
+    if (status == 0 && ferror(in)) {
+        fprintf(stderr, "%s: --poses: %s could not be read\n", program, argQuoted(q, path));
+        status = -1;
+    }
+    if (status == 0 && values->empty()) {
+        argsFail(a, "--poses: %s holds no pose", argQuoted(q, path));
+        status = -1;
+    }
+    free(line);
+    if (in != stdin) fclose(in);
+    return status;
+}
+
+// No writable home, no cache folder named: Mesa would compile its shaders again in every process
+// (a first picture 157 ms instead of 58). The user's runtime folder, private to the user, holds
+// the cache then. A folder shared with other users is never taken: the cache holds machine code.
+void shaderCache()
+{
+    if (getenv("MESA_SHADER_CACHE_DIR") || getenv("XDG_CACHE_HOME")) return;
+    const char *home = getenv("HOME");
+    if (home && *home && access(home, W_OK) == 0) return;
+    const char *run = getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (!run || run[0] != '/' || stat(run, &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != getuid() || (st.st_mode & 077) != 0)
+        return;
+    setenv("XDG_CACHE_HOME", run, 0);
+}
+
+}   // namespace
+
+int main(int argc, char **argv)
+{
+    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
+    ShotOptions s = {nullptr, nullptr, nullptr, SHOT_MAIN, 0, 0, 100, 0, 0};
+    Args a = {argc, argv, 1, stderr, program};
+    if (parse(&o, &s, &a)) return 2;
+    if (s.help || s.version) {
+        if (s.help)
+            helpWrite(stdout);
+        else
+            fputs("kvo_shot " KVO_VERSION "\n"
+                  "Copyright (c) 2026 the KVO_Visu contributors.\n"
+                  "MIT licence: free to use, change and redistribute; there is NO WARRANTY.\n",
+                  stdout);
+        if (fflush(stdout) != 0 || ferror(stdout)) return 1;
+        return 0;
+    }
+    // --keys -: the names read once, whole, then checked as an argument is.
+    struct Held {   // keysRead's buffer, freed on every way out
+        char *p = nullptr;
+        ~Held()
+        {
+            free(p);
+        }
+    } input;
+    const int fromInput = o.keys && strcmp(o.keys, "-") == 0;
+    if (fromInput && keysRead(&a, stdin, &input.p)) return 2;
+    if (fromInput) o.keys = input.p;
+    if (o.keys && keysCheck(&a, o.keys, fromInput)) return 2;
+    std::vector<double> poses;
+    int cols = 0;
+    if (s.poses && readPoses(&a, s.poses, &poses, &cols)) return 2;
+
+    shaderCache();
+    char msg[512];
+    ShotFrames *frames = shotFramesNew();
+    const ShotJob job = {&o, s.window, s.w, s.h};
+    int status = 0;
+    if (s.png) {
+        int w, h, escape;
+        shotSize(&job, &w, &h);
+        std::vector<unsigned char> rgb((size_t)w * h * 3);
+        OutFile out;
+        if (shotPicture(frames, &job, rgb.data(), &escape, msg, sizeof msg) != 0) {
+            fprintf(stderr, "%s: %s\n", program, msg);
+            status = 1;
+        } else if (outOpen(&out, s.png, msg, sizeof msg) != 0) {
+            fprintf(stderr, "%s: %s\n", program, msg);
+            status = 1;
+        } else if (pngEncode(rgb.data(), w, h, -1, outWrite, &out, msg, sizeof msg) != 0) {
+            outDiscard(&out);
+            if (out.error > 0)
+                snprintf(msg, sizeof msg, "%s: cannot be written: %s", s.png, strerror(out.error));
+            fprintf(stderr, "%s: %s\n", program, msg);
+            status = 1;
+        } else if (outCommit(&out, msg, sizeof msg) != 0) {
+            fprintf(stderr, "%s: %s\n", program, msg);
+            status = 1;
+        }
+        if (status == 0 && escape)
+            fprintf(stderr,
+                    "%s: Escape (key %d): the viewer would end there; the keys after it "
+                    "were not replayed.\n",
+                    program, escape);
+    }
+    if (status == 0 && s.gif) {
+        OutFile out;
+        GifStats stats;
+        const int delayCs = (s.delayMs + 5) / 10;
+        if (outOpen(&out, s.gif, msg, sizeof msg) != 0) {
+            fprintf(stderr, "%s: %s\n", program, msg);
+            status = 1;
+        } else if (shotMovie(frames, &job, s.poses ? poses.data() : nullptr,
+                             s.poses ? (long)(poses.size() / cols) : 0, cols, delayCs, outWrite,
+                             &out, &stats, msg, sizeof msg) != 0) {
+            outDiscard(&out);
+            if (out.error > 0)
+                snprintf(msg, sizeof msg, "%s: cannot be written: %s", s.gif, strerror(out.error));
+            fprintf(stderr, "%s: %s\n", program, msg);
+            status = 1;
+        } else if (outCommit(&out, msg, sizeof msg) != 0) {
+            fprintf(stderr, "%s: %s\n", program, msg);
+            status = 1;
+        }
+    }
+    shotFramesFree(frames);
+    return status;
+}

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "shot/shot.h"
+
+#include "shot/encode.h"
+#include "shot/frames.h"
+#include "pose/frame.h"
+#include "pose/options.h"
+#include "pose/replay.h"
+#include "pose/trace.h"
+
+#include "viewer/viewer.h"
+#include "overlaytext/overlaytext.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+// The state the keys start from, at the picture's size.
+Viewer startOf(const ShotJob *job)
+{
+    Viewer v = viewerStartRecord();   // a copy: nothing of one picture reaches the next
+    optionsStart(&v, job->o);
+    if (job->window == SHOT_MAIN && job->w > 0) v.winW = job->w, v.winH = job->h;
+    if (job->window == SHOT_HELP && job->w > 0) v.helpW = job->w, v.helpH = job->h;
+    return v;
+}
+
+// The angles each frame leaves for the next, as the viewer carries them: before holds the ones the
+// last frame started from, so that drawing it again gives the same frame.
+struct Angles {
+    Vec3 before, last;
+};
+
+void angleFrame(void *user, const Viewer *v)
+{
+    Angles *a = (Angles *)user;
+    a->before = a->last;
+    a->last = v->toolAngles;
+}
+
+// The movie's frames, drawn as the replay reaches them.
+struct Movie {
+    ShotFrames *f;
+    ShotGif *gif;
+    Vec3 angles;
+    std::vector<unsigned char> rgb;
+    int failed;
+    char *msg;
+    size_t size;
+};
+
+int movieFrame(Movie *m, const Viewer *v)
+{
+    if (m->failed) return -1;
+    if (shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size) ||
+        gifFrame(m->gif, m->rgb.data(), m->msg, m->size))
+        m->failed = 1;
+    return m->failed ? -1 : 0;
+}
+
+void movieKey(void *user, const Viewer *v)
+{
+    movieFrame((Movie *)user, v);
+}
+
+}   // namespace
+
+void shotSize(const ShotJob *job, int *w, int *h)
+{
+    const Viewer &s = viewerStartRecord();
+    *w = job->w > 0 ? job->w : job->window == SHOT_HELP ? s.helpW : s.winW;
+    *h = job->h > 0 ? job->h : job->window == SHOT_HELP ? s.helpH : s.winH;
+}
+
+int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *escape, char *msg,
+                size_t size)
+{
+    Viewer v = startOf(job);
+    if (escape) *escape = 0;
+    if (job->window == SHOT_HELP) return shotDrawHelp(f, v.helpW, v.helpH, rgb, msg, size);
+    // The start frame's angles, then the replay's after every key.
+    Angles a = {v.toolAngles, v.toolAngles};
+    Viewer start = v;
+    OverlayText text;
+    overlayOf(&text, &start);
+    a.last = start.toolAngles;
+    if (job->o->keys) {
+        Replay r;
+        const Trace trace = {nullptr, 0, angleFrame, &a};
+        replayKeys(&r, &v, &text, job->o->keys, &trace);
+        if (escape) *escape = r.escape;
+    }
+    v.toolAngles = a.before;   // the last frame draws from the angles the one before left
+    return shotDrawMain(f, &v, &v.toolAngles, rgb, msg, size);
+}
+
+int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows, int cols,
+              int delayCs, ShotWrite write, void *user, GifStats *stats, char *msg, size_t size)
+{
+    Viewer v = startOf(job);
+    Movie m = {f, nullptr, v.toolAngles, {}, 0, msg, size};
+    m.rgb.resize((size_t)v.winW * v.winH * 3);
+    m.gif = gifBegin(v.winW, v.winH, delayCs, write, user, msg, size);
+    if (!m.gif) return -1;
+    OverlayText text;
+    if (!poses) {
+        movieFrame(&m, &v);   // the start frame
+        if (job->o->keys) {
+            Replay r;
+            const Trace trace = {nullptr, 0, movieKey, &m};
+            replayKeys(&r, &v, &text, job->o->keys, &trace);
+        }
+    } else {
+        if (job->o->keys) {
+            // The keys set the scene (camera, light, selection); their frames are not drawn, but
+            // the angles they carry over are.
+            Angles a = {v.toolAngles, v.toolAngles};
+            Viewer start = v;
+            overlayOf(&text, &start);
+            a.last = start.toolAngles;
+            Replay r;
+            const Trace trace = {nullptr, 0, angleFrame, &a};
+            replayKeys(&r, &v, &text, job->o->keys, &trace);
+            m.angles = a.last;
+        }
+        for (long i = 0; i < rows && !m.failed; ++i) {
+            memcpy(v.axe, poses + i * cols, cols * sizeof *poses);
+            movieFrame(&m, &v);
+        }
+    }
+    const int ended = gifEnd(m.gif, stats, m.failed ? nullptr : msg, m.failed ? 0 : size);
+    return m.failed || ended ? -1 : 0;
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// shot/shot.h -- what kvo_shot makes, for the program and the Python module alike: the picture
+// of a window after a key sequence, and the animation of the keys or of a list of poses. The
+// state comes from kvo_pose's key options (pose/options.h: --keys, --from, --dql), replayed by
+// kvo_pose's own replay, so that the frames are the ones the viewer draws after the same keys.
+#ifndef SHOT_SHOT_H
+#define SHOT_SHOT_H
+
+#include "shot/encode.h"
+#include "shot/frames.h"
+#include "pose/options.h"
+
+#include <stddef.h>
+
+enum ShotWindow { SHOT_MAIN, SHOT_HELP };
+
+struct ShotJob {
+    const Options *o;   // keys (null: none; names checked by keysCheck), fromCount, from, dQl
+    int window;         // ShotWindow
+    int w, h;           // the window's size after a resize, or 0 0 for its start size
+};
+
+// The picture's size.
+void shotSize(const ShotJob *job, int *w, int *h);
+
+// The window's frame after the keys into rgb (shotSize's w * h * 3 bytes, top row first).
+// escape, unless null, receives the position of the Escape that ended the keys, or 0.
+// 0, or -1 with a one-line reason.
+int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *escape, char *msg,
+                size_t size);
+
+// The main window's frames as a GIF through write: the start frame and one after every key; or,
+// with poses (rows of cols values, 6 or 7, degrees, row after row), the state after the keys
+// with each row's joint values in turn (a seventh the gripper opening), one frame a row.
+int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows, int cols,
+              int delayCs, ShotWrite write, void *user, GifStats *stats, char *msg, size_t size);
+
+#endif

@@ -1,0 +1,16 @@
+# SPDX-License-Identifier: MIT
+# kvo_shot. shot_e2e_window: its pictures against the window kvo_visu shows under Xvfb after the
+# same keys, pixel for pixel. shot_faults: its refusals, failures and outputs, with no display
+# (Mesa's EGL only).
+add_test(NAME shot_e2e_window
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh bash
+                 ${CMAKE_CURRENT_SOURCE_DIR}/shot/window.sh $<TARGET_FILE:kvo_visu>
+                 $<TARGET_FILE:kvo_shot>)
+set_tests_properties(shot_e2e_window PROPERTIES LABELS "e2e;shot" TIMEOUT 240)
+add_test(NAME shot_faults COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/shot/faults.sh
+                                  $<TARGET_FILE:kvo_shot> $<TARGET_FILE:kvo_pose>)
+set_tests_properties(shot_faults PROPERTIES LABELS shot TIMEOUT 120)
+# The README's kvo_shot command writes the README's picture.
+add_test(NAME shot_readme COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/shot/readme.sh ${PROJECT_SOURCE_DIR}
+                                  $<TARGET_FILE:kvo_shot>)
+set_tests_properties(shot_readme PROPERTIES LABELS shot)

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# kvo_shot's refusals and failures: a command line it cannot take gives status 2 and kvo_pose's own
+# message for kvo_pose's options; a picture that cannot be written gives status 1, a message, and
+# leaves the path as it was (no partial file, no scratch file beside it); no EGL driver gives
+# status 1 and one line naming the Debian packages. Then what it writes: a GIF of one frame per
+# key whose overlay text is exact, --poses, --keys -, and a run as an unprivileged user with no
+# home folder and no display.
+# Usage: faults.sh KVO_SHOT KVO_POSE
+set -u
+shot=$1
+pose=$2
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+unset DISPLAY WAYLAND_DISPLAY
+CONVERT=/usr/bin/convert
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+# run ARGS...: kvo_shot with its status in $rc, its standard error in $err.
+run() {
+    "$shot" "$@" >"$work/out" 2>"$work/err"
+    rc=$?
+    err=$(cat "$work/err")
+}
+
+# Refused command lines: status 2, one message and the hint, nothing written.
+# EXPECTED MESSAGE (a part of it) | ARGUMENTS, blank-separated
+while IFS='|' read -r want args; do
+    # shellcheck disable=SC2086   # the arguments are words
+    run -o "$work/refused.png" $args
+    [ $rc -eq 2 ] || fail "kvo_shot $args: status $rc, not 2"
+    grep -qF -- "$want" <<<"$err" || fail "kvo_shot $args: '$err' does not say '$want'"
+    [ "$(sed -n 2p <<<"$err")" = "Try 'kvo_shot --help' for the usage." ] ||
+        fail "kvo_shot $args: no hint line"
+    [ -e "$work/refused.png" ] && fail "kvo_shot $args: wrote a picture" && rm -f "$work/refused.png"
+done <<'ROWS'
+--size: "0x10" is out of range|--size 0x10
+--size: "10x0" is out of range|--size 10x0
+--size: "-5x5" is out of range|--size -5x5
+--size: "8193x10" is out of range|--size 8193x10
+--size: "10x8193" is out of range|--size 10x8193
+--size: "10x10x10" is not WxH|--size 10x10x10
+--size: "axb" is not WxH|--size axb
+--size: "640" is not WxH|--size 640
+--size needs a size|--size
+--window: "side" is not main or help|--window side
+--delay: "-1" is not a whole number|--gif x.gif --delay -1
+--gif animates the main window|--gif x.gif --window help
+--poses gives the frames of --gif|--poses x.txt
+unknown argument "--jog"|--jog
+unknown argument "12"|12
+ROWS
+run --keys "x"
+[ $rc -eq 2 ] && grep -qF 'give -o FILE.png, --gif FILE.gif, or both' <<<"$err" ||
+    fail "no output named: status $rc, '$err'"
+
+# kvo_pose's options: kvo_pose's messages, in kvo_shot's name.
+while IFS='|' read -r args; do
+    # shellcheck disable=SC2086
+    "$pose" $args >/dev/null 2>"$work/pose.err"
+    prc=$?
+    # shellcheck disable=SC2086
+    run -o "$work/refused.png" $args
+    [ $rc -eq 2 ] && [ $prc -eq 2 ] || fail "$args: status $rc (kvo_pose $prc), not 2"
+    want=$(sed 's/kvo_pose: /kvo_shot: /; s/^Try .kvo_pose --help./Try '"'"'kvo_shot --help'"'"'/' \
+        "$work/pose.err")
+    [ "$err" = "$want" ] || fail "$args: kvo_shot says '$err', kvo_pose '$want'"
+    [ -e "$work/refused.png" ] && fail "$args: wrote a picture" && rm -f "$work/refused.png"
+done <<'ROWS'
+--keys x_q
+--keys x --keys y
+--keys
+--dql 0.1 --keys x
+--dql 1,5 --keys x
+--dql nan --keys x
+--from 1 2 3 --keys x
+--from 1 2 3 4 5 b --keys x
+ROWS
+printf 'x y\n qq\n' | "$shot" --keys - -o "$work/refused.png" 2>"$work/err"
+rc=$?
+[ $rc -eq 2 ] && grep -q 'unknown key name "qq"' "$work/err" && grep -q 'line 2' "$work/err" ||
+    fail "--keys - with a bad name: status $rc, '$(cat "$work/err")'"
+
+# A path that cannot be written: status 1, a message naming it, nothing left there.
+run -o "$work/no/such/folder/x.png"
+[ $rc -eq 1 ] && grep -qF "$work/no/such/folder/x.png: cannot be written" <<<"$err" ||
+    fail "a missing folder: status $rc, '$err'"
+mkdir "$work/folder"
+run -o "$work/folder"
+[ $rc -eq 1 ] && [ -d "$work/folder" ] || fail "a folder as the path: status $rc, '$err'"
+# A write that fails half-way (a file size limit) leaves the old file whole and no scratch file.
+mkdir "$work/atomic"
+printf 'the old picture\n' >"$work/atomic/old.png"
+for out in "-o $work/atomic/old.png" "--gif $work/atomic/old.png"; do
+    # shellcheck disable=SC2086
+    (trap '' XFSZ; ulimit -f 8; "$shot" --keys "x x y" $out 2>"$work/err")
+    rc=$?
+    [ $rc -eq 1 ] || fail "$out with a size limit: status $rc, not 1"
+    grep -qF "old.png: cannot be written: File too large" "$work/err" ||
+        fail "$out with a size limit: '$(cat "$work/err")'"
+    [ "$(cat "$work/atomic/old.png")" = "the old picture" ] || fail "$out: the old file changed"
+    [ "$(ls -A "$work/atomic")" = old.png ] || fail "$out: left $(ls -A "$work/atomic")"
+done
+
+# No EGL driver (GLVND finds no vendor): status 1 and one line naming the packages.
+__EGL_VENDOR_LIBRARY_FILENAMES=$work/none.json run -o "$work/none.png"
+[ $rc -eq 1 ] || fail "no EGL driver: status $rc, not 1"
+[ "$(wc -l <<<"$err")" -eq 1 ] && grep -q 'libegl1 libegl-mesa0' <<<"$err" ||
+    fail "no EGL driver: '$err' is not one line naming libegl1 libegl-mesa0"
+[ -e "$work/none.png" ] && fail "no EGL driver: a picture was written"
+
+# The picture: a PNG of the window's size, the same bytes run after run.
+run --keys "x x 2 + +" -o "$work/a.png"
+[ $rc -eq 0 ] && [ -z "$err" ] || fail "a picture: status $rc, '$err'"
+[ "$(identify -format '%m %wx%h' "$work/a.png")" = "PNG 720x576" ] || fail "not a 720x576 PNG"
+run --keys "x x 2 + +" -o - && cmp -s "$work/out" "$work/a.png" || fail "-o - is not the same PNG"
+run --keys "x x 2 + +" --size 333x222 -o "$work/b.png"
+[ "$(identify -format '%wx%h' "$work/b.png")" = 333x222 ] || fail "--size 333x222 not kept"
+# An Escape ends the keys, as in the viewer: the picture of the keys before it, and a note.
+run --keys "x x 2 + + Escape y y" -o "$work/esc.png"
+[ $rc -eq 0 ] && cmp -s "$work/esc.png" "$work/a.png" && grep -q 'Escape (key 6)' <<<"$err" ||
+    fail "Escape: status $rc, '$err'"
+printf 'x x\n2 + +\n' | "$shot" --keys - -o "$work/stdin.png" && cmp -s "$work/stdin.png" "$work/a.png" ||
+    fail "--keys - does not give the picture of the same keys"
+
+# The GIF: the start frame and one per key, the overlay's text exact in every frame (the text rows
+# of each frame against the PNG of the keys up to it), the frames after the first only as large
+# as what changed.
+keys=(x x y 2 + + Left V)
+run --keys "${keys[*]}" --gif "$work/a.gif" --delay 50
+[ $rc -eq 0 ] || fail "--gif: status $rc, '$err'"
+[ "$(head -c 6 "$work/a.gif")" = GIF89a ] || fail "not a GIF89a"
+[ "$(identify "$work/a.gif" | wc -l)" -eq $((${#keys[@]} + 1)) ] || fail "not one frame per key"
+[ "$(identify -format '%T ' "$work/a.gif")" = "$(printf '5 %.0s' $(seq 0 ${#keys[@]}))" ] ||
+    fail "--delay 50 is not 5 hundredths a frame: $(identify -format '%T ' "$work/a.gif")"
+"$CONVERT" "$work/a.gif" -coalesce "$work/frame-%d.png"
+for n in $(seq 0 ${#keys[@]}); do
+    "$shot" --keys "${keys[*]:0:$n}" -o "$work/ref.png" 2>/dev/null ||
+        "$shot" -o "$work/ref.png"
+    for crop in 720x36+0+0 720x36+0+540; do
+        a=$("$CONVERT" "$work/frame-$n.png" -crop $crop +repage -depth 8 rgb:- | md5sum)
+        b=$("$CONVERT" "$work/ref.png" -crop $crop +repage -depth 8 rgb:- | md5sum)
+        [ "$a" = "$b" ] || fail "frame $n: the text rows $crop differ from the picture's"
+    done
+done
+# The last key changed only the overlay's dQl figure: a small rectangle.
+[ "$(identify -format '%W %H %w %h\n' "$work/a.gif" | tail -n 1 | awk '{ print ($3 * $4 < 2000) }')" = 1 ] ||
+    fail "the frame of V is not a small rectangle: $(identify -format '%wx%h ' "$work/a.gif")"
+
+# --poses: one frame per line, the pose of the line (all lines of one width) (the overlay's joint line is the PNG's from
+# --from with the same values).
+printf '# a b c\n0 60 -120 0 60 0\n10, 50, -110, 0, 40, 5\n20 40 -100 0 20 10\n' >"$work/poses.txt"
+run --poses "$work/poses.txt" --gif "$work/p.gif"
+[ $rc -eq 0 ] && [ "$(identify "$work/p.gif" | wc -l)" -eq 3 ] || fail "--poses: status $rc, '$err'"
+"$CONVERT" "$work/p.gif" -coalesce "$work/pose-%d.png"
+"$shot" --from 20 40 -100 0 20 10 -o "$work/pose.png"
+[ "$("$CONVERT" "$work/pose-2.png" -crop 720x18+0+18 +repage -depth 8 rgb:- | md5sum)" = \
+  "$("$CONVERT" "$work/pose.png" -crop 720x18+0+18 +repage -depth 8 rgb:- | md5sum)" ] ||
+    fail "--poses: the last frame does not show the last line's joints"
+printf '1 2 3\n' | "$shot" --poses - --gif "$work/bad.gif" 2>"$work/err"
+rc=$?
+[ $rc -eq 2 ] && grep -q 'line 1 is not 6 or 7 joint values' "$work/err" && [ ! -e "$work/bad.gif" ] ||
+    fail "--poses with 3 values: status $rc, '$(cat "$work/err")'"
+
+# An unprivileged user with no home folder and nothing of the environment: the same picture. A
+# sanitized build's options (its leak suppressions for the system's GL stack) go along.
+sanitizer=()
+for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!var:-}" ] && sanitizer+=("$var=${!var}")
+done
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    mkdir "$work/nobody" && chown 65534:65534 "$work/nobody"
+    setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "${sanitizer[@]}" \
+        HOME=/nonexistent "$shot" --keys "x x 2 + +" -o "$work/nobody/a.png" 2>"$work/err"
+    rc=$?
+    [ $rc -eq 0 ] && cmp -s "$work/nobody/a.png" "$work/a.png" ||
+        fail "as nobody with no home: status $rc, '$(cat "$work/err")'"
+else
+    env -i PATH=/usr/bin:/bin "${sanitizer[@]}" HOME=/nonexistent "$shot" --keys "x x 2 + +" -o "$work/c.png" &&
+        cmp -s "$work/c.png" "$work/a.png" || fail "with no home: not the same picture"
+fi
+[ $failed -eq 0 ] && echo "shot_faults: every refusal, failure and output as expected"
+exit $failed
