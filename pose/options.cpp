@@ -150,6 +150,7 @@ const OptionRow optionRows[OPTION_ROWS] = {
      "replay the keys of S, separated by blanks, from the viewer's start\n"
      "state and print the four overlay lines the viewer shows after them\n"
      "(one frame drawn per key); with --jog, the jogs from the state reached.\n"
+     "NAME*N is N presses of the key NAME (N from 1 to 100000): \"x*20 Left*4\".\n"
      "S is -: the names are read from standard input, separated by blanks or\n"
      "line ends (the key - alone is then written \" -\")"},
     {"--from", nullptr, "A1..A6", nullptr, takeFrom,
