@@ -88,11 +88,28 @@ var LibraryKvoGlut = {
               Math.floor((e.clientY - r.top) * canvas.height / r.height)];
     },
 
-    // Whole-factor scaling on dense screens: the backing store keeps the window's pixels.
+    // Whole-factor scaling on dense screens: the backing store keeps the window's pixels, each
+    // shown as k x k device pixels, k the largest whole number up to devicePixelRatio at which
+    // the canvas fits the desk's width (1 at least). The canvas's corner is then moved by less
+    // than a device pixel onto a whole device pixel: at 1.5 the page's layout puts it on half
+    // pixels, and the browser's resampling would drop rows of the 8x13 font.
     fit: function(canvas) {
-      var dpr = window.devicePixelRatio || 1, k = Math.max(1, Math.floor(dpr));
+      var dpr = window.devicePixelRatio || 1, k = Math.max(1, Math.floor(dpr + 1e-9));
+      var desk = document.getElementById('kvo-desk') || document.body;
+      var room = desk.clientWidth - 2;   // the panel's border
+      while (k > 1 && canvas.width * k / dpr > room) --k;
       canvas.style.width = (canvas.width * k / dpr) + 'px';
       canvas.style.height = (canvas.height * k / dpr) + 'px';
+      canvas.style.marginLeft = canvas.style.marginTop = '0px';
+      var r = canvas.getBoundingClientRect();
+      var x = (r.left + window.scrollX) * dpr, y = (r.top + window.scrollY) * dpr;
+      var dx = Math.ceil(x - 1e-3) - x, dy = Math.ceil(y - 1e-3) - y;
+      if (dx > 1e-3) canvas.style.marginLeft = (dx / dpr) + 'px';
+      if (dy > 1e-3) canvas.style.marginTop = (dy / dpr) + 'px';
+    },
+
+    fitAll: function() {
+      for (var w in KVOG.wins) KVOG.fit(KVOG.wins[w].canvas);
     },
 
     menuElement: function() {
@@ -219,10 +236,10 @@ var LibraryKvoGlut = {
     canvas.height = height;
     canvas.tabIndex = 0;
     canvas.style.imageRendering = 'pixelated';
-    KVOG.fit(canvas);
     panel.appendChild(caption);
     panel.appendChild(canvas);
     desk.appendChild(panel);
+    KVOG.fit(canvas);   // placed: its position is known
     if (!KVOGL.attach(id, canvas)) {
       desk.removeChild(panel);
       var status = document.getElementById('kvo-status');
@@ -236,10 +253,10 @@ var LibraryKvoGlut = {
     KVOG.listen(id, canvas);
     if (first) {
       KVOG.firstId = id;
-      window.addEventListener('resize', function() {
-        for (var w in KVOG.wins) KVOG.fit(KVOG.wins[w].canvas);
-      });
-      canvas.focus({preventScroll: true});
+      window.addEventListener('resize', KVOG.fitAll);
+      // Only the top page takes the keys as it loads: in a frame the page around it keeps them
+      // until a click in the viewer.
+      if (window.self === window.top) canvas.focus({preventScroll: true});
     }
     return 1;
   },
