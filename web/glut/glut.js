@@ -90,22 +90,30 @@ var LibraryKvoGlut = {
 
     // Whole-factor scaling on dense screens: the backing store keeps the window's pixels, each
     // shown as k x k device pixels, k the largest whole number up to devicePixelRatio at which
-    // the canvas fits the desk's width (1 at least). The canvas's corner is then moved by less
-    // than a device pixel onto a whole device pixel: at 1.5 the page's layout puts it on half
-    // pixels, and the browser's resampling would drop rows of the 8x13 font.
+    // the canvas fits the desk's width (1 at least). Where one canvas pixel is not a whole number
+    // of CSS pixels (devicePixelRatio 1.25, 1.5, 1.75...), layout sizes and places boxes in
+    // 1/64 CSS pixel and the browser would resample the canvas, dropping rows of the 8x13 font:
+    // there the canvas is laid out at one CSS pixel per pixel, shrunk by a transform (exact in
+    // floating point) to k / devicePixelRatio, its layout footprint cut to that size by negative
+    // margins, and moved by less than a device pixel so that its corner is on a whole one.
     fit: function(canvas) {
       var dpr = window.devicePixelRatio || 1, k = Math.max(1, Math.floor(dpr + 1e-9));
       var desk = document.getElementById('kvo-desk') || document.body;
       var room = desk.clientWidth - 2;   // the panel's border
       while (k > 1 && canvas.width * k / dpr > room) --k;
-      canvas.style.width = (canvas.width * k / dpr) + 'px';
-      canvas.style.height = (canvas.height * k / dpr) + 'px';
-      canvas.style.marginLeft = canvas.style.marginTop = '0px';
+      var s = k / dpr, st = canvas.style;
+      st.transform = st.transformOrigin = st.marginRight = st.marginBottom = '';
+      st.width = canvas.width + 'px';
+      st.height = canvas.height + 'px';
+      if (s === 1) return;   // k = devicePixelRatio: whole CSS pixels, whole device pixels
+      st.transformOrigin = '0 0';
+      st.marginRight = (canvas.width * (s - 1)) + 'px';
+      st.marginBottom = (canvas.height * (s - 1)) + 'px';
+      st.transform = 'scale(' + s + ')';
       var r = canvas.getBoundingClientRect();
       var x = (r.left + window.scrollX) * dpr, y = (r.top + window.scrollY) * dpr;
-      var dx = Math.ceil(x - 1e-3) - x, dy = Math.ceil(y - 1e-3) - y;
-      if (dx > 1e-3) canvas.style.marginLeft = (dx / dpr) + 'px';
-      if (dy > 1e-3) canvas.style.marginTop = (dy / dpr) + 'px';
+      var dx = (Math.round(x) - x) / dpr, dy = (Math.round(y) - y) / dpr;
+      st.transform = 'translate(' + dx + 'px, ' + dy + 'px) scale(' + s + ')';
     },
 
     fitAll: function() {
