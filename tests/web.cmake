@@ -36,7 +36,13 @@ endforeach()
 add_test(NAME web_link COMMAND node ${web_tests}/link_test.js ${KVO_WEB_DIR} ${web_refs}
                                $<TARGET_FILE:kvo_pose>)
 set_tests_properties(web_link PROPERTIES FIXTURES_REQUIRED "web_refs_0;web_refs_1;web_page")
-set_tests_properties(web_link PROPERTIES LABELS web TIMEOUT 300)
+foreach(test touch screen embed failures)
+  add_test(NAME web_${test} COMMAND node ${web_tests}/${test}_test.js ${KVO_WEB_DIR} ${web_refs}
+                                    $<TARGET_FILE:kvo_pose>)
+  set_tests_properties(web_${test} PROPERTIES FIXTURES_REQUIRED "web_refs_keys;web_page")
+endforeach()
+set_tests_properties(web_link web_touch web_screen web_embed web_failures PROPERTIES LABELS web
+                                                                                     TIMEOUT 300)
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 web_scripts_0
                      web_scripts_1 web_keys web_page PROPERTIES LABELS web TIMEOUT 300)
 
