@@ -16,21 +16,32 @@ if [ "${1:-}" = --web ]; then
     port=$((10#$port))
     . scripts/deps.sh
     ensure_packages python3   # the server; scripts/web.sh installs what the build needs
+    # A port that is taken is refused before the build; the server says it again should another
+    # program take it meanwhile, and prints the address once it listens.
+    /usr/bin/python3 scripts/serve.py --check "$port" build-web || exit 1
     scripts/web.sh
-    echo "The viewer in a browser: http://127.0.0.1:$port/ (Ctrl-C stops the server)"
-    # Debian's python3 serves .wasm as application/wasm, as WebAssembly streaming requires.
-    exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+    exec /usr/bin/python3 scripts/serve.py "$port" build-web
 fi
 
-# The viewer opens a window: without a display that answers (asked with xdpyinfo, from x11-utils,
-# when it is installed) say so at once, before any install or build.
+# The viewer opens a window: without a display that answers say so at once, before any install or
+# build. scripts/xprobe.pl asks the server as Xlib would and needs only perl-base, which every
+# Debian and Ubuntu system has (x11-utils, with xdpyinfo, may not be installed yet).
 if [ -z "${DISPLAY:-}" ]; then
     echo "kvo_visu needs an X display: DISPLAY is not set." >&2
     exit 1
 fi
-if command -v xdpyinfo >/dev/null && ! timeout 10 xdpyinfo >/dev/null 2>&1; then
-    echo "kvo_visu needs an X display: the display $DISPLAY does not answer." >&2
-    exit 1
+if command -v perl >/dev/null; then
+    status=0
+    why=$(perl scripts/xprobe.pl "$DISPLAY") || status=$?
+    case $status in
+    0) ;;
+    2) echo "kvo_visu needs an X display: the display $DISPLAY refuses the connection: $why" >&2
+       exit 1 ;;
+    3) echo "kvo_visu needs an X display: DISPLAY=$DISPLAY is not a display name (:0, :0.0, host:0)." >&2
+       exit 1 ;;
+    *) echo "kvo_visu needs an X display: the display $DISPLAY does not answer." >&2
+       exit 1 ;;
+    esac
 fi
 
 . scripts/deps.sh

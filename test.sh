@@ -23,15 +23,16 @@ kvo_build . build "${kvo_release[@]}" -DKVO_TESTS=ON -DKVO_BENCH=ON
 # package-lock.json), for the tests labelled web.
 scripts/web.sh
 tests/web/install.sh
+echo "Running the suite in build/ with $kvo_jobs jobs: about 75 s with 6 jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$kvo_jobs"
 
-if [ $release_only = 1 ]; then
-    echo "== release tests passed in $((SECONDS - start)) s"
-    exit 0
-fi
+echo "== release build and tests passed in $((SECONDS - start)) s"
+[ $release_only = 1 ] && exit 0
 
 echo "== sanitizer build and tests (build-asan/)"
+stage=$SECONDS
 scripts/sanitize.sh
+echo "== sanitizer build and tests passed in $((SECONDS - stage)) s"
 
 echo "== fuzz targets, bounded"
 scripts/fuzz.sh

@@ -10,8 +10,13 @@ on the same chain, and a batch against the C++ core, all in this one process:
   inverse   kvo.inverse towards the flange target of one x jog from the start pose, against
             PyKDL's ChainIkSolverPos_NR with the ChainIkSolverVel_wdls velocity solver, same
             target, same start, the jog's tolerance (eps 0.0005, 100 iterations at most).
-  batch     kvo.forward(Q) on 100,000 random poses, per pose, against kinForward alone over the
-            same rows (kvo._forward_core_seconds: the C++ loop, no Python, no arrays).
+  batch     kvo.forward(Q, workers=1) on 100,000 random poses, per pose, against kinForward alone
+            over the same rows (kvo._forward_core_seconds: the C++ loop, no Python, no arrays).
+  cores     the batches over threads against one thread, side by side: kvo.inverse of 10,000
+            targets (from starts 0.1 rad away) with workers=1 and with the machine's cores, and
+            kvo.forward of 1,000,000 poses into preallocated out= arrays likewise; the ratios
+            against 0.7 and 0.6 times the cores. On a machine shared with other work the cores
+            are not all free: the load average is printed beside them.
 
 Each round times every contender once, in turn; the figures are the medians over the rounds and
 the ratios are ratios of medians. The KDL chain is read from kvo_pose --urdf, as the tests read it.
@@ -34,6 +39,9 @@ import kvo
 POSES = 1024
 PASSES = 16  # passes over the poses per timed run: long enough that caches warm up again
 BATCH = 100_000
+SOLVES = 10_000
+SWEEP = 1_000_000
+CORES = os.cpu_count() if not hasattr(os, "sched_getaffinity") else len(os.sched_getaffinity(0))
 TOL = 0.0005  # the jog's tolerance, given to KDL's solver too
 
 
@@ -126,13 +134,25 @@ def contenders(chain):
         return wdls
 
     Q = rng.uniform(-math.pi, math.pi, (BATCH, 6))
+    S = rng.uniform(-math.pi, math.pi, (SOLVES, 6))
+    targets = kvo.forward(S, jacobian=False)
+    starts = S + rng.uniform(-0.1, 0.1, S.shape)
+    W = rng.uniform(-math.pi, math.pi, (SWEEP, 6))
+    outF, outJ = np.zeros((SWEEP, 4, 4)), np.zeros((SWEEP, 6, 6))  # touched: no page faults
     return {
         "kvo.forward": (PASSES * POSES, kvo_forward),
         "PyKDL JntToCart + JntToJac": (PASSES * POSES, kdl_forward),
         "kvo.inverse": (PASSES * 256, kvo_inverse),
         "PyKDL ChainIkSolverPos_NR (wdls)": (256, kdl_inverse),
-        "kvo.forward, batch of 100,000": (BATCH, lambda: forward(Q)),
+        "kvo.forward, batch of 100,000": (BATCH, lambda: forward(Q, workers=1)),
         "C++ kinForward over the same rows": (BATCH, None, lambda: kvo._forward_core_seconds(Q)),
+        "kvo.inverse, 10,000 targets, 1 thread": (SOLVES, lambda: inverse(targets, starts,
+                                                                          workers=1)),
+        f"kvo.inverse, 10,000 targets, {CORES} threads": (SOLVES, lambda: inverse(targets, starts)),
+        "kvo.forward, 1,000,000 poses, out=, 1 thread": (SWEEP, lambda: forward(W, out=(outF, outJ),
+                                                                                workers=1)),
+        f"kvo.forward, 1,000,000 poses, out=, {CORES} threads": (SWEEP, lambda: forward(
+            W, out=(outF, outJ))),
     }
 
 
@@ -160,7 +180,8 @@ def main(argv):
     measure(table, 2)  # warm up: caches, page faults of the batch's arrays
     t = measure(table, rounds)
     print(f"Medians of {rounds} rounds, in one process ({sys.executable}, NumPy "
-          f"{np.__version__}, kvo {kvo.__version__})\n")
+          f"{np.__version__}, kvo {kvo.__version__}); {CORES} cores, load average "
+          f"{' '.join(f'{x:.2f}' for x in os.getloadavg())}\n")
     print("| Call | ns per call (per pose for the batch) |\n|---|---:|")
     for name, seconds in t.items():
         print(f"| {name} | {seconds * 1e9:.0f} |")
@@ -171,6 +192,12 @@ def main(argv):
          / t["kvo.inverse"], ">= 8x"),
         ("batch: kvo.forward per pose / C++ kinForward", t["kvo.forward, batch of 100,000"]
          / t["C++ kinForward over the same rows"], "<= 1.3x"),
+        (f"inverse: 10,000 targets, 1 thread / {CORES} threads",
+         t["kvo.inverse, 10,000 targets, 1 thread"]
+         / t[f"kvo.inverse, 10,000 targets, {CORES} threads"], f">= {0.7 * CORES:.1f}x"),
+        (f"forward: 1,000,000 poses with out=, 1 thread / {CORES} threads",
+         t["kvo.forward, 1,000,000 poses, out=, 1 thread"]
+         / t[f"kvo.forward, 1,000,000 poses, out=, {CORES} threads"], f">= {0.6 * CORES:.1f}x"),
     ]
     print("\n| Ratio | Measured | Target |\n|---|---:|---:|")
     for name, ratio, target in ratios:

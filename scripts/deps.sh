@@ -12,9 +12,20 @@ ensure_packages() {
         command -v sudo >/dev/null || { echo "Packages missing (${missing[*]}) and no sudo to install them." >&2; return 1; }
         sudo=(sudo)
     fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # apt and dpkg say some thousand lines for a fresh machine: they go to a log, shown in full
+    # only when the install fails.
+    local log
+    log=$(mktemp "${TMPDIR:-/tmp}/kvo-apt.XXXXXX.log") || return 1
+    echo "Installing ${#missing[@]} Debian packages and what they need (${missing[*]}) with apt-get:" \
+         "from a fresh machine a few minutes, its output in $log"
+    if ! { "${sudo[@]}" apt-get update -qq &&
+           DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+               --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "The install failed; apt-get's output is above and in $log." >&2
+        return 1
+    fi
+    echo "Installed (apt-get's output in $log)."
 }
 
 # What building the viewer, kvo_pose and the Python module needs (Eigen for kvo_pose's SVD, Xlib
@@ -31,9 +42,12 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libe
                clang libclang-rt-14-dev clang-format file desktop-file-utils
                lintian man-db groff-base
                liburdfdom-dev liburdfdom-tools libkdl-parser-dev
-               python3-numpy python3-pykdl python3-matplotlib locales)
+               python3-numpy python3-pykdl python3-matplotlib locales
+               python3-jedi python3-dask python3-distributed)
 # The browser build and its tests: Emscripten (with the node it runs its tools with), Chromium
-# for the headless tests, npm for puppeteer-core. npm only when none is on PATH: a nodejs from
-# outside Debian may bundle its own, and Debian's npm package would conflict with it.
-WEB_PACKAGES=(emscripten chromium nodejs)
+# for the headless tests with its setuid sandbox helper (an ordinary user needs it where user
+# namespaces are denied), Firefox ESR for the same tests in the other engine, npm for
+# puppeteer-core. npm only when none is on PATH: a nodejs from outside Debian may bundle its own,
+# and Debian's npm package would conflict with it.
+WEB_PACKAGES=(emscripten chromium chromium-sandbox firefox-esr nodejs)
 command -v npm >/dev/null || WEB_PACKAGES+=(npm)

@@ -4,8 +4,8 @@
 along a key sequence that straightens the elbow into its singular configuration. From the start
 pose, key 3 selects the elbow and + turns it by 0.5 degree a key until the arm is straight
 (Axe3 = 0); the Cartesian jog y then stops with oki -3, the singular system. Every number comes
-from the module kvo: the state after each key from replay (the viewer's own key rules), the
-manipulability of that state from explain.
+from the module kvo: the record after each key, with its manipulability, from one replay with
+trace=True (the viewer's own key rules, kvo_pose --trace's records).
 
 Usage: PYTHONPATH=build/python scripts/elbow-plot.py [OUTPUT_DIR]   (default: docs/)
 Needs matplotlib (Debian python3-matplotlib); draws without a display (the Agg backend)."""
@@ -26,12 +26,8 @@ PICTURE = "elbow-trace.png"
 def trace(keys=KEYS):
     """One record per key, as kvo_pose --trace has it: (n, key, axe (7 values), oki,
     manipulability) after the first n keys."""
-    rows = []
-    for n in range(1, len(keys) + 1):
-        state = kvo.replay(keys[:n])
-        rows.append((n, keys[n - 1], state["axe"], state["oki"],
-                     kvo.explain(state["axe"])["manipulability"]))
-    return rows
+    return [(r["n"], r["key"], r["axe"], r["oki"], r["manipulability"])
+            for r in kvo.replay(keys, trace=True)]
 
 
 def figure(rows):

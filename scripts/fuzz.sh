@@ -32,6 +32,8 @@ for src in "$root"/fuzz/fuzz_*.cpp; do   # every target, as fuzz/targets.cmake l
     for ((i = 1; i <= n; ++i)); do runs+=("$target:$i"); done
 done
 
+echo "Fuzzing ${#runs[@]} processes at once (${runs[*]}) for $seconds s, until about" \
+     "$(date -d "+$seconds seconds" +%H:%M:%S); each one's output in $build/TARGET-N.log"
 pids=()
 for run in "${runs[@]}"; do
     target=${run%%:*}

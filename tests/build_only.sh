@@ -37,4 +37,6 @@ done
 # The module's folder under the prefix is the interpreter's own (cmake/python.cmake).
 [ -n "$(find "$work/root/lib" -path '*/python3*' -name 'kvo.*.so' 2>/dev/null)" ] ||
     { echo "the Python module kvo is not installed under lib/python3*" >&2; exit 1; }
+[ -n "$(find "$work/root/lib" -path '*/python3*' -name 'kvo.pyi' 2>/dev/null)" ] ||
+    { echo "the stub kvo.pyi is not installed beside the module" >&2; exit 1; }
 echo "PASS: $(grep -c . <<<"$lookups") lookups, all of build packages; both programs and kvo installed"

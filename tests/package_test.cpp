@@ -67,7 +67,8 @@ TEST(Package, PythonModule)
     ASSERT_NE("", deb);
     std::string files = shell("dpkg-deb -c '" + deb + "'");
     for (const char *path :
-         {"./usr/" KVO_PYTHON_DIR "/" KVO_PYTHON_FILE, "./usr/share/doc/kvo-visu/docs/python.md",
+         {"./usr/" KVO_PYTHON_DIR "/" KVO_PYTHON_FILE, "./usr/" KVO_PYTHON_DIR "/kvo.pyi",
+          "./usr/share/doc/kvo-visu/docs/python.md",
           "./usr/share/doc/kvo-visu/docs/elbow-trace.png"})
         EXPECT_NE(std::string::npos, files.find(" " + std::string(path) + "\n")) << path << " in\n"
                                                                                  << files;

@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The Python module kvo, run by Debian's interpreter (the one it is built for): against kvo_pose,
 # against Orocos KDL's Python bindings (Debian python3-pykdl), the round trip, the refusals, the
-# end of a process with a thread inside it, the import without NumPy, and cmake --install;
-# and docs/python.md: its session, and the numbers its plot script plots (matplotlib, Debian
-# python3-matplotlib, with its cache in the build tree). Without the module (no pybind11, or a
-# sanitized build) there is nothing to test.
+# end of a process with a thread inside it, the import without NumPy, and cmake --install, the
+# signatures and the stub (Jedi's completion, Debian python3-jedi); sweeps, batched solves and
+# interrupts (python_batch); docs/python.md: its session, and the numbers its plot script plots
+# (matplotlib, Debian python3-matplotlib, with its cache in the build tree), and its dask example
+# on threads and worker processes (python_dask: Debian python3-dask, python3-distributed).
+# Without the module (no pybind11, or a sanitized build) there is nothing to test.
 if(NOT TARGET kvo)
   return()
 endif()
@@ -13,7 +15,7 @@ set(kvo_python_env PYTHONPATH=$<TARGET_FILE_DIR:kvo> KVO_POSE=$<TARGET_FILE:kvo_
                    KVO_CMAKE=${CMAKE_COMMAND} KVO_PYTHON_INSTALL_DIR=${KVO_PYTHON_INSTALL_DIR}
                    PYTHONDONTWRITEBYTECODE=1
                    MPLBACKEND=Agg MPLCONFIGDIR=${CMAKE_CURRENT_BINARY_DIR}/matplotlib)
-foreach(test python python_docs)
+foreach(test python python_batch python_docs python_dask)
   add_test(NAME ${test} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/${test}_test.py)
   set_tests_properties(${test} PROPERTIES LABELS pure ENVIRONMENT "${kvo_python_env}")
 endforeach()

@@ -302,7 +302,7 @@ class Refusals(unittest.TestCase):
         table = [
             (kvo.forward, ([1, 2],), {}, r"^q: expected the 6 joint values in radians, got 2 values$"),
             (kvo.forward, ([[0] * 5],), {}, r"^q: .* N x 6 array of them, got an array of shape \(1, 5\)$"),
-            (kvo.forward, (np.zeros((2, 1, 6)),), {}, r"^q: .* got an array of shape \(2, 1, 6\)$"),
+            (kvo.forward, (np.zeros((2, 6, 1)),), {}, r"^q: .* got an array of shape \(2, 6, 1\)$"),
             (kvo.tool, (np.zeros(7),), {}, r"^q: .* got 7 values$"),
             (kvo.forward, ([0, 0, 0, 0, 0, nan],), {}, r"^q\[5\] is nan: every value must be a finite number$"),
             (kvo.forward, ([0, -inf, 0, 0, 0, 0],), {}, r"^q\[1\] is -inf"),
@@ -552,6 +552,7 @@ class Install(unittest.TestCase):
                                  cwd=home).stdout
             want = sysconfig.get_path("platlib", "posix_user", {"userbase": user})
             self.assertEqual(out, os.path.join(want, module) + "\n")
+            self.assertTrue(os.path.isfile(os.path.join(want, "kvo.pyi")))  # the stub beside it
             for prefix, scheme in [("/usr", "deb_system"), ("/usr/local", "posix_local")]:
                 with self.subTest(prefix=prefix):
                     destdir = os.path.join(home, "destdir" + prefix.replace("/", "-"))
@@ -594,6 +595,246 @@ class Documentation(unittest.TestCase):
             self.assertTrue(doc.startswith(name + "("), name)
             self.assertIn(doc.splitlines()[0], text)
         self.assertIn("/usr/bin/python3", kvo.__doc__)
+
+
+class Units(unittest.TestCase):
+    """Radians unless the name ends in _deg: the degree names, their older aliases, and a record's
+    7-value axe back into the functions in radians."""
+
+    def test_degree_names_and_their_aliases_are_one_argument(self):
+        start = [0, 50, -100, 0, 60, 0]
+        table = [  # the call with the degree names, the call with the older ones
+            (lambda: kvo.jog(START, "y", dql_deg=3.25), lambda: kvo.jog(START, "y", dql=3.25)),
+            (lambda: kvo.jog(START, "y", 0.5), lambda: kvo.jog(START, "y", dql=0.5)),
+            (lambda: kvo.replay("y y", start_deg=start, dql_deg=3),
+             lambda: kvo.replay("y y", start=start, dql=3)),
+            (lambda: kvo.replay("y", start), lambda: kvo.replay("y", start=start)),
+            (lambda: kvo.replay("y x", start_deg=start, trace=True),
+             lambda: kvo.replay("y x", start=start, trace=True)),
+        ]
+        for new, old in table:
+            a, b = new(), old()
+            if isinstance(a, tuple):
+                a, b = [a[0].tolist(), a[1]], [b[0].tolist(), b[1]]
+            self.assertEqual(a, b)
+        self.assertEqual(kvo.replay("y y", start_deg=start, dql_deg=3),
+                         pose("--json", "--dql", "3.0", "--from", *map(repr, map(float, start)),
+                              "--keys", "y y"))
+        both = [
+            (kvo.jog, (START, "y"), {"dql_deg": 3, "dql": 3}, r"got both 'dql_deg' and 'dql'"),
+            (kvo.replay, ("y",), {"start_deg": START, "start": START}, r"got both 'start_deg' and 'start'"),
+            (kvo.replay, ("y",), {"dql_deg": 3, "dql": 3}, r"got both 'dql_deg' and 'dql'"),
+            (kvo.replay, ("y", START), {"start": START}, r"got both 'start_deg' and 'start'"),
+        ]
+        for function, args, kwargs, message in both:
+            with self.subTest(function=function.__name__, kwargs=kwargs):
+                with self.assertRaisesRegex(TypeError, message):
+                    function(*args, **kwargs)
+        # The message names the name the caller used.
+        for kwargs, name in [({"dql": 0.4}, "dql"), ({"dql_deg": 0.4}, "dql_deg")]:
+            with self.assertRaisesRegex(ValueError, f"^{name}: 0.4 is not a jog limit"):
+                kvo.jog(START, "x", **kwargs)
+        with self.assertRaisesRegex(ValueError, r"^start_deg: expected 6 joint values in degrees"):
+            kvo.replay("x", start_deg=START[:5])
+
+    def test_a_records_axe_goes_back_through_joints(self):
+        # joints(axe) is the viewer's conversion: forward of it is the record's flange and
+        # Jacobian bit for bit, for 6 values, 7 (the gripper opening dropped) and arrays of them.
+        state = kvo.replay("x x y 2 - - l")
+        record = kvo.explain(state["axe"])
+        q = kvo.joints(state["axe"])
+        self.assertEqual(q.shape, (6,))
+        self.assertEqual(q.tolist(), kvo.joints(state["axe"][:6]).tolist())
+        F, J = kvo.forward(q)
+        self.assertEqual(F[:3, 3].tolist(), record["flange"]["p"])
+        self.assertEqual(J.tolist(), record["jacobian"])
+        T = kvo.tool(q)
+        self.assertEqual(T[:3, 3].tolist(), [state["tool"][k] for k in "xyz"])
+        self.assertEqual(kvo.inverse(F, q)[1], 0)
+        axes = np.array([r["axe"] for r in kvo.replay("x y z", trace=True)]).reshape(3, 1, 7)
+        self.assertEqual(kvo.joints(axes).shape, (3, 1, 6))
+        self.assertTrue(np.array_equal(kvo.joints(axes)[:, 0], [kvo.joints(a[0]) for a in axes]))
+        # Not through a silent slice: the 7 values themselves are refused, with the way out named.
+        for function, message in [(kvo.forward, r"^q: .*kvo\.joints\(axe\).* got 7 values$"),
+                                  (kvo.tool, r"^q: .*kvo\.joints\(axe\)"),
+                                  (kvo.frames, r"^q: .*kvo\.joints\(axe\)"),
+                                  (lambda a: kvo.inverse(F, a), r"^q0: .*kvo\.joints\(axe\)")]:
+            with self.assertRaisesRegex(ValueError, message):
+                function(state["axe"])
+        for bad, message in [([0] * 5, r"^axe_deg: expected 6 joint values in degrees, or a record's 7"),
+                             (np.zeros((2, 8)), r"got an array of shape \(2, 8\)$"),
+                             ([0] * 6 + [float("nan")], r"^axe_deg\[6\] is nan")]:
+            with self.assertRaisesRegex(ValueError, message):
+                kvo.joints(bad)
+
+    def test_help_says_the_rule_first(self):
+        first = "\n".join(kvo.__doc__.splitlines()[:4])
+        self.assertIn("radians, unless the name ends in _deg", first)
+        self.assertIn("joints(axe)", kvo.__doc__)
+
+
+class ToolTargets(unittest.TestCase):
+    def test_a_tool_target_puts_the_tool_on_it(self):
+        # Random reachable tool frames from starts 0.1 rad away: the result's tool frame is within
+        # the tolerances of the target (position in the target's axes, orientation u sin theta),
+        # for the defaults and for tighter ones; the flange target of the same frame (the old
+        # meaning, still the default) leaves the tool 0.371 off.
+        rng = np.random.default_rng(11)
+        Q = rng.uniform(-math.pi, math.pi, (150, 6))
+        targets = kvo.tool(Q)
+        starts = Q + rng.uniform(-0.1, 0.1, Q.shape)
+        for tol_ori, tol_pos in [(5e-4, 5e-4), (1e-6, 1e-7), (5e-3, 1e-4)]:
+            q, codes = kvo.inverse(targets, starts, tol_ori=tol_ori, tol_pos=tol_pos, frame="tool")
+            with self.subTest(tol_ori=tol_ori, tol_pos=tol_pos):
+                self.assertGreater((codes >= 0).sum(), 100)
+                reached = kvo.tool(q[codes >= 0])
+                for G, T in zip(targets[codes >= 0], reached):
+                    self.assertLess(np.linalg.norm(G[:3, :3].T @ (G[:3, 3] - T[:3, 3])), tol_pos)
+                    M = T[:3, :3].T @ G[:3, :3]
+                    axis = 0.5 * np.array([M[2, 1] - M[1, 2], M[0, 2] - M[2, 0], M[1, 0] - M[0, 1]])
+                    self.assertLess(np.linalg.norm(axis), tol_ori)
+                for i in np.flatnonzero(codes >= 0)[:10]:
+                    single = kvo.inverse(targets[i], starts[i], tol_ori=tol_ori, tol_pos=tol_pos,
+                                         frame="tool")
+                    self.assertEqual((single[0].tolist(), single[1]), (q[i].tolist(), codes[i]))
+        q, code = kvo.inverse(targets[0], starts[0])
+        self.assertEqual(kvo.inverse(targets[0], starts[0], frame="flange")[0].tolist(), q.tolist())
+        if code >= 0:
+            self.assertAlmostEqual(np.linalg.norm(kvo.tool(q)[:3, 3] - targets[0][:3, 3]), 0.371,
+                                   delta=1e-3)
+
+    def test_the_jogs_tool_target(self):
+        # The x jog's tool target from the start pose, asked for as a tool frame: the joints the
+        # jog's solver turns, within the tolerances.
+        q0 = np.radians(START)
+        P = kvo.tool(q0)
+        P[0, 3] += 0.025
+        q, code = kvo.inverse(P, q0, frame="tool")
+        self.assertGreaterEqual(code, 1)
+        want = pose("--json", "--jog", "--", *map(repr, START))["jog"][0]
+        self.assertEqual(want["key"], "x")
+        np.testing.assert_allclose(np.degrees(q - q0), want["full"], atol=0.05)
+        self.assertLess(np.linalg.norm(kvo.tool(q)[:3, 3] - P[:3, 3]), 5e-4)
+
+    def test_refusals(self):
+        I = np.eye(4)
+        I[3, 0] = 0.5
+        with self.assertRaisesRegex(ValueError, r"^frame: 'wrist' is not one of 'flange', 'tool'$"):
+            kvo.inverse(np.eye(4), [0] * 6, frame="wrist")
+        with self.assertRaisesRegex(ValueError, r"^target: the last row must be 0 0 0 1"):
+            kvo.inverse(I, [0] * 6, frame="tool")
+        with self.assertRaisesRegex(TypeError, r"takes at most 8 arguments"):
+            kvo.inverse(np.eye(4), [0] * 6, 1000, 5e-4, 5e-4, 0.2, 0.2, 0.2, "tool")
+
+
+class Signatures(unittest.TestCase):
+    """inspect.signature of every public function, with the real defaults and keyword names; the
+    stub beside the module says the same; __all__; completion through Jedi (python3-jedi)."""
+
+    WANT = {
+        "forward": "(q, jacobian='flange', *, out=None, workers=None)",
+        "tool": "(q, *, out=None, workers=None)",
+        "frames": "(q, *, out=None, workers=None)",
+        "joints": "(axe_deg)",
+        "inverse": "(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, "
+                   "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None)",
+        "jog": "(axe_deg, key, dql_deg=10.0, *, dql=None)",
+        "explain": "(axe_deg)",
+        "replay": "(keys, start_deg=None, dql_deg=None, trace=False, *, start=None, dql=None)",
+    }
+
+    def test_signatures(self):
+        import inspect
+        self.assertEqual(sorted(kvo.__all__), sorted(list(self.WANT) + ["TOOL_FRAME"]))
+        for name, want in self.WANT.items():
+            with self.subTest(name=name):
+                self.assertEqual(str(inspect.signature(getattr(kvo, name))), want)
+        # The defaults are the real ones: spelt out, they give what leaving them out gives.
+        F, q = kvo.forward(np.radians(START))[0], np.radians(START) + 0.05
+        defaults = {p.name: p.default for p in inspect.signature(kvo.inverse).parameters.values()
+                    if p.default is not inspect.Parameter.empty}
+        self.assertEqual(kvo.inverse(F, q, **defaults)[0].tolist(), kvo.inverse(F, q)[0].tolist())
+        jog = {k: v for k, v in inspect.signature(kvo.jog).parameters.items()}
+        self.assertEqual(kvo.jog(START, "y", dql_deg=jog["dql_deg"].default)[0].tolist(),
+                         kvo.jog(START, "y")[0].tolist())
+
+    def test_the_stub_says_what_the_module_has(self):
+        import ast
+        stub = os.path.join(os.path.dirname(kvo.__file__), "kvo.pyi")
+        with open(stub, encoding="utf-8") as f:
+            tree = ast.parse(f.read())
+        with open(os.path.join(SOURCE, "python", "kvo.pyi"), encoding="utf-8") as f:
+            self.assertEqual(ast.dump(tree), ast.dump(ast.parse(f.read())))
+        seen = {}
+        for node in tree.body:
+            if isinstance(node, ast.FunctionDef):
+                a = node.args
+                seen.setdefault(node.name, ([p.arg for p in a.args], [p.arg for p in a.kwonlyargs]))
+        import inspect
+        for name in self.WANT:
+            params = inspect.signature(getattr(kvo, name)).parameters.values()
+            want = ([p.name for p in params if p.kind == p.POSITIONAL_OR_KEYWORD],
+                    [p.name for p in params if p.kind == p.KEYWORD_ONLY])
+            with self.subTest(name=name):
+                self.assertEqual(seen[name], want)
+        self.assertNotIn("_forward_core_seconds", seen)
+
+    def test_jedi_completes_names_and_keywords(self):
+        import jedi
+        folder = os.path.dirname(kvo.__file__)
+        with tempfile.TemporaryDirectory() as home:
+            os.environ["XDG_CACHE_HOME"] = home  # Jedi's cache, out of the user's home
+            project = jedi.Project(home, added_sys_path=[folder])
+
+            def complete(line):
+                script = jedi.Script("import kvo\n" + line, path=os.path.join(home, "x.py"),
+                                     project=project)
+                return [c.name for c in script.complete(2, len(line))]
+
+            names = complete("kvo.")
+            for name in self.WANT:
+                self.assertIn(name, names)
+            self.assertNotIn("_forward_core_seconds", names)
+            self.assertNotIn("np", names)
+            table = [("kvo.inverse(F, q, fr", "frame="), ("kvo.forward(Q, jac", "jacobian="),
+                     ("kvo.replay('x', start_", "start_deg="), ("kvo.forward(Q, wor", "workers="),
+                     ("kvo.jog(a, 'x', dql", "dql_deg=")]
+            for line, want in table:
+                with self.subTest(line=line):
+                    self.assertIn(want, complete(line))
+
+
+class Trace(unittest.TestCase):
+    def test_replay_with_trace_is_kvo_pose_trace_json(self):
+        table = [
+            ("3 + + y", {}, []),
+            ("x x y 2 - - Escape x", {}, []),
+            ("y y 3 +", {"start_deg": [0, 50, -100, 0, 60, 0, 12.5], "dql_deg": 3.25},
+             ["--dql", "3.25", "--from", "0.0", "50.0", "-100.0", "0.0", "60.0", "0.0", "12.5"]),
+            ("", {}, []),
+        ]
+        for keys, kwargs, args in table:
+            with self.subTest(keys=keys, kwargs=kwargs):
+                got = kvo.replay(keys, trace=True, **kwargs)
+                want = pose("--json", "--trace", *args, "--keys", keys)
+                want = want if isinstance(want, list) else [want]
+                if not keys:
+                    want = []
+                self.assertEqual(got, want)
+        self.assertEqual(len(kvo.replay(["3"] + ["+"] * 240 + ["y"], trace=True)), 242)
+
+
+class Pickling(unittest.TestCase):
+    def test_functions_and_results_pickle(self):
+        import pickle
+        for name in kvo.__all__[:-1]:
+            f = getattr(kvo, name)
+            self.assertIs(pickle.loads(pickle.dumps(f)), f)
+        Q = np.random.default_rng(3).uniform(-3, 3, (4, 6))
+        for result in [kvo.forward(Q), kvo.inverse(kvo.forward(Q, jacobian=False), Q),
+                       kvo.explain(START), kvo.replay("x y", trace=True)]:
+            back = pickle.loads(pickle.dumps(result))
+            self.assertEqual(repr(back), repr(result))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The browser build in headless Chromium, against the desktop program. The page is KVO_WEB_DIR,
+# The browser build in headless Chromium and in Firefox, against the desktop program. The page is KVO_WEB_DIR,
 # build-web/ by default, which web_build makes with scripts/web.sh before the browser tests load
 # it (when up to date, a few seconds), so they never test a page older than the sources; driven
 # by puppeteer-core from tests/web (tests/web/install.sh; test.sh runs it). web_desktop_* make the
@@ -19,33 +19,57 @@ set(web_refs ${CMAKE_CURRENT_BINARY_DIR}/web-refs)
 set(web_desktop ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh node ${web_tests}/desktop_refs.js
                 $<TARGET_FILE:kvo_visu> $<TARGET_FILE:picture_variants> ${web_refs})
 add_test(NAME web_desktop_keys COMMAND ${web_desktop} keys)
+# kvo_web_test(NAME SCRIPT [ARGS ARG...] [FIXTURES FIXTURE...]): node tests/web/SCRIPT ARG...
+# twice, as web_NAME in headless Chromium and as web_NAME_firefox in Firefox, which runs in a
+# window on a private Xvfb (its WebGL needs a display here); lib/browser.js reads the engine
+# from KVO_BROWSER. Both require the page (web_page) and the FIXTUREs given.
+function(kvo_web_test name script)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ARGS;FIXTURES")
+  add_test(NAME web_${name} COMMAND node ${web_tests}/${script} ${arg_ARGS})
+  add_test(NAME web_${name}_firefox
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh node ${web_tests}/${script} ${arg_ARGS})
+  set_tests_properties(web_${name} PROPERTIES ENVIRONMENT KVO_BROWSER=chromium LABELS web)
+  set_tests_properties(web_${name}_firefox PROPERTIES ENVIRONMENT KVO_BROWSER=firefox
+                       LABELS "web;firefox")
+  set_tests_properties(web_${name} web_${name}_firefox PROPERTIES
+                       FIXTURES_REQUIRED "${arg_FIXTURES};web_page" TIMEOUT 300)
+endfunction()
+
 foreach(shard 0 1)
   add_test(NAME web_desktop_scripts_${shard} COMMAND ${web_desktop} scripts ${shard} 2)
-  add_test(NAME web_scripts_${shard}
-           COMMAND node ${web_tests}/scripts_test.js ${KVO_WEB_DIR} ${web_refs} ${shard} 2)
   set_tests_properties(web_desktop_scripts_${shard} PROPERTIES FIXTURES_SETUP web_refs_${shard})
-  set_tests_properties(web_scripts_${shard} PROPERTIES FIXTURES_REQUIRED "web_refs_${shard};web_page")
+  kvo_web_test(scripts_${shard} scripts_test.js ARGS ${KVO_WEB_DIR} ${web_refs} ${shard} 2
+               FIXTURES web_refs_${shard})
 endforeach()
 set_tests_properties(web_desktop_keys PROPERTIES FIXTURES_SETUP web_refs_keys)
-foreach(test keys page)
-  add_test(NAME web_${test} COMMAND node ${web_tests}/${test}_test.js ${KVO_WEB_DIR} ${web_refs})
-  set_tests_properties(web_${test} PROPERTIES FIXTURES_REQUIRED "web_refs_keys;web_page")
+foreach(test keys page context)
+  kvo_web_test(${test} ${test}_test.js ARGS ${KVO_WEB_DIR} ${web_refs} FIXTURES web_refs_keys)
 endforeach()
-# The page's own behaviour: the link to a state (against kvo_pose and the desktop's frames), the
-# key pad and touch, screen scaling and page text, embedding and focus, failed loads.
-add_test(NAME web_link COMMAND node ${web_tests}/link_test.js ${KVO_WEB_DIR} ${web_refs}
-                               $<TARGET_FILE:kvo_pose>)
-set_tests_properties(web_link PROPERTIES FIXTURES_REQUIRED "web_refs_0;web_refs_1;web_page")
-foreach(test touch screen embed failures)
-  add_test(NAME web_${test} COMMAND node ${web_tests}/${test}_test.js ${KVO_WEB_DIR} ${web_refs}
-                                    $<TARGET_FILE:kvo_pose>)
-  set_tests_properties(web_${test} PROPERTIES FIXTURES_REQUIRED "web_refs_keys;web_page")
+# The page's own behaviour: the link to a state (against kvo_pose and the desktop's frames),
+# screen scaling and page text, embedding and focus, failed loads.
+set(web_page_args ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:kvo_pose>)
+kvo_web_test(link link_test.js ARGS ${web_page_args} FIXTURES web_refs_0 web_refs_1)
+foreach(test screen embed failures)
+  kvo_web_test(${test} ${test}_test.js ARGS ${web_page_args} FIXTURES web_refs_keys)
 endforeach()
-set_tests_properties(web_link web_touch web_screen web_embed web_failures PROPERTIES LABELS web
-                                                                                     TIMEOUT 300)
-set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 web_scripts_0
-                     web_scripts_1 web_keys web_page PROPERTIES LABELS web TIMEOUT 300)
+# The key pad under touch emulation: Chromium's alone, since Firefox reports no touch screen
+# (navigator.maxTouchPoints stays 0 and no coarse pointer matches) whatever the viewport says.
+add_test(NAME web_touch COMMAND node ${web_tests}/touch_test.js ${web_page_args})
+set_tests_properties(web_touch PROPERTIES ENVIRONMENT KVO_BROWSER=chromium LABELS web TIMEOUT 300
+                     FIXTURES_REQUIRED "web_refs_keys;web_page")
+set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 PROPERTIES
+                     LABELS web TIMEOUT 300)
+# The page test as an ordinary user where Chromium has no sandbox (no user namespaces, no
+# setuid helper): the launcher falls back to --no-sandbox and says so.
+add_test(NAME web_page_nosandbox
+         COMMAND bash ${web_tests}/nosandbox.sh node ${web_tests}/page_test.js ${KVO_WEB_DIR}
+                 ${web_refs})
+set_tests_properties(web_page_nosandbox PROPERTIES FIXTURES_REQUIRED "web_refs_keys;web_page"
+                     LABELS web TIMEOUT 300 SKIP_RETURN_CODE 77)
 
 # ./run.sh --web refuses a bad PORT before building anything.
 add_test(NAME run_web_port COMMAND bash ${web_tests}/run_port.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(run_web_port PROPERTIES LABELS pure)
+# ./run.sh --web prints the address once the port listens, and refuses a port that is taken.
+add_test(NAME run_web_serve COMMAND bash ${web_tests}/run_serve.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(run_web_serve PROPERTIES LABELS pure TIMEOUT 120)

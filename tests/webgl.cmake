@@ -25,8 +25,8 @@ if(NOT KVO_EMXX OR NOT KVO_NODE)
   message(STATUS "webgl test left out: no em++ or node (Debian package emscripten)")
   return()
 endif()
-set(webgl_test_sources ${PROJECT_SOURCE_DIR}/web/gl/gl.cpp ${PROJECT_SOURCE_DIR}/web/gl/glu.cpp
-                       ${PROJECT_SOURCE_DIR}/web/glut/font.cpp
+include(${PROJECT_SOURCE_DIR}/web/gl/sources.cmake)
+set(webgl_test_sources ${kvo_webgl_sources} ${PROJECT_SOURCE_DIR}/web/glut/font.cpp
                        ${CMAKE_CURRENT_SOURCE_DIR}/webgl/gl_test.cpp)
 file(GLOB webgl_test_headers ${PROJECT_SOURCE_DIR}/web/include/GL/*.h ${PROJECT_SOURCE_DIR}/web/gl/*.h
      ${PROJECT_SOURCE_DIR}/web/gl/*.inc ${CMAKE_CURRENT_SOURCE_DIR}/webgl/*.h

@@ -21,4 +21,5 @@ if [ -f node_modules/.package-lock.json ] && node -e '
     }'; then
     exit 0
 fi
+echo "Installing puppeteer-core into tests/web/node_modules with npm ci (some seconds)"
 npm ci --no-audit --no-fund --loglevel=error

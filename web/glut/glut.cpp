@@ -26,6 +26,7 @@ struct Window {
     void (*mouse)(int, int, int, int);
     int menu[BUTTON_COUNT];   // menu id per button, 0 none
     int needReshape, needDisplay;
+    int lost;   // its WebGL context is lost: reshapes and displays wait for its return
 };
 
 // The menus' only copy: the page reads the labels from here when it shows a menu.
@@ -242,7 +243,7 @@ EMSCRIPTEN_KEEPALIVE void kvoglutFrame(void)
 {
     for (int k = 0; k < WINDOW_MAX; ++k) {
         Window *w = &windows[k];
-        if (w->id == 0 || !w->needReshape) continue;
+        if (w->id == 0 || w->lost || !w->needReshape) continue;
         w->needReshape = 0;
         makeCurrent(w);
         if (w->reshape)
@@ -253,7 +254,7 @@ EMSCRIPTEN_KEEPALIVE void kvoglutFrame(void)
     }
     for (int k = 0; k < WINDOW_MAX; ++k) {
         Window *w = &windows[k];
-        if (w->id == 0 || !w->needDisplay) continue;
+        if (w->id == 0 || w->lost || !w->needDisplay) continue;
         w->needDisplay = 0;
         makeCurrent(w);
         if (w->display) w->display();
@@ -319,6 +320,19 @@ EMSCRIPTEN_KEEPALIVE const char *kvoglutMenuLabel(int menu, int item)
 {
     Menu *m = findMenu(menu);
     return m && item >= 1 && item <= m->count ? m->label[item - 1] : "";
+}
+
+// The window's WebGL context taken away by the browser (lost 1) or back (0). Its GL context here
+// keeps every state and display list, so a redisplay draws the frame it would have drawn; in
+// between, keys still act and their redisplays wait.
+EMSCRIPTEN_KEEPALIVE void kvoglutContextLost(int id, int lost)
+{
+    Window *w = findWindow(id);
+    if (!w) return;
+    w->lost = lost;
+    if (lost) return;
+    w->needDisplay = 1;
+    kvoglutPageRequestFrame();
 }
 
 // The window's close control: freeglut's default action, the end of the program.

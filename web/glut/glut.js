@@ -3,10 +3,10 @@
 // captioned canvases in #kvo-desk, the menu as #kvo-menu, keys and the mouse from the canvas
 // that has the focus, redisplays in animation frames. The first window's canvas is #kvo-main;
 // the next one's #kvo-help, with its close control #kvo-help-close. window.kvoFrames counts the
-// first window's buffer swaps; when the program ends, window.kvoEnded turns true and a
+// first window's buffer swaps that drew; when the program ends, window.kvoEnded turns true and a
 // 'kvo-ended' event goes to window.
 var LibraryKvoGlut = {
-  $KVOG__deps: ['$KVOGL'],
+  $KVOG__deps: ['$KVOGL', '$KVOLOST'],
   $KVOG__postset: "Module['kvoEnd'] = function() { KVOG.end(); };",
   $KVOG: {
     wins: {},          // GLUT id -> {canvas, panel, pointer}; menus and labels are glut.cpp's
@@ -248,12 +248,17 @@ var LibraryKvoGlut = {
     panel.appendChild(canvas);
     desk.appendChild(panel);
     KVOG.fit(canvas);   // placed: its position is known
-    if (!KVOGL.attach(id, canvas)) {
+    if (!KVOGL.attach(id, canvas, KVOLOST.changed)) {
       desk.removeChild(panel);
-      var status = document.getElementById('kvo-status');
-      if (status) {
-        status.textContent = 'WebGL indisponible dans ce navigateur : pas de dessin possible.';
-        status.style.display = 'block';
+      // The page's probe found WebGL, but this window gets none (too many contexts, a GPU
+      // process that gave up): said in the page's error box, as its other failures are.
+      var box = document.getElementById('kvo-error') || document.getElementById('kvo-status');
+      if (box) {
+        box.textContent = 'WebGL indisponible pour cette fen\u00EAtre : pas de dessin possible. ' +
+                          'Fermez d\u2019autres onglets qui dessinent en 3D puis rechargez la ' +
+                          'page, ou ouvrez-la dans un autre navigateur.';
+        box.hidden = false;
+        box.style.display = 'block';
       }
       return 0;
     }
@@ -284,7 +289,8 @@ var LibraryKvoGlut = {
   },
 
   kvoglutPageSwapped: function(id) {
-    if (id === KVOG.firstId) window.kvoFrames = (window.kvoFrames || 0) + 1;
+    // Only frames that were drawn: none while the context is lost.
+    if (id === KVOG.firstId && !KVOGL.lost(id)) window.kvoFrames = (window.kvoFrames || 0) + 1;
   },
 
   // An open menu shows a relabelled entry at once; a closed one reads its labels when shown.

@@ -1,54 +1,197 @@
 // SPDX-License-Identifier: MIT
-// The browser build in headless Chromium driven by puppeteer-core: the page's own contract is all
-// it relies on (the canvases kvo-main and kvo-help, the menu kvo-menu, the close control
+// The browser build in a browser driven by puppeteer-core: the page's own contract is all it
+// relies on (the canvases kvo-main and kvo-help, the menu kvo-menu, the close control
 // kvo-help-close, the counters window.kvoFrames and window.kvoEnded).
 //
-// Chromium: KVO_CHROMIUM, else chromium or chromium-browser on PATH. WebGL through SwiftShader
-// (--use-angle=swiftshader; --use-gl=swiftshader gives no WebGL), a fresh profile per launch, no
-// network of its own (no QUIC, no background or component updates, no sync). The sandbox needs
-// an unprivileged user: as root Chromium refuses to start with it, so only root gets --no-sandbox.
+// The engine is KVO_BROWSER: chromium (the default) or firefox. Every test written against this
+// file runs in either; tests/web.cmake registers a test once per engine.
+//
+// Chromium: KVO_CHROMIUM, else chromium or chromium-browser on PATH, headless, through the
+// DevTools protocol. WebGL through SwiftShader (--use-angle=swiftshader; --use-gl=swiftshader
+// gives no WebGL), a fresh profile per launch, no network of its own (no QUIC, no background or
+// component updates, no sync). Its sandbox needs unprivileged user namespaces or the setuid
+// helper of Debian's chromium-sandbox; as root Chromium refuses to start with it, so root gets
+// --no-sandbox, and so does an ordinary user where Chromium finds neither: the launcher says so
+// on standard error and starts it again without (these tests load only our own page).
+//
+// Firefox: KVO_FIREFOX, else firefox-esr or firefox on PATH, through WebDriver BiDi. Headless
+// Firefox has no WebGL on Mesa, so it runs in a window on the X display DISPLAY names
+// (tests/with-xvfb.sh gives one). It is started here, not by puppeteer.launch: with
+// --remote-debugging-port=0 it prints the ws:// address it listens on, and puppeteer connects to
+// its /session. A fresh profile per launch (puppeteer's test preferences, which keep it off the
+// network, plus webgl.force-enabled: Mesa's software WebGL is blocked otherwise), and a HOME of
+// its own, since Firefox must not share one with a profile in use.
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { spawn } = require('child_process');
 const { parsePng } = require('./picture');
 const { keyOf } = require('./keys');
 
 const TIMEOUT = Number(process.env.KVO_WEB_TIMEOUT_MS || 30000);   // CI machines may be slow
+const ENGINES = ['chromium', 'firefox'];
+const ENGINE = process.env.KVO_BROWSER || 'chromium';
+const VIEWPORT = { width: 1280, height: 1024, deviceScaleFactor: 1 };
 
-function findChromium() {
-  if (process.env.KVO_CHROMIUM) return process.env.KVO_CHROMIUM;
+function onPath(names) {
   for (const dir of (process.env.PATH || '').split(path.delimiter))
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       const p = path.join(dir, name);
       try { fs.accessSync(p, fs.constants.X_OK); return p; } catch (e) { /* not there */ }
     }
-  throw new Error('no Chromium: install Debian\'s chromium or set KVO_CHROMIUM');
+  return null;
 }
 
-// extra: more Chromium switches (the benchmark's unthrottled frame rate).
-async function launch(extra = []) {
-  let puppeteer;
+function findChromium() {
+  if (process.env.KVO_CHROMIUM) return process.env.KVO_CHROMIUM;
+  const p = onPath(['chromium', 'chromium-browser']);
+  if (!p) throw new Error('no Chromium: install Debian\'s chromium or set KVO_CHROMIUM');
+  return p;
+}
+
+function findFirefox() {
+  if (process.env.KVO_FIREFOX) return process.env.KVO_FIREFOX;
+  const p = onPath(['firefox-esr', 'firefox']);
+  if (!p) throw new Error('no Firefox: install Debian\'s firefox-esr or set KVO_FIREFOX');
+  return p;
+}
+
+function puppeteerCore() {
   try {
-    puppeteer = require('puppeteer-core');
+    return require('puppeteer-core');
   } catch (e) {
     throw new Error('puppeteer-core is not installed: run npm ci in tests/web');
   }
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kvo-chromium-'));
-  const args = ['--use-angle=swiftshader', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  args.push(...extra);
-  const browser = await puppeteer.launch({
-    executablePath: findChromium(), headless: true, userDataDir: profile, args,
-    defaultViewport: { width: 1280, height: 1024, deviceScaleFactor: 1 }, timeout: TIMEOUT,
-  });
-  const close = browser.close.bind(browser);
-  browser.close = async () => {
-    await close();
-    fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// Whether Chromium has been found without a sandbox in this process already: the later launches
+// then go without at once.
+let noSandbox = process.getuid?.() === 0;
+
+// extra: more Chromium switches (the benchmark's unthrottled frame rate).
+async function launchChromium(extra) {
+  const puppeteer = puppeteerCore();
+  const start = async () => {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kvo-chromium-'));
+    const args = ['--use-angle=swiftshader', '--disable-quic', '--no-first-run',
+                  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+    if (noSandbox) args.push('--no-sandbox');
+    args.push(...extra);
+    try {
+      const browser = await puppeteer.launch({
+        executablePath: findChromium(), headless: true, userDataDir: profile, args,
+        defaultViewport: VIEWPORT, timeout: TIMEOUT,
+      });
+      const close = browser.close.bind(browser);
+      browser.close = async () => {
+        await close();
+        fs.rmSync(profile, { recursive: true, force: true });
+      };
+      return browser;
+    } catch (e) {
+      fs.rmSync(profile, { recursive: true, force: true });
+      throw e;
+    }
   };
-  return browser;
+  try {
+    return await start();
+  } catch (e) {
+    if (noSandbox || !/No usable sandbox/.test(String(e.message))) throw e;
+    noSandbox = true;
+    console.error('browser: Chromium has no usable sandbox here (no unprivileged user namespaces, ' +
+                  'and no setuid helper from Debian\'s chromium-sandbox); the tests run it with ' +
+                  '--no-sandbox');
+    return start();
+  }
+}
+
+async function launchFirefox(extra) {
+  if (extra.length) throw new Error(`Chromium's switches (${extra.join(' ')}) given for Firefox`);
+  if (!process.env.DISPLAY)
+    throw new Error('Firefox needs an X display for its WebGL: run it under tests/with-xvfb.sh');
+  const puppeteer = puppeteerCore();
+  const { createProfile, Browser } = require('@puppeteer/browsers');
+  const top = fs.mkdtempSync(path.join(os.tmpdir(), 'kvo-firefox-'));
+  const profile = path.join(top, 'profile'), home = path.join(top, 'home');
+  fs.mkdirSync(home);
+  let child = null;
+  const end = async () => {
+    if (child && child.exitCode === null && child.signalCode === null) {
+      const gone = new Promise((r) => child.once('exit', r));
+      const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
+      await gone;
+      clearTimeout(timer);
+    }
+    fs.rmSync(top, { recursive: true, force: true });
+  };
+  try {
+    await createProfile(Browser.FIREFOX, {
+      path: profile,
+      preferences: { 'webgl.force-enabled': true, 'browser.shell.checkDefaultBrowser': false },
+    });
+    child = spawn(findFirefox(), ['--no-remote', '--profile', profile, '--remote-debugging-port=0',
+                                  'about:blank'],
+                  { env: { ...process.env, HOME: home, MOZ_CRASHREPORTER_DISABLE: '1' },
+                    stdio: ['ignore', 'ignore', 'pipe'] });
+    const endpoint = await new Promise((resolve, reject) => {
+      let said = '';
+      const timer = setTimeout(() => reject(new Error(`Firefox printed no WebDriver BiDi address in ${TIMEOUT} ms: ${said.slice(-2000)}`)), TIMEOUT);
+      child.stderr.on('data', (d) => {
+        said += d;
+        const m = /WebDriver BiDi listening on (ws:\/\/[^\s]+)/.exec(said);
+        if (m) {
+          clearTimeout(timer);
+          resolve(m[1]);
+        }
+      });
+      child.once('error', (e) => { clearTimeout(timer); reject(e); });
+      child.once('exit', (code, signal) => {
+        clearTimeout(timer);
+        reject(new Error(`Firefox ended (${signal || code}) before it listened: ${said.slice(-2000)}`));
+      });
+    });
+    child.stderr.resume();   // what it says later is not read, but must not fill the pipe
+    // As puppeteer.launch does for Chromium: a test that ends or is stopped takes Firefox along.
+    const orphan = () => {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+      fs.rmSync(top, { recursive: true, force: true });
+    };
+    const stop = (signal) => () => {
+      orphan();
+      process.exit(128 + os.constants.signals[signal]);
+    };
+    const handlers = ['SIGINT', 'SIGTERM', 'SIGHUP'].map((sig) => [sig, stop(sig)]);
+    process.on('exit', orphan);
+    for (const [sig, h] of handlers) process.on(sig, h);
+    child.once('exit', () => {
+      process.removeListener('exit', orphan);
+      for (const [sig, h] of handlers) process.removeListener(sig, h);
+    });
+    const browser = await puppeteer.connect({
+      browserWSEndpoint: `${endpoint.replace(/\/$/, '')}/session`, protocol: 'webDriverBiDi',
+      defaultViewport: VIEWPORT, protocolTimeout: TIMEOUT,
+    });
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+      try {
+        await close();
+      } finally {
+        await end();
+      }
+    };
+    return browser;
+  } catch (e) {
+    if (child) child.kill('SIGKILL');
+    await end();
+    throw e;
+  }
+}
+
+async function launch(extra = [], engine = ENGINE) {
+  if (engine === 'chromium') return launchChromium(extra);
+  if (engine === 'firefox') return launchFirefox(extra);
+  throw new Error(`KVO_BROWSER is ${engine}, not one of ${ENGINES.join(', ')}`);
 }
 
 // A new page at url, once the main window has drawn its first frame and settled; the main canvas
@@ -121,4 +264,5 @@ async function shot(page, id = 'kvo-main') {
   return parsePng(Buffer.from(png));
 }
 
-module.exports = { launch, open, settle, press, pressAll, shot, frames, findChromium, TIMEOUT };
+module.exports = { launch, open, settle, press, pressAll, shot, frames, findChromium, findFirefox,
+                   ENGINE, ENGINES, TIMEOUT };

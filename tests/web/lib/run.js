@@ -6,7 +6,7 @@
 const fs = require('fs');
 const path = require('path');
 const { serve } = require('./serve');
-const { launch } = require('./browser');
+const { launch, ENGINE } = require('./browser');
 
 async function run(name, body) {
   const [web, refs] = process.argv.slice(2);
@@ -40,7 +40,7 @@ async function run(name, body) {
     if (browser) await browser.close().catch(() => {});
     if (server) await server.close();
   }
-  console.log(`${name}: ${failures ? `${failures} failed` : 'passed'} in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+  console.log(`${name} (${ENGINE}): ${failures ? `${failures} failed` : 'passed'} in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   process.exit(failures ? 1 : 0);
 }
 

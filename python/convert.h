@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// python/convert.h -- the arguments of the module kvo: Python objects into numbers, arrays and
+// frames, checked, with messages that name the argument; results back into NumPy arrays.
+#ifndef PYTHON_CONVERT_H
+#define PYTHON_CONVERT_H
+
+#include "python/guard.h"
+
+#include "numeric/geom3.h"
+
+#include <pybind11/numpy.h>
+
+#include <string>
+
+namespace py = pybind11;
+using py::detail::npy_api;
+
+enum { JOINTS = 6 };
+
+// --- Messages.
+
+std::string shown(PyObject *h);   // as Python writes it, cut for a message
+std::string number(double x);     // the shortest form that reads back as x
+std::nullptr_t fail(PyObject *type, const std::string &message);
+std::nullptr_t bad(const std::string &message);   // ValueError
+std::string exact(double x);                      // 17 significant digits, a decimal point
+
+// --- Arrays.
+
+npy_api &api();
+// A new C-ordered float64 array of the shape dims, its values not set.
+PyObject *newArray(int nd, const Py_intptr_t *dims);
+double *dataOf(PyObject *array);
+
+// The values of an argument, in C order: borrowed from a float64 C-ordered array, copied from a
+// flat list or tuple of numbers, or from the float64 array NumPy makes of anything else that holds
+// numbers (nested lists among them).
+enum { LOCAL_VALUES = 16, MAX_DIMS = 32 };
+
+struct Values {
+    const double *x = nullptr;
+    Py_ssize_t n = 0;   // values
+    int nd = 0;         // dimensions: 0 for a single number
+    Py_ssize_t dims[MAX_DIMS] = {0};
+    Ref owner;   // the array holding x when one was made
+    double local[LOCAL_VALUES];
+};
+
+// Reads obj into v: numbers only (TypeError otherwise), at most maxNd dimensions (ValueError
+// otherwise). Finiteness and counts are the caller's to check.
+bool readValues(Values *v, PyObject *obj, int maxNd, const char *what, const char *wanted);
+// What was given, for a message: the number, "6 values", "an array of shape (2, 5)".
+std::string given(const Values &v, PyObject *obj);
+// Every value finite; else ValueError naming the first that is not: what[k], or what[i, j, ...]
+// with rows.
+bool finite(const Values &v, const char *what, bool rows = false);
+// The values v read from obj, a flat sequence of lo to hi finite numbers, into dst; returns how
+// many, or -1.
+Py_ssize_t countedValues(double *dst, const Values &v, PyObject *obj, const char *what,
+                         Py_ssize_t lo, Py_ssize_t hi, const char *wanted);
+// A flat sequence of lo to hi finite numbers into dst; returns how many, or -1.
+Py_ssize_t values(double *dst, PyObject *obj, const char *what, Py_ssize_t lo, Py_ssize_t hi,
+                  const char *wanted);
+// One number; TypeError for anything else.
+bool scalar(PyObject *obj, double *x, const char *what);
+bool positive(double x, const char *what);
+// One of the strings choices[0..count-1] (an argument that picks a meaning); its index, or -1.
+int choice(PyObject *obj, const char *what, const char *const *choices, int count);
+// workers=: None (0: the machine's cores, for runBatch) or a whole number >= 1.
+bool workerCount(PyObject *obj, int *workers);
+
+// A rigid frame from the 16 values m, row by row: a rotation (orthonormal to 1e-6, determinant
+// +1) and a position, last row 0 0 0 1. what names it in the message.
+bool frameFrom(Frame *f, const double *m, const std::string &what);
+// The same checks, no message (for a batch's threads, which touch no Python).
+bool frameValid(Frame *f, const double *m);
+// A frame as a 4x4 homogeneous matrix, row by row, into m.
+void putFrame(double *m, const Frame &f);
+// The Jacobian, stored by kinForward column by column in flange axes, row by row into m: as it
+// is, or in base axes (both halves turned by the flange's rotation R).
+void putJacobian(double *m, const double *J);
+void putJacobianInBase(double *m, const double *J, const Mat3 &R);
+
+// An array the caller passed as out=: a writable, aligned, C-ordered native float64 array of the
+// shape dims (nd of them) sharing no memory with the input in; its data, or null.
+double *outArray(PyObject *obj, int nd, const Py_intptr_t *dims, const Values &in,
+                 const char *what);
+
+// A tuple of two new references; null (and both released) when it cannot be made.
+PyObject *pair(PyObject *a, PyObject *b);
+
+// --- Arguments.
+
+// Sorts the arguments of a vectorcall into out[0..count-1] by the parameter names, the first
+// required of them positional or named, the first positional of them (at most) by position;
+// out[k] stays null for a parameter left out.
+bool arguments(const char *function, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
+               const char *const *names, int count, int required, PyObject **out,
+               int positional = -1);
+// The one argument of a function of one parameter.
+PyObject *oneArgument(const char *function, PyObject *const *args, Py_ssize_t nargs,
+                      PyObject *kwnames, const char *name);
+// A parameter with two names, the degree name and the older one kept for callers: the one given;
+// TypeError when both are.
+bool aliased(PyObject **value, PyObject *alias, const char *function, const char *name,
+             const char *aliasName);
+
+#endif

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// python/docs.cpp -- the documentation of the module kvo, as help(kvo) shows it.
+#include "python/docs.h"
+
+const char kModuleDoc[] =
+    R"(The KVO_Visu robot arm in Python: the viewer's own kinematics, solver and jog.
+
+Units: angles are radians, unless the name ends in _deg: then degrees. This
+holds for every argument; the older names start= and dql= of replay and dql=
+of jog, in degrees, are kept as aliases of start_deg= and dql_deg=. The
+records of explain and replay keep kvo_pose's field names: their angles
+(axe, dQl, cap, ass, rol, the camera's azimuth and elevation) are degrees. A
+record's axe (7 values: the joints in degrees and the gripper opening) goes
+into forward, tool, frames or inverse through joints(axe), which gives the 6
+joint values in radians. Lengths are the arm's units (links 1 long, shoulder
+1.5 high, tool 0.371 beyond the flange).
+
+The module wraps the viewer's built-in six-joint arm (no display, no GL). It
+is built for Debian's interpreter, /usr/bin/python3, and uses NumPy arrays.
+
+forward(q)             flange frame (4x4) and Jacobian (6x6) of joint values q;
+                       for q of shape (..., 6), (..., 4, 4) and (..., 6, 6)
+tool(q)                the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME
+frames(q)              the frames of the six joints, the flange and the tool
+joints(axe_deg)        the joint values in radians of a record's axe
+inverse(target, q0)    the iterative solver towards a flange (or tool) frame, from
+                       q0; for targets (..., 4, 4), a solve per target
+jog(axe_deg, key)      one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)
+explain(axe_deg)       kvo_pose --json for a pose, as a dict
+replay(keys, start_deg=None, dql_deg=None, trace=False)
+                       kvo_pose --json [--trace] [--from] [--dql] --keys for a
+                       key sequence
+TOOL_FRAME             the tool frame in flange axes (4x4, read only)
+__version__            the project's version, as kvo_pose --version prints it
+
+Batches of forward, tool, frames and inverse are split over worker threads
+(workers=, by default the machine's cores) and run without the GIL; a long
+batch or solve looks for a KeyboardInterrupt every 50 ms and raises it.
+
+Input that is not numbers where numbers are wanted (a string, None) raises
+TypeError; a wrong shape, a number that is not finite, an unknown key raises
+ValueError; no call ends the process.)";
+
+const char kForwardDoc[] =
+    R"(forward($module, /, q, jacobian='flange', *, out=None, workers=None)
+--
+
+forward(q, jacobian='flange', *, out=None, workers=None) -> (F, J)
+
+The flange frame and the Jacobian of the joint values q (6 numbers, radians).
+
+F is the 4x4 homogeneous flange frame in base coordinates (rotation columns
+are the flange's x, y, z axes; last column the origin). J is the 6x6 Jacobian,
+rows vx vy vz wx wy wz (linear velocity of the flange's origin, then angular
+velocity), one column per joint, per radian: in flange axes with
+jacobian='flange' (or True), in base axes with jacobian='base' (R @ J's halves,
+R the flange's rotation). With jacobian=False only F is computed and returned.
+The tool frame (0.371 along the flange's y axis) is not applied: see tool(q).
+Both are float64 ndarrays.
+
+q may hold poses along its last axis, of shape (..., 6): F is then (..., 4, 4)
+and J (..., 6, 6), each pose bit for bit what forward of it alone gives. out=
+writes the results into the caller's arrays instead of new ones (F, or the
+pair (F, J) with a Jacobian: writable C-ordered float64 arrays of those
+shapes, sharing no memory with q) and returns them. A batch of 64 poses or
+more runs without the GIL; one of more than 16,384 is split over workers threads
+(None: the machine's cores). A KeyboardInterrupt stops a long batch within
+50 ms; the rows of out= then each hold either their result or what they held
+before the call.)";
+
+const char kToolDoc[] = R"(tool($module, /, q, *, out=None, workers=None)
+--
+
+tool(q, *, out=None, workers=None) -> T
+
+The tool frame in base coordinates for the joint values q (6 numbers,
+radians): forward(q)[0] @ TOOL_FRAME, composed as the viewer composes it, so
+that T[:3, 3] is the X, Y, Z of the viewer's overlay. With q of shape
+(..., 6), T is (..., 4, 4); out= and workers= as for forward.)";
+
+const char kFramesDoc[] = R"(frames($module, /, q, *, out=None, workers=None)
+--
+
+frames(q, *, out=None, workers=None) -> F
+
+The frames along the arm for the joint values q (6 numbers, radians), for a
+stick figure: F is 8 x 4 x 4, in base coordinates, F[k] for k = 0 to 5 the
+frame of joint k + 1 (its origin on the joint's axis, turned by joints 1 to
+k + 1), F[6] the flange and F[7] the tool. The frame of joint 6 is the flange;
+F[5] and F[6] are both bit for bit forward(q, jacobian=False), and F[7] is
+tool(q). With q of shape (..., 6), F is (..., 8, 4, 4); out= and workers= as
+for forward.)";
+
+const char kJointsDoc[] = R"(joints($module, /, axe_deg)
+--
+
+joints(axe_deg) -> q
+
+The 6 joint values in radians of the joint values axe_deg in degrees, as the
+viewer converts them (times 0.017453292519943295): from 6 values, or from a
+record's axe of 7 (the gripper opening, not an angle, is left out), or from
+an array of them of shape (..., 6) or (..., 7), giving (..., 6). So that
+forward(joints(record["axe"])) is the record's pose.)";
+
+const char kInverseDoc[] =
+    R"(inverse($module, /, target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None)
+--
+
+inverse(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None) -> (q, code)
+
+The viewer's iterative Jacobian solver from q0 (6 numbers, radians) towards the
+flange frame target (a 4x4 frame as forward gives it: a rotation, orthonormal
+to 1e-6, and a position; last row 0 0 0 1).
+
+Each pass caps the position error at max_pos_step and the orientation error
+at max_ori_step, solves one 6x6 system, and shrinks the correction so that no
+joint moves more than dq_max (radians; one number for every joint, or 6). It
+stops when the orientation error < tol_ori and the position error < tol_pos.
+The defaults are the viewer's jog's arguments.
+
+frame='tool': target is the frame wanted for the tool (tool(q) of the result),
+not the flange. The solver then runs towards the flange frame that puts the
+tool there (target @ inv(TOOL_FRAME), as the jog does), with tolerances for
+the flange under which the tool's errors meet tol_ori and tol_pos: half of
+tol_pos for the flange's position, and an orientation tolerance of at most
+0.45 tol_pos / 0.371 (the tool's position also moves with the orientation).
+
+code is the solver's result: k >= 0, converged after k corrections; -2, no
+convergence after max_iter + 1 corrections; -3, a singular system. q is the
+last iterate in every case (on -3, the values before the failing pass). The
+solver runs without the GIL.
+
+With targets of shape (..., 4, 4) and q0 of shape (..., 6) (one start per
+target) or (6,) (one for all), q is (..., 6) and code an int32 array (...),
+each row bit for bit the single call's; a batch is split over workers threads
+(None: the machine's cores). A long solve or batch looks for a
+KeyboardInterrupt every 50 ms and raises it.)";
+
+const char kJogDoc[] = R"(jog($module, /, axe_deg, key, dql_deg=10.0, *, dql=None)
+--
+
+jog(axe_deg, key, dql_deg=10.0) -> (axe_deg, oki)
+
+One Cartesian jog of the viewer from the joint values axe_deg (6 values in
+degrees, or 7 with the gripper opening, which never changes). key is one of
+x X y Y z Z (tool +/- 0.025 along the base axes) or l L t T r R (tool turned
++/- 0.5 degree about its own z, x, y axes). dql_deg is the viewer's jog limit
+in degrees (at least 0.5): every joint moves by at most dql_deg. dql= is its
+older name.
+
+Returns the new joint values (as many as given) and oki, the solver's result
+the viewer shows: on oki < 0 the joints do not move.)";
+
+const char kExplainDoc[] = R"(explain($module, /, axe_deg)
+--
+
+explain(axe_deg) -> dict
+
+kvo_pose --json for the pose axe_deg (6 joint values in degrees, or 7 with the
+gripper opening; 40 when left out), as a dict with the program's fields and
+values: mode, axe, dQl, overlay (the viewer's first two status lines), tool
+(x, y, z, cap, ass, rol), flange (p, and R row by row), jacobian (rows vx vy vz
+wx wy wz), singular_values, condition (None when infinite), manipulability,
+singularities (name, distance, unit, threshold, near) and near.)";
+
+const char kReplayDoc[] =
+    R"(replay($module, /, keys, start_deg=None, dql_deg=None, trace=False, *, start=None, dql=None)
+--
+
+replay(keys, start_deg=None, dql_deg=None, trace=False) -> dict, or a list of dicts with trace
+
+kvo_pose --json [--trace] [--dql dql_deg] [--from start_deg] --keys keys: the
+keys replayed through the viewer's own key rules, one frame per key, from the
+viewer's start state, or from the joint values start_deg (6 values in degrees,
+or 7 with the gripper opening) with the jog limit dql_deg (degrees, at least
+0.5); start= and dql= are their older names. keys is a string of key names
+separated by blanks ("x x 2 +") or a list of names; the names are kvo_pose's
+(+ - 1-7 c C d D f F p P e E V v x X y Y z Z l L t T r R, Escape Delete Left
+Up Right Down PageUp PageDown Home End Insert). The dict holds the program's
+fields and values: mode, keys, count, applied, escape, overlay (the four status
+lines), tool, axe, selAxe, oki, perspective, dQl, camera and light.
+
+With trace=True, the records of kvo_pose --trace --json, one dict per key up
+to the Escape that ends them, from the same one replay: n, key, axe, oki,
+tool, singular_values and manipulability after the first n keys.)";
+
+const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
+--
+
+For scripts/bench-python.py: the seconds the C++ kinForward takes over the
+rows of q (an N x 6 array), with no Python and no arrays in between.)";

@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: MIT
+// python/forward.cpp -- forward, tool, frames and joints of the module kvo: the viewer's
+// kinForward over one pose or any array of poses (..., 6), every pose bit for bit the single
+// call's, large batches split over threads.
+#include "python/functions.h"
+
+#include "python/convert.h"
+#include "python/docs.h"
+
+#include "kinematics/kinematics.h"
+
+#include <string.h>
+#include <time.h>
+
+namespace {
+
+const char kJointsWanted[] = "the 6 joint values in radians, or an N x 6 array of them";
+
+// The joint values of forward, tool and frames: one pose (6 values) or poses along the last axis
+// of an array (..., 6); else null. A record's axe (7 values, degrees) is named in the message.
+bool joints(Values *v, PyObject *obj)
+{
+    if (!readValues(v, obj, MAX_DIMS, "q", kJointsWanted)) return false;
+    if (v->nd == 0 || v->dims[v->nd - 1] != JOINTS) {
+        if (v->nd == 1)
+            bad(std::string("q: expected the 6 joint values in radians") +
+                (v->n == 7 ? " (a record's axe, 7 values in degrees: kvo.joints(axe) gives them)"
+                           : "") +
+                ", got " + given(*v, obj));
+        else
+            bad(std::string("q: expected ") + kJointsWanted + ", got " + given(*v, obj));
+        return false;
+    }
+    return finite(*v, "q", true);
+}
+
+// The shape of the results: the poses' leading dimensions, then tail.
+int resultShape(Py_intptr_t *dims, const Values &v, std::initializer_list<Py_intptr_t> tail)
+{
+    int nd = 0;
+    for (int d = 0; d + 1 < v.nd; ++d) dims[nd++] = v.dims[d];
+    for (Py_intptr_t t : tail) dims[nd++] = t;
+    return nd;
+}
+
+enum Jacobian { NO_JACOBIAN, FLANGE_JACOBIAN, BASE_JACOBIAN };
+
+// The flange frames (tool frames with tool) and Jacobians of poses rows from q: F holds 16
+// values per pose, J 36 (none when jacobian is NO_JACOBIAN). Bit for bit what one call per pose
+// gives: the same kinForward per row.
+void forwardRows(const double *q, Py_ssize_t poses, double *F, double *J, Jacobian jacobian,
+                 const Frame *tool)
+{
+    const Robot *robot = &startState().robot;
+    double Jc[6 * JOINTS];
+    Frame flange, at;
+    for (Py_ssize_t i = 0; i < poses; ++i) {
+        kinForward(robot, q + JOINTS * i, &flange, Jc);
+        if (tool) frameCompose(&at, &flange, tool);
+        putFrame(F + 16 * i, tool ? at : flange);
+        if (jacobian == FLANGE_JACOBIAN) putJacobian(J + 36 * i, Jc);
+        if (jacobian == BASE_JACOBIAN) putJacobianInBase(J + 36 * i, Jc, flange.R);
+    }
+}
+
+struct ForwardWork : BatchWork {
+    const double *q;
+    double *F, *J;
+    Jacobian jacobian;
+    const Frame *tool;
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
+    {
+        forwardRows(q + JOINTS * begin, end - begin, F + 16 * begin, J ? J + 36 * begin : nullptr,
+                    jacobian, tool);
+    }
+};
+
+// The frames of frames(q): joints 1 to 6 (joint k's the flange of the arm cut after joint k,
+// through the same kinForward), the flange and the tool, 8 x 16 values per pose.
+enum { FRAMES = JOINTS + 2 };
+
+struct FramesWork : BatchWork {
+    const double *q;
+    double *F;
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
+    {
+        const Viewer &v = startState();
+        double Jc[6 * JOINTS];
+        Frame at, tool;
+        for (Py_ssize_t i = begin; i < end; ++i) {
+            double *f = F + 16 * FRAMES * i;
+            Robot cut = v.robot;   // the first k joints: their flange is joint k's frame
+            for (int k = 1; k < JOINTS; ++k) {
+                cut.nq = k;
+                kinForward(&cut, q + JOINTS * i, &at, Jc);
+                putFrame(f + 16 * (k - 1), at);
+            }
+            kinForward(&v.robot, q + JOINTS * i, &at, Jc);
+            frameCompose(&tool, &at, &v.toolFrame);
+            putFrame(f + 16 * (JOINTS - 1), at);
+            putFrame(f + 16 * JOINTS, at);
+            putFrame(f + 16 * (JOINTS + 1), tool);
+        }
+    }
+};
+
+// Batches from this many poses on are computed without the GIL; from INLINE_POSES on, over
+// threads in blocks of BLOCK_POSES (a few hundred microseconds each), with a look for a
+// KeyboardInterrupt every 50 ms.
+enum { UNLOCKED_POSES = 64, INLINE_POSES = 16384, BLOCK_POSES = 2048 };
+
+bool runPoses(BatchWork &work, Py_ssize_t poses, int workers, int cost)
+{
+    if (poses < UNLOCKED_POSES) {
+        const std::atomic<bool> never{false};
+        work.run(0, poses, never);
+        return true;
+    }
+    return runBatch(work, poses, BLOCK_POSES / cost, workers, INLINE_POSES / cost);
+}
+
+// The array out= names, or a new one; null with the exception set.
+PyObject *resultArray(PyObject *given, int nd, const Py_intptr_t *dims, const Values &in,
+                      const char *what)
+{
+    if (!given) return newArray(nd, dims);
+    if (!outArray(given, nd, dims, in, what)) return nullptr;
+    Py_INCREF(given);
+    return given;
+}
+
+PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    static const char *const names[] = {"q", "jacobian", "out", "workers"};
+    PyObject *a[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (nargs == 1 && !kwnames)
+        a[0] = args[0];
+    else if (!arguments("forward", args, nargs, kwnames, names, 4, 1, a, 2))
+        return nullptr;
+    Jacobian jacobian = FLANGE_JACOBIAN;
+    if (a[1] == Py_False) {
+        jacobian = NO_JACOBIAN;
+    } else if (a[1] && a[1] != Py_True) {
+        static const char *const kinds[] = {"flange", "base"};
+        const int k = PyUnicode_Check(a[1]) ? choice(a[1], "jacobian", kinds, 2) : -1;
+        if (k < 0) {
+            PyErr_Clear();
+            return bad("jacobian: " + shown(a[1]) + " is not one of False, 'flange', 'base'");
+        }
+        jacobian = k == 0 ? FLANGE_JACOBIAN : BASE_JACOBIAN;
+    }
+    int workers;
+    Values v;
+    if (!joints(&v, a[0]) || !workerCount(a[3], &workers)) return nullptr;
+    const Py_ssize_t poses = v.n / JOINTS;
+    Py_intptr_t fDims[MAX_DIMS + 1], jDims[MAX_DIMS + 1];
+    const int nd = resultShape(fDims, v, {4, 4});
+    resultShape(jDims, v, {6, JOINTS});
+    PyObject *outF = a[2], *outJ = nullptr;
+    if (a[2] && jacobian != NO_JACOBIAN) {
+        if (!PyTuple_Check(a[2]) || PyTuple_GET_SIZE(a[2]) != 2)
+            return fail(PyExc_TypeError, "out: expected a pair of arrays (F, J) with a Jacobian, "
+                                         "got " +
+                                             shown(a[2]));
+        outF = PyTuple_GET_ITEM(a[2], 0);
+        outJ = PyTuple_GET_ITEM(a[2], 1);
+    }
+    Ref F(resultArray(outF, nd, fDims, v, "out"));
+    if (!F) return nullptr;
+    Ref J(jacobian == NO_JACOBIAN ? nullptr : resultArray(outJ, nd, jDims, v, "out"));
+    if (jacobian != NO_JACOBIAN && !J) return nullptr;
+    if (J) {   // F and J are written at once: neither may overlap the other
+        const auto *f = py::detail::array_proxy(F.get()), *j = py::detail::array_proxy(J.get());
+        const char *fEnd = f->data + 16 * sizeof(double) * poses,
+                   *jEnd = j->data + 36 * sizeof(double) * poses;
+        if (poses > 0 && f->data < jEnd && j->data < fEnd) return bad("out: F and J share memory");
+    }
+    ForwardWork work;
+    work.q = v.x;
+    work.F = dataOf(F.get());
+    work.J = J ? dataOf(J.get()) : nullptr;
+    work.jacobian = jacobian;
+    work.tool = nullptr;
+    if (!runPoses(work, poses, workers, 1)) return nullptr;
+    return J ? pair(F.release(), J.release()) : F.release();
+}
+
+PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    static const char *const names[] = {"q", "out", "workers"};
+    PyObject *a[3] = {nullptr, nullptr, nullptr};
+    if (nargs == 1 && !kwnames)
+        a[0] = args[0];
+    else if (!arguments("tool", args, nargs, kwnames, names, 3, 1, a, 1))
+        return nullptr;
+    int workers;
+    Values v;
+    if (!joints(&v, a[0]) || !workerCount(a[2], &workers)) return nullptr;
+    Py_intptr_t dims[MAX_DIMS + 1];
+    const int nd = resultShape(dims, v, {4, 4});
+    Ref T(resultArray(a[1], nd, dims, v, "out"));
+    if (!T) return nullptr;
+    ForwardWork work;
+    work.q = v.x;
+    work.F = dataOf(T.get());
+    work.J = nullptr;
+    work.jacobian = NO_JACOBIAN;
+    work.tool = &startState().toolFrame;
+    if (!runPoses(work, v.n / JOINTS, workers, 1)) return nullptr;
+    return T.release();
+}
+
+PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    static const char *const names[] = {"q", "out", "workers"};
+    PyObject *a[3] = {nullptr, nullptr, nullptr};
+    if (!arguments("frames", args, nargs, kwnames, names, 3, 1, a, 1)) return nullptr;
+    int workers;
+    Values v;
+    if (!joints(&v, a[0]) || !workerCount(a[2], &workers)) return nullptr;
+    Py_intptr_t dims[MAX_DIMS + 2];
+    const int nd = resultShape(dims, v, {FRAMES, 4, 4});
+    Ref F(resultArray(a[1], nd, dims, v, "out"));
+    if (!F) return nullptr;
+    FramesWork work;
+    work.q = v.x;
+    work.F = dataOf(F.get());
+    if (!runPoses(work, v.n / JOINTS, workers, FRAMES)) return nullptr;
+    return F.release();
+}
+
+// q in radians from the joint values axe_deg in degrees, the viewer's factor: (..., 6) from
+// (..., 6) or (..., 7), the gripper opening dropped.
+PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    PyObject *obj = oneArgument("joints", args, nargs, kwnames, "axe_deg");
+    if (!obj) return nullptr;
+    const char wanted[] = "6 joint values in degrees, or a record's 7 with the gripper opening, "
+                          "or an array of them (..., 6) or (..., 7)";
+    Values v;
+    if (!readValues(&v, obj, MAX_DIMS, "axe_deg", wanted)) return nullptr;
+    const Py_ssize_t last = v.nd ? v.dims[v.nd - 1] : 0;
+    if (last != JOINTS && last != AXE_COUNT)
+        return bad(std::string("axe_deg: expected ") + wanted + ", got " + given(v, obj));
+    if (!finite(v, "axe_deg", true)) return nullptr;
+    Py_intptr_t dims[MAX_DIMS];
+    const int nd = resultShape(dims, v, {JOINTS});
+    PyObject *q = newArray(nd, dims);
+    if (!q) return nullptr;
+    double *to = dataOf(q);
+    for (Py_ssize_t i = 0, rows = v.n / last; i < rows; ++i)
+        for (int k = 0; k < JOINTS; ++k) to[JOINTS * i + k] = v.x[last * i + k] * DEG_TO_RAD;
+    return q;
+}
+
+// For the benchmark script: seconds kinForward takes over the rows of q, alone (no arrays, no
+// Python), so that a batched forward can be compared with the core in the same process.
+PyObject *forwardCoreSeconds(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    PyObject *qObj = oneArgument("_forward_core_seconds", args, nargs, kwnames, "q");
+    Values v;
+    if (!qObj || !joints(&v, qObj)) return nullptr;
+    const Py_ssize_t poses = v.n / JOINTS;
+    double seconds = 0;
+    withoutGil([&] {
+        const Robot *robot = &startState().robot;
+        double J[6 * JOINTS];
+        Frame flange;
+        volatile double sink = 0;   // keeps every call's results alive
+        timespec t0, t1;
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        for (Py_ssize_t i = 0; i < poses; ++i) {
+            kinForward(robot, v.x + JOINTS * i, &flange, J);
+            sink = sink + flange.p.x + J[35];
+        }
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        seconds = (t1.tv_sec - t0.tv_sec) + 1e-9 * (t1.tv_nsec - t0.tv_nsec);
+    });
+    return PyFloat_FromDouble(seconds);
+}
+
+#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
+
+PyMethodDef kForwardMethods[] = {
+    {"forward", KVO_FAST(forward), METH_FASTCALL | METH_KEYWORDS, kForwardDoc},
+    {"tool", KVO_FAST(tool), METH_FASTCALL | METH_KEYWORDS, kToolDoc},
+    {"frames", KVO_FAST(frames), METH_FASTCALL | METH_KEYWORDS, kFramesDoc},
+    {"joints", KVO_FAST(jointsOf), METH_FASTCALL | METH_KEYWORDS, kJointsDoc},
+    {"_forward_core_seconds", KVO_FAST(forwardCoreSeconds), METH_FASTCALL | METH_KEYWORDS,
+     kCoreDoc},
+    {nullptr, nullptr, 0, nullptr}};
+
+}   // namespace
+
+PyMethodDef *forwardMethods()
+{
+    return kForwardMethods;
+}

@@ -1,0 +1,45 @@
+# SPDX-License-Identifier: MIT
+# The types of the module kvo, for editors and type checkers (it is a compiled module): angles in
+# radians unless the name ends in _deg. Installed beside the module.
+from typing import Any, Literal, Sequence, overload
+
+import numpy as _np
+import numpy.typing as _npt
+
+__all__ = ["forward", "tool", "frames", "joints", "inverse", "jog", "explain", "replay",
+           "TOOL_FRAME"]
+
+_Array = _npt.NDArray[_np.float64]
+_Codes = _npt.NDArray[_np.int32]
+_Values = _npt.ArrayLike  # numbers: a list, a tuple, an ndarray
+_Frame = _npt.ArrayLike  # a 4x4 frame, or an array of them (..., 4, 4)
+
+__version__: str
+TOOL_FRAME: _Array
+
+@overload
+def forward(q: _Values, jacobian: Literal["flange", "base", True] = "flange", *,
+            out: tuple[_Array, _Array] | None = None,
+            workers: int | None = None) -> tuple[_Array, _Array]: ...
+@overload
+def forward(q: _Values, jacobian: Literal[False], *, out: _Array | None = None,
+            workers: int | None = None) -> _Array: ...
+def tool(q: _Values, *, out: _Array | None = None, workers: int | None = None) -> _Array: ...
+def frames(q: _Values, *, out: _Array | None = None, workers: int | None = None) -> _Array: ...
+def joints(axe_deg: _Values) -> _Array: ...
+def inverse(target: _Frame, q0: _Values, max_iter: int = 1000, tol_ori: float = 0.0005,
+            tol_pos: float = 0.0005, max_ori_step: float = 0.2, max_pos_step: float = 0.2,
+            dq_max: float | _Values = 0.2, *, frame: Literal["flange", "tool"] = "flange",
+            workers: int | None = None) -> tuple[_Array, int | _Codes]:
+    """One target (4, 4): (q, code); targets (..., 4, 4): (q (..., 6), codes (...))."""
+def jog(axe_deg: _Values, key: str, dql_deg: float = 10.0, *,
+        dql: float | None = None) -> tuple[_Array, int]: ...
+def explain(axe_deg: _Values) -> dict[str, Any]: ...
+@overload
+def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
+           dql_deg: float | None = None, trace: Literal[False] = False, *,
+           start: _Values | None = None, dql: float | None = None) -> dict[str, Any]: ...
+@overload
+def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
+           dql_deg: float | None = None, *, trace: Literal[True],
+           start: _Values | None = None, dql: float | None = None) -> list[dict[str, Any]]: ...

@@ -1,0 +1,332 @@
+// SPDX-License-Identifier: MIT
+// python/solve.cpp -- inverse and jog of the module kvo: the viewer's iterative solver towards a
+// flange or a tool frame, one target or an array of them over threads, and its Cartesian jog.
+#include "python/functions.h"
+
+#include "python/convert.h"
+#include "python/docs.h"
+
+#include "kinematics/cartjog.h"
+#include "kinematics/kinematics.h"
+#include "pose/poseinfo.h"
+
+#include <limits.h>
+#include <math.h>
+#include <string.h>
+
+namespace {
+
+// The solver's arguments but the target and the start.
+struct Solve {
+    int maxIter;
+    double tolOri, tolPos, maxOriStep, maxPosStep;
+    double dqMax[JOINTS];
+};
+
+// Corrections between two looks at the stop flag: about a millisecond.
+enum { CHUNK = 1000 };
+
+// kinInverse from q towards target, its budget run CHUNK corrections at a time so that stop is
+// seen between them. Bit for bit the one call: a pass reads nothing but q, and a call that spends
+// its budget leaves q after its last correction, where the next call's pass 0 starts as the one
+// call's next pass would. *stopped tells a result cut short by stop.
+int solveChunked(const Frame *target, double *q, const Solve &s, const std::atomic<bool> &stop,
+                 bool *stopped)
+{
+    const Robot *robot = &startState().robot;
+    const long long total = (long long)s.maxIter + 1;   // corrections allowed
+    for (long long done = 0;;) {
+        const long long left = total - done, chunk = left < CHUNK ? left : (long long)CHUNK;
+        const int code = kinInverse(robot, target, q, (int)(chunk - 1), s.tolOri, s.tolPos,
+                                    s.maxOriStep, s.maxPosStep, s.dqMax);
+        if (code >= 0) return (int)(done + code);
+        if (code != -2) return code;
+        done += chunk;
+        if (done >= total) return -2;
+        if (stop.load(std::memory_order_relaxed)) {
+            *stopped = true;
+            return -2;
+        }
+    }
+}
+
+// For a tool target: the flange frame that puts the tool on it, as the jog takes it back.
+void towardsTool(Frame *target)
+{
+    const Frame tool = *target;
+    frameRelative(target, &tool, &startState().toolFrame);
+}
+
+// Tolerances for the flange under which the tool, 0.371 beyond it, meets the ones asked for. The
+// orientation error is the same for both frames; the tool's position error is at most the
+// flange's plus |tool offset| times the remaining angle (sin of which is the orientation error):
+// half the position tolerance each.
+void toolTolerances(Solve *s)
+{
+    const double offset = vecNorm(&startState().toolFrame.p);
+    if (offset > 0) s->tolOri = fmin(s->tolOri, 0.45 * s->tolPos / offset);
+    s->tolPos *= 0.5;
+}
+
+// A batch of solves: targets (16 values each, row by row; tool frames with tool), starts (6
+// values per target, or one start for all when seedStride is 0), results q (6 per target) and
+// codes. The threads read the targets themselves: a target that is not a frame is not solved, and
+// the first of them is kept in firstBad for the caller's message. A solve cut short writes
+// nothing.
+struct SolveWork : BatchWork {
+    const double *targets;
+    bool tool;
+    const double *starts;
+    Py_ssize_t seedStride;
+    double *q;
+    int *codes;
+    Solve s;   // the tolerances for the flange
+    std::atomic<Py_ssize_t> firstBad;
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &stop) override
+    {
+        for (Py_ssize_t i = begin; i < end; ++i) {
+            Frame target;
+            if (!frameValid(&target, targets + 16 * i)) {
+                Py_ssize_t seen = firstBad.load();
+                while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {}
+                continue;
+            }
+            if (tool) towardsTool(&target);
+            double at[JOINTS];
+            memcpy(at, starts + seedStride * i, sizeof at);
+            bool stopped = false;
+            const int code = solveChunked(&target, at, s, stop, &stopped);
+            if (stopped) return;
+            memcpy(q + JOINTS * i, at, sizeof at);
+            codes[i] = code;
+        }
+    }
+};
+
+// Solves whose budgets add up to at most this many corrections (some 50 ms at the worst) run on
+// the calling thread; larger batches over threads in blocks of BLOCK_TARGETS.
+enum { INLINE_CORRECTIONS = 50000, BLOCK_TARGETS = 16 };
+
+bool solverArguments(Solve *s, PyObject *const *a, const char *const *names)
+{
+    long long maxIter = 1000;
+    if (a[0]) {
+        if (!PyIndex_Check(a[0]) || PyFloat_Check(a[0])) {
+            fail(PyExc_TypeError, "max_iter: expected a whole number, got " + shown(a[0]));
+            return false;
+        }
+        int overflow = 0;
+        Ref index(PyNumber_Index(a[0]));
+        if (!index) return false;
+        maxIter = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
+        if (overflow || maxIter < 0 || maxIter > INT_MAX) {
+            bad("max_iter: " + shown(index.get()) + " is not a pass budget from 0 to " +
+                std::to_string(INT_MAX));
+            return false;
+        }
+    }
+    s->maxIter = (int)maxIter;
+    double limits[4] = {5e-4, 5e-4, 0.2, 0.2};   // the jog's tolerances and caps
+    for (int k = 0; k < 4; ++k) {
+        if (a[1 + k] && !scalar(a[1 + k], &limits[k], names[1 + k])) return false;
+        if (!positive(limits[k], names[1 + k])) return false;
+    }
+    s->tolOri = limits[0], s->tolPos = limits[1], s->maxOriStep = limits[2],
+    s->maxPosStep = limits[3];
+    if (!a[5]) {
+        for (double &x : s->dqMax) x = 0.2;
+    } else {
+        Values d;
+        const char wanted[] = "a number or 6 numbers, radians";
+        if (!readValues(&d, a[5], 1, "dq_max", wanted)) return false;
+        if (d.nd == 0)
+            for (double &x : s->dqMax) x = d.x[0];
+        else if (countedValues(s->dqMax, d, a[5], "dq_max", JOINTS, JOINTS, wanted) < 0)
+            return false;
+    }
+    for (int k = 0; k < JOINTS; ++k)
+        if (!(isfinite(s->dqMax[k]) && s->dqMax[k] > 0)) {
+            bad("dq_max[" + std::to_string(k) + "]: " + number(s->dqMax[k]) +
+                " is not a positive finite number");
+            return false;
+        }
+    return true;
+}
+
+PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    static const char *const names[] = {"target",  "q0",           "max_iter",     "tol_ori",
+                                        "tol_pos", "max_ori_step", "max_pos_step", "dq_max",
+                                        "frame",   "workers"};
+    PyObject *a[10];
+    if (!arguments("inverse", args, nargs, kwnames, names, 10, 2, a, 8)) return nullptr;
+    Values tv;
+    const char frameWanted[] = "a 4x4 frame (rotation and position, last row 0 0 0 1)";
+    if (!readValues(&tv, a[0], MAX_DIMS, "target", frameWanted)) return nullptr;
+    const bool batch = tv.nd > 2;
+    Solve s;
+    int workers, frame = 0;
+    static const char *const frames[] = {"flange", "tool"};
+    if (!batch) {
+        Frame target;
+        double q[JOINTS];
+        if (tv.nd != 2 || tv.dims[0] != 4 || tv.dims[1] != 4)
+            return bad("target: expected a 4x4 frame, got " + given(tv, a[0]));
+        if (!finite(tv, "target") || !frameFrom(&target, tv.x, "target")) return nullptr;
+        Values qv;
+        const char wanted[] = "the 6 start joint values in radians";
+        if (!readValues(&qv, a[1], 1, "q0", wanted)) return nullptr;
+        if (qv.nd == 1 && qv.n == 7)
+            return bad(std::string("q0: expected ") + wanted +
+                       " (a record's axe, 7 values in degrees: kvo.joints(axe) gives them), got " +
+                       given(qv, a[1]));
+        if (countedValues(q, qv, a[1], "q0", JOINTS, JOINTS, wanted) < 0) return nullptr;
+        if (!solverArguments(&s, a + 2, names + 2)) return nullptr;
+        if (a[8] && (frame = choice(a[8], "frame", frames, 2)) < 0) return nullptr;
+        if (!workerCount(a[9], &workers)) return nullptr;
+        if (frame == 1) {
+            towardsTool(&target);
+            toolTolerances(&s);
+        }
+        int code;
+        if ((long long)s.maxIter + 1 <= INLINE_CORRECTIONS) {
+            withoutGil([&] {
+                code = kinInverse(&startState().robot, &target, q, s.maxIter, s.tolOri, s.tolPos,
+                                  s.maxOriStep, s.maxPosStep, s.dqMax);
+            });
+        } else {   // a long budget: on a thread of its own, so that an interrupt is seen
+            double m[16];
+            putFrame(m, target);
+            SolveWork work;
+            work.targets = m;
+            work.tool = false;
+            work.firstBad = 1;
+            work.starts = q;
+            work.seedStride = 0;
+            work.q = q;
+            work.codes = &code;
+            work.s = s;
+            if (!runBatch(work, 1, 1, 1, 0)) return nullptr;
+        }
+        const Py_intptr_t dims[1] = {JOINTS};
+        PyObject *out = newArray(1, dims);
+        if (out) memcpy(dataOf(out), q, sizeof q);
+        return pair(out, PyLong_FromLong(code));
+    }
+    // A batch: targets (..., 4, 4), starts (..., 6) of the same leading shape or one (6,).
+    if (tv.dims[tv.nd - 2] != 4 || tv.dims[tv.nd - 1] != 4)
+        return bad(std::string("target: expected a 4x4 frame, or an array of them (..., 4, 4), "
+                               "got ") +
+                   given(tv, a[0]));
+    if (!finite(tv, "target", true)) return nullptr;
+    const Py_ssize_t count = tv.n / 16;
+    Values qv;
+    const char wanted[] = "the 6 start joint values in radians, one start for every target "
+                          "(..., 6) or one for all";
+    if (!readValues(&qv, a[1], MAX_DIMS, "q0", wanted)) return nullptr;
+    bool same = qv.nd == tv.nd - 1 && qv.dims[qv.nd - 1] == JOINTS;
+    for (int d = 0; same && d + 2 < tv.nd; ++d) same = qv.dims[d] == tv.dims[d];
+    if (!same && !(qv.nd == 1 && qv.n == JOINTS))
+        return bad(std::string("q0: expected ") + wanted + ", got " + given(qv, a[1]) +
+                   " for targets of shape " + given(tv, a[0]).substr(18));
+    if (!finite(qv, "q0", true)) return nullptr;
+    if (!solverArguments(&s, a + 2, names + 2)) return nullptr;
+    if (a[8] && (frame = choice(a[8], "frame", frames, 2)) < 0) return nullptr;
+    if (!workerCount(a[9], &workers)) return nullptr;
+    if (frame == 1) toolTolerances(&s);
+    Py_intptr_t qDims[MAX_DIMS];
+    for (int d = 0; d + 2 < tv.nd; ++d) qDims[d] = tv.dims[d];
+    qDims[tv.nd - 2] = JOINTS;
+    Ref q(newArray(tv.nd - 1, qDims));
+    if (!q) return nullptr;
+    npy_api &np = api();
+    Ref codes(np.PyArray_NewFromDescr_(np.PyArray_Type_,
+                                       np.PyArray_DescrFromType_(npy_api::NPY_INT_), tv.nd - 2,
+                                       qDims, nullptr, nullptr, 0, nullptr));
+    if (!codes) return nullptr;
+    SolveWork work;
+    work.targets = tv.x;
+    work.tool = frame == 1;
+    work.firstBad = count;
+    work.starts = qv.x;
+    work.seedStride = same ? JOINTS : 0;
+    work.q = dataOf(q.get());
+    work.codes = reinterpret_cast<int *>(py::detail::array_proxy(codes.get())->data);
+    work.s = s;
+    const long long corrections = (long long)count * ((long long)s.maxIter + 1);
+    if (!runBatch(work, count, BLOCK_TARGETS, workers,
+                  corrections <= INLINE_CORRECTIONS ? count : 0))
+        return nullptr;
+    if (work.firstBad < count) {   // the message of the first target that is not a frame
+        Frame target;
+        frameFrom(&target, tv.x + 16 * work.firstBad.load(),
+                  "target[" + std::to_string(work.firstBad.load()) + "]");
+        return nullptr;
+    }
+    return pair(q.release(), codes.release());
+}
+
+const char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
+
+bool jogLimit(PyObject *obj, double *dQl, const char *what)
+{
+    if (!scalar(obj, dQl, what)) return false;
+    if (isfinite(*dQl) && *dQl >= 0.5) return true;
+    bad(std::string(what) + ": " + number(*dQl) +
+        " is not a jog limit: give a finite number of degrees, at least 0.5 (the viewer's floor)");
+    return false;
+}
+
+// A jog is a microsecond: it keeps the GIL.
+PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    static const char *const names[] = {"axe_deg", "key", "dql_deg", "dql"};
+    PyObject *a[4];
+    if (!arguments("jog", args, nargs, kwnames, names, 4, 2, a, 3)) return nullptr;
+    const char *limitName = a[3] ? "dql" : "dql_deg";
+    if (!aliased(&a[2], a[3], "jog", "dql_deg", "dql")) return nullptr;
+    const Viewer &v = startState();
+    double axe[AXE_COUNT];
+    memcpy(axe, v.axe, sizeof axe);   // the start's gripper opening when left out
+    const Py_ssize_t n = values(axe, a[0], "axe_deg", JOINTS, AXE_COUNT, kAxeWanted);
+    if (n < 0) return nullptr;
+    int key = -1;
+    if (PyUnicode_Check(a[1]) && PyUnicode_GET_LENGTH(a[1]) == 1) {
+        const Py_UCS4 c = PyUnicode_READ_CHAR(a[1], 0);
+        for (int k = 0; k < POSE_JOG_KEYS; ++k)
+            if (c == poseJogKeys[k]) key = c;
+    }
+    if (key < 0) {
+        std::string list;
+        for (unsigned char k : poseJogKeys) list += std::string(list.empty() ? "" : " ") + char(k);
+        return bad("key: " + shown(a[1]) + " is not a Cartesian key, one of " + list);
+    }
+    double dQl = 10.0;
+    if (a[2] && !jogLimit(a[2], &dQl, limitName)) return nullptr;
+    const int oki =
+        cartJog((unsigned char)key, &v.robot, &v.toolFrame, v.linStep, v.angStep, dQl, axe);
+    const Py_intptr_t dims[1] = {n};
+    PyObject *out = newArray(1, dims);
+    if (out) memcpy(dataOf(out), axe, n * sizeof(double));
+    return pair(out, PyLong_FromLong(oki));
+}
+
+#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
+
+PyMethodDef kSolveMethods[] = {
+    {"inverse", KVO_FAST(inverse), METH_FASTCALL | METH_KEYWORDS, kInverseDoc},
+    {"jog", KVO_FAST(jog), METH_FASTCALL | METH_KEYWORDS, kJogDoc},
+    {nullptr, nullptr, 0, nullptr}};
+
+}   // namespace
+
+// The jog limit of jog and replay: a number of degrees, at least the viewer's 0.5.
+bool jogLimitOf(PyObject *obj, double *dQl, const char *what)
+{
+    return jogLimit(obj, dQl, what);
+}
+
+PyMethodDef *solveMethods()
+{
+    return kSolveMethods;
+}

@@ -1,0 +1,329 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Sweeps with the module kvo: forward without the Jacobian, in base axes (against PyKDL, Debian
+python3-pykdl), into the caller's arrays, for poses of any leading shape; frames along the arm
+(against PyKDL's segment frames); batched inverse, each row the single call's, over threads; and
+KeyboardInterrupt in long batches and solves. Run by CTest with /usr/bin/python3; the environment
+gives KVO_SOURCE_DIR, the source tree, and PYTHONPATH, the folder holding the module."""
+import math
+import os
+import runpy
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+import unittest
+
+import numpy as np
+import PyKDL
+
+import kvo
+
+SOURCE = os.environ["KVO_SOURCE_DIR"]
+
+
+def kdl_chain():
+    urdf = subprocess.run([os.environ["KVO_POSE"], "--urdf"], check=True, capture_output=True,
+                          text=True).stdout
+    bench = runpy.run_path(os.path.join(SOURCE, "scripts", "bench-python.py"), run_name="bench")
+    return bench["kdl_chain"](urdf)
+
+
+def kdl_frame(frame):
+    return np.array([[frame[r, c] for c in range(4)] for r in range(3)] + [[0, 0, 0, 1]])
+
+
+def joint_array(q):
+    a = PyKDL.JntArray(6)
+    for i, v in enumerate(q):
+        a[i] = v
+    return a
+
+
+def poses(shape, seed):
+    return np.random.default_rng(seed).uniform(-math.pi, math.pi, shape + (6,))
+
+
+class Forward(unittest.TestCase):
+    def test_base_jacobian_and_frames_match_kdl(self):
+        # KDL's Jacobian is in base axes for the flange's origin, as jacobian="base"; its segment
+        # frames are frames(q)'s joint frames.
+        chain = kdl_chain()
+        fk, jac = PyKDL.ChainFkSolverPos_recursive(chain), PyKDL.ChainJntToJacSolver(chain)
+        Q = poses((300,), 21)
+        F, J = kvo.forward(Q, jacobian="base")
+        along = kvo.frames(Q)
+        worst_jacobian = worst_frame = 0.0
+        for q, Jq, Fs in zip(Q, J, along):
+            a, J_base = joint_array(q), PyKDL.Jacobian(6)
+            jac.JntToJac(a, J_base)
+            want = np.array([[J_base[r, c] for c in range(6)] for r in range(6)])
+            worst_jacobian = max(worst_jacobian, np.abs(Jq - want).max())
+            for k in range(6):
+                frame = PyKDL.Frame()
+                fk.JntToCart(a, frame, k + 1)
+                worst_frame = max(worst_frame, np.abs(Fs[k] - kdl_frame(frame)).max())
+        self.assertLess(worst_jacobian, 1e-12)
+        self.assertLess(worst_frame, 1e-12)
+
+    def test_every_form_is_the_single_calls(self):
+        # For each leading shape, every pose of every form is bit for bit the single call of its
+        # row: frames only, the flange and the base Jacobian, tool, frames (whose flange is
+        # forward's and whose joint 6 is the flange).
+        R = lambda F: F[..., :3, :3]
+        for shape in [(), (1,), (7,), (2, 3), (2, 1, 4), (0,), (3, 0)]:
+            Q = poses(shape, 22)
+            F, J = kvo.forward(Q)
+            Fb, Jb = kvo.forward(Q, jacobian="base")
+            frames_only = kvo.forward(Q, jacobian=False)
+            T, along = kvo.tool(Q), kvo.frames(Q)
+            with self.subTest(shape=shape):
+                self.assertEqual((F.shape, J.shape, along.shape), (shape + (4, 4), shape + (6, 6),
+                                                                   shape + (8, 4, 4)))
+                self.assertTrue(np.array_equal(frames_only, F) and np.array_equal(Fb, F))
+                self.assertTrue(np.array_equal(along[..., 6, :, :], F))
+                self.assertTrue(np.array_equal(along[..., 5, :, :], F))
+                self.assertTrue(np.array_equal(along[..., 7, :, :], T))
+                turned = np.concatenate([R(F) @ J[..., :3, :], R(F) @ J[..., 3:, :]], axis=-2)
+                np.testing.assert_allclose(Jb, turned, rtol=0, atol=1e-15)
+                for index in np.ndindex(shape):
+                    f, j = kvo.forward(Q[index])
+                    self.assertTrue(np.array_equal(F[index], f) and np.array_equal(J[index], j))
+                    self.assertTrue(np.array_equal(kvo.frames(Q[index]), along[index]))
+
+    def test_out_is_written_and_returned(self):
+        Q = poses((40000,), 23)  # over threads
+        want_F, want_J = kvo.forward(Q)
+        for jacobian, workers in [(True, None), ("base", 3), (False, 1)]:
+            F, J = np.full((40000, 4, 4), np.nan), np.full((40000, 6, 6), np.nan)
+            out = F if jacobian is False else (F, J)
+            with self.subTest(jacobian=jacobian, workers=workers):
+                got = kvo.forward(Q, jacobian=jacobian, out=out, workers=workers)
+                if jacobian is False:
+                    self.assertIs(got, F)
+                else:
+                    self.assertIs(got[0], F)
+                    self.assertIs(got[1], J)
+                self.assertTrue(np.array_equal(F, want_F))
+                if jacobian is True:
+                    self.assertTrue(np.array_equal(J, want_J))
+        T = np.empty((2, 20000, 4, 4))
+        self.assertIs(kvo.tool(Q.reshape(2, 20000, 6), out=T), T)
+        self.assertTrue(np.array_equal(T.reshape(-1, 4, 4), kvo.tool(Q)))
+        A = np.empty((40000, 8, 4, 4))
+        self.assertIs(kvo.frames(Q, out=A), A)
+        self.assertTrue(np.array_equal(A[:, 6], want_F))
+
+    def test_refusals(self):
+        Q = np.zeros((5, 6))
+        F, J = np.empty((5, 4, 4)), np.empty((5, 6, 6))
+        read_only = np.empty((5, 4, 4))
+        read_only.flags.writeable = False
+        shared = np.zeros(5 * 16)
+        both = np.zeros(5 * 16 + 5 * 36)
+        shared_J = both[40:40 + 180].reshape(5, 6, 6)  # overlaps the F below
+        values = [
+            (lambda: kvo.forward(Q, jacobian="tool"), r"^jacobian: 'tool' is not one of False, 'flange', 'base'$"),
+            (lambda: kvo.forward(Q, jacobian=0), r"^jacobian: 0 is not one of"),
+            (lambda: kvo.forward(Q, out=(F, np.empty((5, 6, 5)))), r"^out: expected a writable C-ordered float64 array of shape \(5, 6, 6\), got an array of shape \(5, 6, 5\)$"),
+            (lambda: kvo.forward(Q, jacobian=False, out=np.empty((5, 4, 4), np.float32)), r"^out: .* got one that is not native float64$"),
+            (lambda: kvo.forward(Q, jacobian=False, out=np.empty((5, 4, 4)).transpose(0, 2, 1)), r"^out: .* got one that is not C-ordered$"),
+            (lambda: kvo.forward(Q, jacobian=False, out=read_only), r"^out: .* got one that is read only$"),
+            (lambda: kvo.forward(Q, out=(F, F.reshape(5, 16)[:, :0])), r"^out: .* shape \(5, 6, 6\)"),
+            (lambda: kvo.forward(shared[:30].reshape(5, 6), jacobian=False, out=shared.reshape(5, 4, 4)), r"^out: shares memory with the input$"),
+            (lambda: kvo.forward(Q, out=(F, F)), r"^out: .* shape \(5, 6, 6\), got an array of shape \(5, 4, 4\)$"),
+            (lambda: kvo.forward(Q, out=(both[:80].reshape(5, 4, 4), shared_J)), r"^out: F and J share memory$"),
+            (lambda: kvo.tool(Q, out=np.empty((4, 4))), r"^out: .* shape \(5, 4, 4\), got an array of shape \(4, 4\)$"),
+            (lambda: kvo.frames(Q, out=np.empty((5, 7, 4, 4))), r"^out: .* shape \(5, 8, 4, 4\)"),
+            (lambda: kvo.forward(Q, workers=0), r"^workers: 0 is not a thread count from 1 to 1024$"),
+            (lambda: kvo.inverse(np.eye(4), [0] * 6, workers=-2), r"^workers: -2 is not a thread count"),
+            (lambda: kvo.forward(np.zeros((2, 6, 1))), r"^q: .* got an array of shape \(2, 6, 1\)$"),
+            (lambda: kvo.frames(np.full((2, 2, 6), np.inf)), r"^q\[0, 0, 0\] is inf"),
+        ]
+        for call, message in values:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(ValueError, message):
+                    call()
+        types = [
+            (lambda: kvo.forward(Q, out=F), r"^out: expected a pair of arrays \(F, J\) with a Jacobian"),
+            (lambda: kvo.forward(Q, jacobian=False, out=[[0] * 4] * 4), r"^out: expected a writable"),
+            (lambda: kvo.forward(Q, workers=1.5), r"^workers: expected a whole number or None, got 1.5$"),
+            (lambda: kvo.tool(Q, workers=True), r"^workers: expected a whole number or None"),
+            (lambda: kvo.forward(Q, "base", None), r"takes at most 2 arguments"),
+            (lambda: kvo.tool(Q, None), r"takes at most 1 arguments"),
+        ]
+        for call, message in types:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(TypeError, message):
+                    call()
+
+
+class Inverse(unittest.TestCase):
+    def test_each_row_is_the_single_call(self):
+        # Targets of several leading shapes, starts one per target or one for all, the flange
+        # and the tool, threads or not: each row bit for bit the single call, codes int32.
+        rng = np.random.default_rng(31)
+        Q = rng.uniform(-3, 3, (600, 6))
+        targets = kvo.forward(Q, jacobian=False)
+        targets[::50, :3, 3] += [0, 3, 1.5]  # some out of reach: -2
+        starts = Q + rng.uniform(-0.2, 0.2, Q.shape)
+        starts[::77] = 0  # from the all-zero pose: -3 for most
+        table = [
+            (targets, starts, {}),
+            (targets, starts[0], {}),
+            (targets.reshape(20, 30, 4, 4), starts.reshape(20, 30, 6), {"workers": 4}),
+            (targets, starts, {"frame": "tool", "workers": 1}),
+            (targets[:7], starts[:7], {"max_iter": 3, "dq_max": [0.1, 0.2, 0.3, 0.1, 0.2, 0.3]}),
+            (targets[:0], starts[:0], {}),
+        ]
+        for T, S, kwargs in table:
+            with self.subTest(shape=T.shape, starts=S.shape, kwargs=kwargs):
+                q, codes = kvo.inverse(T, S, **kwargs)
+                self.assertEqual((q.shape, codes.shape, codes.dtype),
+                                 (T.shape[:-2] + (6,), T.shape[:-2], np.int32))
+                for index in np.ndindex(T.shape[:-2]):
+                    one = kvo.inverse(T[index], S[index] if S.ndim > 1 else S, **kwargs)
+                    self.assertEqual((q[index].tolist(), int(codes[index])),
+                                     (one[0].tolist(), one[1]))
+        q, codes = kvo.inverse(targets, starts)
+        self.assertEqual(set(np.unique(codes)) & {-2, -3}, {-2, -3})
+        self.assertGreater((codes >= 1).sum(), 400)
+
+    def test_a_long_budget_is_the_one_call(self):
+        # Past the budget the calling thread solves alone, the solver runs in chunks: the same
+        # corrections, the same codes.
+        F = kvo.forward([0.3, 1, -2, 0.4, 1, 0.2])[0]
+        far = F.copy()
+        far[:3, 3] = [0, 3, 1.5]
+        for target, q0, budget in [(F, [0.0, 1.2, -1.8, 0.3, 0.9, 0.1], 60000), (far, [0, 1, -2, 0, 1, 0], 120001)]:
+            with self.subTest(budget=budget):
+                q, code = kvo.inverse(target, q0, max_iter=budget)
+                state = np.array(q0, dtype=float)
+                done = 0
+                while True:  # the same passes, 1,000 at a time, as the batch of one sees them
+                    state, c = kvo.inverse(target, state, max_iter=min(999, budget - done))
+                    if c >= 0:
+                        want = done + c
+                        break
+                    done += min(1000, budget - done + 1)
+                    if done > budget:
+                        want = -2
+                        break
+                self.assertEqual((q.tolist(), code), (state.tolist(), want))
+
+    def test_refusals(self):
+        T = np.tile(np.eye(4), (4, 1, 1))
+        T[2, 3, 0] = 0.5
+        values = [
+            (lambda: kvo.inverse(T, [0] * 6), r"^target\[2\]: the last row must be 0 0 0 1, got 0.5 0.0 0.0 1.0$"),
+            (lambda: kvo.inverse(np.zeros((3, 4, 3)), [0] * 6), r"^target: expected a 4x4 frame, or an array of them \(\.\.\., 4, 4\), got an array of shape \(3, 4, 3\)$"),
+            (lambda: kvo.inverse(np.tile(np.eye(4), (3, 1, 1)), np.zeros((2, 6))), r"^q0: .* got an array of shape \(2, 6\) for targets of shape \(3, 4, 4\)$"),
+            (lambda: kvo.inverse(np.tile(np.eye(4), (3, 1, 1)), np.full((3, 6), np.nan)), r"^q0\[0, 0\] is nan"),
+            (lambda: kvo.inverse(np.tile(np.eye(4) * np.nan, (3, 1, 1)), [0] * 6), r"^target\[0, 0, 0\] is nan"),
+            (lambda: kvo.inverse(np.tile(np.diag([2.0, 1, 1, 1]), (2, 1, 1)), [0] * 6), r"^target\[0\]: the upper-left 3x3 block is not a rotation"),
+        ]
+        for call, message in values:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(ValueError, message):
+                    call()
+
+
+class Interrupt(unittest.TestCase):
+    """SIGINT (what "Interrupt kernel" sends) 0.3 s into a long call raises KeyboardInterrupt
+    within 100 ms, plus what a busy machine adds; each row of out= then holds its result or what
+    it held before. Each case in a process of its own."""
+
+    SCRIPT = textwrap.dedent("""
+        import os, signal, sys, threading, time, kvo, numpy as np
+        start = np.radians([0, 60, -120, 0, 60, 0])
+        far = kvo.forward(start)[0]
+        far[:3, 3] = [0, 3, 1.5]  # out of reach: every solve runs its whole budget, 0.4 us a pass
+        Q = np.random.default_rng(1).uniform(-3, 3, (2000000, 6))
+        F = np.full((2000000, 4, 4), np.nan)
+        calls = {
+            "forward": lambda: kvo.forward(Q, jacobian=False, out=F, workers=1),
+            "inverse": lambda: kvo.inverse(far, start, max_iter=10**7),
+            "batch": lambda: kvo.inverse(np.tile(far, (64, 1, 1)), start,
+                                         max_iter=10**6, workers=2),
+        }
+        call = calls[sys.argv[1]]
+        sent = []
+        def interrupt():
+            time.sleep(0.3)
+            sent.append(time.perf_counter())
+            os.kill(os.getpid(), signal.SIGINT)
+        threading.Thread(target=interrupt).start()
+        try:
+            call()
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted after %.3f s" % (time.perf_counter() - sent[0]))
+        # The threads the stopped batch ran on take the next one.
+        T = kvo.forward(Q[:300], jacobian=False)
+        print("again", np.array_equal(kvo.inverse(T, Q[:300] + 0.1, workers=3)[0],
+                                      kvo.inverse(T, Q[:300] + 0.1, workers=1)[0]))
+        if sys.argv[1] == "forward":
+            done = ~np.isnan(F).any(axis=(1, 2))
+            untouched = np.isnan(F).all(axis=(1, 2))
+            rows = np.flatnonzero(done)
+            same = np.array_equal(F[rows[::997]], kvo.forward(Q[rows[::997]], jacobian=False))
+            print("rows", bool((done | untouched).all()), 0 < done.sum() < len(F), same)
+    """)
+
+    def test_keyboard_interrupt(self):
+        for call in ["forward", "inverse", "batch"]:
+            with self.subTest(call=call):
+                run = subprocess.run([sys.executable, "-c", self.SCRIPT, call], capture_output=True,
+                                     text=True, timeout=120)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                lines = run.stdout.splitlines()
+                self.assertRegex(lines[0], r"^interrupted after ")
+                after = float(lines[0].split()[2])
+                print(f"\n{call}: KeyboardInterrupt {after * 1000:.0f} ms after SIGINT")
+                self.assertLess(after, 0.1 + 0.15)
+                self.assertEqual(lines[1], "again True")
+                if call == "forward":
+                    self.assertEqual(lines[2], "rows True True True")
+
+
+class Threads(unittest.TestCase):
+    """The threads a batch runs on are kept for the next one: batches from several Python threads
+    at once, and a child forked after a batch, get the results of one thread."""
+
+    def setUp(self):
+        rng = np.random.default_rng(5)
+        Q = rng.uniform(-3, 3, (3000, 6))
+        self.targets = kvo.forward(Q, jacobian=False)
+        self.starts = Q + rng.uniform(-0.2, 0.2, Q.shape)
+        self.want = kvo.inverse(self.targets, self.starts, workers=1)[0]
+
+    def test_batches_at_once(self):
+        results = []
+
+        def sweep():
+            for _ in range(10):
+                results.append(kvo.inverse(self.targets, self.starts, workers=6)[0])
+
+        threads = [threading.Thread(target=sweep) for _ in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        self.assertEqual(len(results), 40)
+        for q in results:
+            self.assertTrue(np.array_equal(q, self.want))
+
+    def test_forked_child(self):
+        kvo.inverse(self.targets, self.starts)  # the parent's threads exist when it forks
+        pid = os.fork()
+        if pid == 0:  # the child: no threads of the parent's; a hang ends by the alarm
+            signal.alarm(30)
+            same = np.array_equal(kvo.inverse(self.targets, self.starts, workers=4)[0], self.want)
+            os._exit(0 if same else 1)
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
