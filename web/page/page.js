@@ -130,9 +130,12 @@ var LibraryKvoPage = {
     // A key the viewer would take, typed while the main window does not have the focus (in a
     // text field it is the field's): the hint says where to click.
     strayKey: function(e) {
-      if (KVOG.ended || e.defaultPrevented) return;
+      if (KVOG.ended || KVOG.menuFor !== null) return;
       var t = e.target, main = KVOPAGE.el('kvo-main');
       if (!main || t === main || KVOG.keyOf(e) < 0) return;
+      // The help window's canvas takes its keys from the browser as every window does (and its
+      // program drops them); a key some other part of the page took is that part's.
+      if (e.defaultPrevented && !(t && t.tagName === 'CANVAS')) return;
       if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName))) return;
       if (t && t.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ')) return;
       KVOPAGE.say('kvo-hint', 'Les touches agissent quand la fenêtre principale a le focus : ' +
