@@ -101,6 +101,8 @@ run('link_test', async ({ browser, url, refs, check }) => {
     await pressAll(page, expand('x Left*3 2 +*4 Up'));
     const link = await givenLink(page);
     check(link === `${url}#keys=x*4%20Left*3%202%20+*4%20Up&from=0,60,-90,0,30,0&dql=4`, `the link to the present state: ${link}`);
+    // The clipboard answers in a promise: the page says so once it has.
+    await page.waitForFunction(() => document.getElementById('kvo-link-done').textContent !== '').catch(() => {});
     check(/Lien copi/.test(await page.$eval('#kvo-link-done', (e) => e.textContent)), 'the page says the link is copied');
     const copied = await page.evaluate(() => navigator.clipboard.readText().catch(() => null));
     check(copied === null || copied === link, `the clipboard holds it (${copied === null ? 'not readable here' : 'read back'})`);
