@@ -3,7 +3,7 @@
 // Loads that cannot start: a kvo_visu.wasm or kvo_visu.js that the server does not have (404) or
 // that is cut short, the page opened as a file: address, and a browser without WebGL. For each,
 // within 10 s of the navigation #kvo-error says in French what failed and what to do, and
-// "Chargement..." is gone; no frame is drawn. The page from the build, served as it is, starts
+// "Chargement..." is gone; no frame is drawn, and the viewer's controls stay hidden. The page from the build, served as it is, starts
 // and shows no error box.
 // Usage: failures_test.js BUILD_WEB REFS_DIR KVO_POSE
 'use strict';
@@ -75,7 +75,8 @@ async function outcome(browser, url, script) {
     return Object.assign(await page.evaluate(() => {
       const e = document.getElementById('kvo-error'), s = document.getElementById('kvo-status');
       return { error: e.hidden ? '' : e.textContent, frames: window.kvoFrames || 0,
-               loading: getComputedStyle(s).display !== 'none' };
+               loading: getComputedStyle(s).display !== 'none',
+               tools: !document.getElementById('kvo-tools').hidden };
     }), { ms });
   } finally {
     await page.close();
@@ -102,6 +103,7 @@ run('failures_test', async ({ web, url, browser, check }) => {
       check(c.what.test(r.error), `${c.name}: it says what failed (${c.what})`);
       check(c.todo.test(r.error), `${c.name}: and what to do (${c.todo})`);
       check(!r.loading && r.frames === 0, `${c.name}: "Chargement…" is gone, no frame drawn`);
+      check(!r.tools, `${c.name}: no link or pad control for a viewer that is not there`);
     } finally {
       if (server) await server.close();
       if (own) await own.close();

@@ -250,16 +250,14 @@ var LibraryKvoGlut = {
     KVOG.fit(canvas);   // placed: its position is known
     if (!KVOGL.attach(id, canvas, KVOLOST.changed)) {
       desk.removeChild(panel);
-      // The page's probe found WebGL, but this window gets none (too many contexts, a GPU
-      // process that gave up): said in the page's error box, as its other failures are.
-      var box = document.getElementById('kvo-error') || document.getElementById('kvo-status');
-      if (box) {
-        box.textContent = 'WebGL indisponible pour cette fen\u00EAtre : pas de dessin possible. ' +
-                          'Fermez d\u2019autres onglets qui dessinent en 3D puis rechargez la ' +
-                          'page, ou ouvrez-la dans un autre navigateur.';
+      // No WebGL for this window: the page's error box says so and what to do, in the page's
+      // words (index.html's Module.kvoNoWebGL), instead of a window that never draws.
+      var box = document.getElementById('kvo-error'), status = document.getElementById('kvo-status');
+      if (box && box.hidden) {
+        box.textContent = Module['kvoNoWebGL'] || 'WebGL indisponible : pas de dessin possible.';
         box.hidden = false;
-        box.style.display = 'block';
       }
+      if (status) status.style.display = 'none';
       return 0;
     }
     KVOG.wins[id] = {canvas: canvas, panel: panel, pointer: [0, 0]};
