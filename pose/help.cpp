@@ -54,13 +54,15 @@ void helpWrite(FILE *out)
           "  Home End            light azimuth\n"
           "  PageUp PageDown     light elevation\n"
           "  Escape              the viewer ends: the keys after it are not replayed\n"
-          "Names are case-sensitive; any other name is an error.\n"
+          "Names are case-sensitive; any other name is an error. A name followed by *N\n"
+          "(N from 1 to 100000) is N presses of that key: \"x*20 y\" is twenty x, then y.\n"
           "\n"
           "Exit status:\n"
           "  0  the pose, the replay or the URDF was printed\n"
           "  1  the output could not be written (a full disk, a closed standard output)\n"
           "  2  a bad command line: a malformed or non-finite number, a wrong count of values,\n"
-          "     an unknown option or key name, an unreadable input for --keys -\n",
+          "     an unknown option or key name, a bad repeat count, an unreadable input for\n"
+          "     --keys -\n",
           out);
 }
 

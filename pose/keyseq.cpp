@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "pose/keyseq.h"
 
+#include "pose/keynames.h"
 #include "pose/options.h"
-#include "pose/poseinfo.h"
 
 #include <ctype.h>
 #include <errno.h>
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -29,24 +30,67 @@ int keyWord(const char **s, char name[KEY_NAME_SIZE])
     return 1;
 }
 
+int keyRunNext(const char **s, KeyRun *run)
+{
+    const char *p = *s;
+    while (isspace((unsigned char)*p)) ++p;
+    if (!keyWord(s, run->word)) return 0;
+    const char *end = *s, *star = (const char *)memchr(p, '*', (size_t)(end - p));
+    const char *nameEnd = star ? star : end;
+    char name[KEY_NAME_SIZE];
+    const size_t n = (size_t)(nameEnd - p);
+    run->name = nullptr;
+    run->count = 1;
+    run->fault = KEY_RUN_OK;
+    if (n >= KEY_NAME_SIZE) {
+        run->fault = KEY_RUN_UNKNOWN;
+        return 1;
+    }
+    memcpy(name, p, n);
+    name[n] = '\0';
+    if (!poseKeyNamed(&run->key, name)) {
+        run->fault = KEY_RUN_UNKNOWN;
+        return 1;
+    }
+    run->name = poseKeyName(&run->key);
+    if (!star) return 1;
+    long count = 0;
+    const char *d = star + 1;
+    for (; d < end && isdigit((unsigned char)*d) && count <= KEY_REPEAT_MAX; ++d)
+        count = count * 10 + (*d - '0');
+    if (d == star + 1 || d < end || count < 1 || count > KEY_REPEAT_MAX)
+        run->fault = KEY_RUN_BAD_COUNT;
+    else
+        run->count = (int)count;
+    return 1;
+}
+
 int keysCheck(Args *a, const char *keys, int input)
 {
-    char name[KEY_NAME_SIZE], q[QUOTED_SIZE];
-    PoseKey key;
+    char q[QUOTED_SIZE];
+    KeyRun run;
     int line = 1;
-    for (int n = 1;; ++n) {
+    long long presses = 0;
+    for (;;) {
         const char *from = keys;
-        if (!keyWord(&keys, name)) return 0;
-        for (const char *p = from; p < keys; ++p) line += *p == '\n';   // a name holds none
-        if (poseKeyNamed(&key, name)) continue;
-        if (!input)
+        if (!keyRunNext(&keys, &run)) return 0;
+        for (const char *p = from; p < keys; ++p) line += *p == '\n';   // a word holds none
+        const long long n = presses + 1;   // the position of the word's first press
+        presses += run.count;
+        const char *option = input ? "--keys -" : "--keys";
+        char where[64] = "";
+        if (input) snprintf(where, sizeof where, ", line %d of standard input", line);
+        if (run.fault == KEY_RUN_UNKNOWN)
             return argsFail(
-                a, "--keys: unknown key name %s (key %d); see kvo_pose --help for the names",
-                argQuoted(q, name), n);
-        return argsFail(a,
-                        "--keys -: unknown key name %s (key %d, line %d of standard input); see "
-                        "kvo_pose --help for the names",
-                        argQuoted(q, name), n, line);
+                a, "%s: unknown key name %s (key %lld%s); see kvo_pose --help for the names",
+                option, argQuoted(q, run.word), n, where);
+        if (run.fault == KEY_RUN_BAD_COUNT)
+            return argsFail(a,
+                            "%s: %s repeats its key a bad number of times (key %lld%s): write "
+                            "NAME*N with N from 1 to %d",
+                            option, argQuoted(q, run.word), n, where, KEY_REPEAT_MAX);
+        if (presses > INT_MAX)
+            return argsFail(a, "%s: the keys add up to more than %d presses", option, INT_MAX);
     }
 }
 

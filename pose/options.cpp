@@ -47,18 +47,29 @@ const char *argQuoted(char buf[QUOTED_SIZE], const char *s)
 
 // A whole argument as one finite number into *x; else reports, naming what ("value 3", "--dql"),
 // and returns -1.
+int numberRead(double *x, const char *s)
+{
+    char *end;
+    *x = strtod(s, &end);   // an underflow gives 0 or a denormal: taken as it is
+    if (end == s || *end != '\0' || isspace((unsigned char)s[0]))
+        return strchr(s, ',') ? NUMBER_COMMA : NUMBER_NONE;
+    return isfinite(*x) ? NUMBER_OK : NUMBER_INFINITE;
+}
+
 static int number(Args *a, double *x, const char *s, const char *what)
 {
-    char *end, q[QUOTED_SIZE];
-    *x = strtod(s, &end);   // an underflow gives 0 or a denormal: taken as it is
-    if (end == s || *end != '\0' || isspace((unsigned char)s[0])) {
-        if (strchr(s, ','))
-            return argsFail(a, "%s: %s is not a number (write decimals with a point: 1.5)", what,
-                            argQuoted(q, s));
+    char q[QUOTED_SIZE];
+    switch (numberRead(x, s)) {
+    case NUMBER_OK:
+        return 0;
+    case NUMBER_COMMA:
+        return argsFail(a, "%s: %s is not a number (write decimals with a point: 1.5)", what,
+                        argQuoted(q, s));
+    case NUMBER_NONE:
         return argsFail(a, "%s: %s is not a number", what, argQuoted(q, s));
+    default:
+        return argsFail(a, "%s: %s is not finite", what, argQuoted(q, s));
     }
-    if (!isfinite(*x)) return argsFail(a, "%s: %s is not finite", what, argQuoted(q, s));
-    return 0;
 }
 
 const OptionRow *optionNamed(const char *s)
@@ -110,7 +121,7 @@ static int takeDql(Options *o, Args *a)
     const char *s = a->argv[++a->at];
     if (number(a, &o->dQl, s, "--dql")) return -1;
     char q[QUOTED_SIZE];
-    if (!(o->dQl >= 0.5))
+    if (!(o->dQl >= DQL_FLOOR))
         return argsFail(a, "--dql: %s is below 0.5, the viewer's floor", argQuoted(q, s));
     o->dqlGiven = 1;
     return 0;
@@ -151,6 +162,7 @@ const OptionRow optionRows[OPTION_ROWS] = {
      "replay the keys of S, separated by blanks, from the viewer's start\n"
      "state and print the four overlay lines the viewer shows after them\n"
      "(one frame drawn per key); with --jog, the jogs from the state reached.\n"
+     "NAME*N is N presses of the key NAME (N from 1 to 100000): \"x*20 Left*4\".\n"
      "S is -: the names are read from standard input, separated by blanks or\n"
      "line ends (the key - alone is then written \" -\")"},
     {"--from", nullptr, "A1..A6", nullptr, takeFrom,

@@ -42,6 +42,15 @@ int argsFail(Args *a, const char *fmt, ...) __attribute__((format(printf, 2, 3))
 enum { SHOWN_MAX = 64, QUOTED_SIZE = 2 + 4 * SHOWN_MAX + 3 + 1 };
 const char *argQuoted(char buf[QUOTED_SIZE], const char *s);
 
+// A whole argument as one finite number into *x, as kvo_pose reads every number: NUMBER_OK, or
+// NUMBER_NONE (not one number: empty, a leading blank, trailing text), NUMBER_COMMA (the same,
+// with a comma where a decimal point may be meant), NUMBER_INFINITE (inf, nan, out of range).
+enum { NUMBER_OK, NUMBER_NONE, NUMBER_COMMA, NUMBER_INFINITE };
+int numberRead(double *x, const char *s);
+
+// The smallest dQl the viewer takes (its key v stops there), in degrees.
+constexpr double DQL_FLOOR = 0.5;
+
 // A row's take reads the option's own arguments (a->at is on the option and is left on the last
 // argument it used) and fills o; it returns 0, or -1 after reporting.
 struct OptionRow {

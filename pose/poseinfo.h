@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // pose/poseinfo.h -- what a pose of the arm means for the Cartesian jog, computed with the
 // viewer's own kinematics: the flange frame, the Jacobian and its singular values, the singular
-// configurations near the pose, the twelve jogs, and the replay of the viewer's keys.
+// configurations near the pose and the twelve jogs (the key names: pose/keynames.h).
 // Joint values are degrees as the overlay shows them; lengths are the robot description's units.
 #ifndef POSE_POSEINFO_H
 #define POSE_POSEINFO_H
+
+#include "pose/keynames.h"
 
 #include "viewer/viewer.h"
 #include "kinematics/robotdesc.h"
@@ -57,28 +59,5 @@ struct JogInfo {
 // the viewer does it, once with no limit to show how far the solver wanted to go.
 void poseJogs(JogInfo jog[POSE_JOG_KEYS], const Robot *robot, const Frame *toolFrame,
               double linStep, double angStep, double dQl, const double *axe);
-
-// A key as the viewer's handlers take it: a character code, or a GLUT special-key code.
-struct PoseKey {
-    int special;   // 0: character key (viewerKey), 1: special key (viewerSpecial)
-    int code;
-};
-
-struct PoseKeyName {
-    const char *name;
-    PoseKey key;
-};
-enum { POSE_KEY_NAMES = 44 };
-// Every key the viewer's tables list, in their order: the characters + - 1-7 c C d D f F p P e E
-// V v x X y Y z Z l L t T r R by themselves, the other keys by the names Escape Delete Left Up
-// Right Down PageUp PageDown Home End Insert.
-extern const PoseKeyName poseKeys[POSE_KEY_NAMES];
-
-// Returns 1 and fills key when name is in poseKeys (case counts), else 0.
-int poseKeyNamed(PoseKey *key, const char *name);
-
-// Applies key to v through the viewer's own rules. Returns 1 for Escape: the viewer would end
-// there, v is unchanged; else 0.
-int poseKeyApply(Viewer *v, const PoseKey *key);
 
 #endif

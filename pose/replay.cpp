@@ -11,21 +11,25 @@
 
 void replayKeys(Replay *r, Viewer *v, OverlayText *text, const char *keys, const Trace *trace)
 {
-    char name[KEY_NAME_SIZE];
-    PoseKey key;
+    KeyRun run;
     *r = Replay{0, 0, 0};
     overlayOf(text, v);
-    while (keyWord(&keys, name)) {
-        poseKeyNamed(&key, name);
-        ++r->keys;
-        if (r->escape) continue;
-        if (poseKeyApply(v, &key)) {
-            r->escape = r->keys;
+    while (keyRunNext(&keys, &run)) {
+        if (r->escape) {   // the viewer has ended: the presses are only counted
+            r->keys += run.count;
             continue;
         }
-        ++r->applied;
-        overlayOf(text, v);
-        if (trace->out) traceRecord(trace, r->keys, name, v);
-        if (trace->frame) trace->frame(trace->user, v);
+        for (int i = 0; i < run.count; ++i) {
+            ++r->keys;
+            if (poseKeyApply(v, &run.key)) {
+                r->escape = r->keys;
+                r->keys += run.count - 1 - i;
+                break;
+            }
+            ++r->applied;
+            overlayOf(text, v);
+            if (trace->out) traceRecord(trace, r->keys, run.name, v);
+            if (trace->frame) trace->frame(trace->user, v);
+        }
     }
 }

@@ -16,10 +16,10 @@ struct Replay {
     int escape;    // 1-based position of the Escape that ended it, or 0
 };
 
-// Applies the keys (names checked by keysCheck) to v as the viewer takes them, up to an Escape:
-// the viewer draws a frame at start and after every key, and text holds the last one. With
-// trace->out, a record follows every frame after a key, and trace->frame is called there too.
-// Linear in the length of keys; nothing is allocated.
+// Applies the keys (words checked by keysCheck; NAME*N is N presses) to v as the viewer takes
+// them, up to an Escape: the viewer draws a frame at start and after every key, and text holds the
+// last one. With trace->out, a record follows every frame after a key, and trace->frame is called
+// there too. Linear in the number of presses; nothing is allocated.
 void replayKeys(Replay *r, Viewer *v, OverlayText *text, const char *keys, const Trace *trace);
 
 #endif

@@ -179,7 +179,8 @@ or 7 with the gripper opening) with the jog limit dql_deg (degrees, at least
 0.5); start= and dql= are their older names. keys is a string of key names
 separated by blanks ("x x 2 +") or a list of names; the names are kvo_pose's
 (+ - 1-7 c C d D f F p P e E V v x X y Y z Z l L t T r R, Escape Delete Left
-Up Right Down PageUp PageDown Home End Insert). The dict holds the program's
+Up Right Down PageUp PageDown Home End Insert), and NAME*N stands for N presses
+of NAME ("x*20 Left*4"), as in kvo_pose --keys. The dict holds the program's
 fields and values: mode, keys, count, applied, escape, overlay (the four status
 lines), tool, axe, selAxe, oki, perspective, dQl, camera and light.
 

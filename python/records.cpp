@@ -8,8 +8,10 @@
 #include "python/docs.h"
 
 #include "pose/cli.h"
+#include "pose/keyseq.h"
 #include "pose/poseinfo.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include <string>
@@ -165,11 +167,21 @@ bool keyNames(std::string *sequence, PyObject *keysObj)
         if (PyErr_Occurred()) return false;
     }
     for (size_t i = 0; i < names.size(); ++i) {
-        PoseKey key;
-        if (names[i].find('\0') != std::string::npos || !poseKeyNamed(&key, names[i].c_str())) {
+        // One word each: a key name, or NAME*N for N presses of it (kvo_pose's key sequence).
+        const char *word = names[i].c_str();
+        KeyRun run;
+        const int one = names[i].find('\0') == std::string::npos && keyRunNext(&word, &run) &&
+                        *word == '\0' && !isspace((unsigned char)names[i][0]);
+        if (!one || run.fault != KEY_RUN_OK) {
             Ref name(PyUnicode_DecodeUTF8(names[i].data(), (Py_ssize_t)names[i].size(), "replace"));
-            bad("keys: unknown key name " + (name ? shown(name.get()) : names[i]) + " (key " +
-                std::to_string(i + 1) + "); the names are those of kvo_pose --help");
+            const std::string shownName = name ? shown(name.get()) : names[i];
+            if (one && run.fault == KEY_RUN_BAD_COUNT)
+                bad("keys: " + shownName + " repeats its key a bad number of times (key " +
+                    std::to_string(i + 1) + "): write NAME*N with N from 1 to " +
+                    std::to_string(KEY_REPEAT_MAX));
+            else
+                bad("keys: unknown key name " + shownName + " (key " + std::to_string(i + 1) +
+                    "); the names are those of kvo_pose --help");
             return false;
         }
         if (joined) *sequence += (i ? " " : "") + names[i];

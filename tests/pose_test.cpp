@@ -337,6 +337,80 @@ TEST(PoseKeys, EscapeEndsTheReplay)
     EXPECT_EQ(2, j["escape"].num);
 }
 
+// NAME*N is N presses of NAME in every mode: the output is the one of the names written out (but
+// for the JSON's "keys", the text as given), and so is the viewer's state after them.
+TEST(PoseKeys, CompactFormIsThePressesWrittenOut)
+{
+    const struct {
+        std::string compact, plain;
+    } rows[] = {
+        {"x*3", "x x x"},
+        {"x*1 y*2 +*3 -*1", "x y y + + + -"},
+        {"2 +*40 Left*7 PageUp*3 V*2 z",
+         "2 " + repeat("+", 40) + repeat("Left", 7) + repeat("PageUp", 3) + "V V z"},
+        {"x*2 Escape*3 y*4", "x x Escape Escape Escape y y y y"},
+        {"Escape x*100000", "Escape " + repeat("x", 100000)},
+        {"\n\t1*0002  5*180\n6*4 ", "1 1 " + repeat("5", 180) + "6 6 6 6"},
+    };
+    const std::vector<std::string> modes[] = {
+        {},
+        {"--trace"},
+        {"--json", "--trace"},
+        {"--jog", "--from", "0", "60", "-120", "0", "0", "0"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.compact.substr(0, 40));
+        for (const std::vector<std::string> &mode : modes) {
+            std::vector<std::string> a = mode, b = mode;
+            a.insert(a.end(), {"--keys", row.compact});
+            b.insert(b.end(), {"--keys", row.plain});
+            const Output got = inProcess(a), want = inProcess(b);
+            EXPECT_EQ(0, got.status) << got.err;
+            EXPECT_EQ(want.out, got.out);
+            std::vector<std::string> dash = mode;
+            dash.insert(dash.end(), {"--keys", "-"});
+            EXPECT_EQ(got.out, inProcess(dash, row.compact).out);
+        }
+        Json got = parseJson(inProcess({"--json", "--keys", row.compact}).out);
+        Json want = parseJson(inProcess({"--json", "--keys", row.plain}).out);
+        EXPECT_EQ(row.compact, got["keys"].str);
+        for (const char *field : {"count", "applied", "escape", "oki", "dQl", "selAxe"})
+            EXPECT_EQ(want[field].num, got[field].num) << field;
+        for (int i = 0; i < OVERLAY_LINES; ++i)
+            EXPECT_EQ(want["overlay"][i].str, got["overlay"][i].str);
+        Viewer v;
+        viewerAfter(row.plain, &v);
+        for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.axe[k], got["axe"][k].num) << "axe " << k;
+    }
+    // The presses of a run are counted one by one: Escape in a run ends the replay at its first.
+    Json j = parseJson(inProcess({"--json", "--keys", "x*2 Escape*3 y*4"}).out);
+    EXPECT_EQ(9, j["count"].num);
+    EXPECT_EQ(2, j["applied"].num);
+    EXPECT_EQ(3, j["escape"].num);
+    EXPECT_EQ("Escape (key 3): the viewer would end there; the 6 keys after it were not replayed.",
+              lines(inProcess({"--keys", "x*2 Escape*3 y*4"}).out)[4]);
+}
+
+// A sequence of more presses than an int counts is refused before anything is replayed, from an
+// argument as from standard input.
+TEST(PoseKeys, CompactFormCountsFit)
+{
+    std::string many;
+    for (int i = 0; i < 21475; ++i) many += "x*100000 ";   // 2,147,500,000 presses
+    const Output r = inProcess({"--keys", "-"}, many);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("kvo_pose: --keys -: the keys add up to more than 2147483647 presses\nTry "
+              "'kvo_pose --help' for the usage.\n",
+              r.err);
+    // Exactly INT_MAX after an Escape: taken, counted exactly, and nothing after the Escape is
+    // replayed (which would take hours).
+    many.resize(many.size() - 9);   // 21474 runs: 2,147,400,000 presses
+    Json j = parseJson(inProcess({"--json", "--keys", "-"}, "Escape " + many + "y*83646").out);
+    EXPECT_EQ(2147483647, j["count"].num);
+    EXPECT_EQ(0, j["applied"].num);
+    EXPECT_EQ(1, j["escape"].num);
+}
+
 // Every key name the help text lists is taken, and the names are those of our table.
 TEST(PoseKeys, HelpListsEveryName)
 {
@@ -965,6 +1039,19 @@ const BadCase kBad[] = {
     {{"--keys", "escape"}, "unknown key name \"escape\""},
     {{"--keys", "xx"}, "unknown key name \"xx\""},
     {{"--keys", "x PageUpPageUpPageUpPageUp"}, "unknown key name \"PageUpPageUp...\" (key 2)"},
+    {{"--keys", "x y*0"},
+     "--keys: \"y*0\" repeats its key a bad number of times (key 2): write "
+     "NAME*N with N from 1 to 100000"},
+    {{"--keys", "x*3 y*100001"}, "\"y*100001\" repeats its key a bad number of times (key 4)"},
+    {{"--keys", "x*"}, "\"x*\" repeats its key a bad number of times (key 1)"},
+    {{"--keys", "x*1e3"}, "\"x*1e3\" repeats its key"},
+    {{"--keys", "x*+3"}, "\"x*+3\" repeats its key"},
+    {{"--keys", "x*-3"}, "\"x*-3\" repeats its key"},
+    {{"--keys", "x*3*2"}, "\"x*3*2\" repeats its key"},
+    {{"--keys", "x*99999999999999999999"}, "\"x*9999999999...\" repeats its key"},
+    {{"--keys", "*3"}, "unknown key name \"*3\" (key 1)"},
+    {{"--keys", "q*3"}, "unknown key name \"q*3\" (key 1)"},
+    {{"--keys", "x*2 PageUpPageUp*2"}, "unknown key name \"PageUpPageUp*2\" (key 3)"},
     {{"--keys", "x", "--keys", "y"}, "--keys is given twice"},
     {{"--keys", "x", "0", "60", "-120", "0", "60", "0"}, "give no joint values with it"},
     {{"--from", "0", "60", "-120", "0", "60", "--keys", "x"}, "--from needs 6 joint values"},

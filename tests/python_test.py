@@ -76,6 +76,16 @@ class AgainstKvoPose(unittest.TestCase):
                 self.assertEqual(kvo.replay(keys), pose("--json", "--keys", keys))
         self.assertEqual(kvo.replay(["x", "x", "2", "+"]), pose("--json", "--keys", "x x 2 +"))
 
+    def test_replay_takes_the_compact_form(self):
+        # NAME*N is N presses: the record is the one of the names written out, but for the text.
+        for compact, plain in [("x*3 2 +*4", "x x x 2 + + + +"), ("Left*2 Escape*2 y*5", "Left Left Escape Escape y y y y y")]:
+            with self.subTest(keys=compact):
+                got, want = kvo.replay(compact), kvo.replay(plain)
+                self.assertEqual(got["keys"], compact)
+                got["keys"] = want["keys"]
+                self.assertEqual(got, want)
+                self.assertEqual(kvo.replay(compact.split()), pose("--json", "--keys", compact))
+
     def test_replay_from_a_pose_is_the_keys_record_from_it(self):
         table = [
             ("x x y", [0, 50, -100, 0, 60, 0], None),
@@ -329,6 +339,10 @@ class Refusals(unittest.TestCase):
             (kvo.replay, ("x foo",), {}, r"^keys: unknown key name 'foo' \(key 2\); the names are those of kvo_pose --help$"),
             (kvo.replay, ("x\0x",), {}, r"^keys: the sequence holds a NUL character$"),
             (kvo.replay, (["x", "x y"],), {}, r"^keys: unknown key name 'x y' \(key 2\)"),
+            (kvo.replay, ("x y*0",), {}, r"^keys: 'y\*0' repeats its key a bad number of times \(key 2\): write NAME\*N with N from 1 to 100000$"),
+            (kvo.replay, (["x", "y*100001"],), {}, r"^keys: 'y\*100001' repeats its key a bad number of times \(key 2\)"),
+            (kvo.replay, (["x*2 y"],), {}, r"^keys: unknown key name 'x\*2 y' \(key 1\)"),
+            (kvo.replay, ("q*2",), {}, r"^keys: unknown key name 'q\*2' \(key 1\)"),
             (kvo.replay, ("x",), {"start": START[:5]}, r"^start: expected 6 joint values in degrees, .* got 5 values$"),
             (kvo.replay, ("x",), {"start": START[:5] + [nan]}, r"^start\[5\] is nan"),
             (kvo.replay, ("x",), {"dql": 0.4}, r"^dql: 0.4 is not a jog limit"),

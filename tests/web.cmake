@@ -45,6 +45,15 @@ set_tests_properties(web_desktop_keys PROPERTIES FIXTURES_SETUP web_refs_keys)
 foreach(test keys page context)
   kvo_web_test(${test} ${test}_test.js ARGS ${KVO_WEB_DIR} ${web_refs} FIXTURES web_refs_keys)
 endforeach()
+# The page's own behaviour: the link to a state (against kvo_pose and the desktop's frames),
+# screen scaling and page text, embedding and focus, failed loads, the key pad and touch.
+set(web_page_args ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:kvo_pose>)
+kvo_web_test(link link_test.js ARGS ${web_page_args} FIXTURES web_refs_0 web_refs_1)
+# touch: the tablet and the phone under touch emulation in Chromium alone (Firefox reports no
+# touch screen whatever the viewport says); the desktop's part in both.
+foreach(test screen embed failures touch)
+  kvo_web_test(${test} ${test}_test.js ARGS ${web_page_args} FIXTURES web_refs_keys)
+endforeach()
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 PROPERTIES
                      LABELS web TIMEOUT 300)
 # The page test as an ordinary user where Chromium has no sandbox (no user namespaces, no

@@ -6,7 +6,8 @@
 // pixel, or, after keys typed while it was lost, exactly what a page that never lost its context
 // shows after the same keys; and WebGL reports no error. A context that does not come back gets,
 // after a few seconds and not before, a message over its window with a "Relancer" control; a late
-// return takes the message away, and the control starts the viewer again at its start frame.
+// return takes the message away, and the control starts the viewer again at its start frame. At
+// devicePixelRatio 1.5 the message covers the canvas as the whole-pixel scaling draws it.
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
@@ -200,4 +201,20 @@ run('context_test', async ({ browser, url, refs, check }) => {
   check(textDifference(ref, again) === null, '"Relancer": the start frame\'s text is the desktop\'s');
   check(!(await visible(page, 'kvo-main-lost')), '"Relancer": no message');
   check(page.errors.length === 0, `no error in the page ${page.errors.join('; ')}`);
+
+  // At devicePixelRatio 1.5 the canvas is drawn smaller than its layout box (the whole-pixel
+  // scaling): the message covers the canvas as drawn, and no more.
+  await page.setViewport({ width: 1280, height: 1024, deviceScaleFactor: 1.5 });
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => window.kvoFrames > 0, { polling: 'raf' });
+  await lose(page, ['kvo-main']);
+  await page.waitForFunction(`(${shown})('kvo-main-lost')`, { timeout: WAIT_MS + 5000 });
+  const fit = await page.evaluate(() => {
+    const a = document.getElementById('kvo-main-lost').getBoundingClientRect();
+    const b = document.getElementById('kvo-main').getBoundingClientRect();
+    return { note: [a.left, a.top, a.width, a.height], canvas: [b.left, b.top, b.width, b.height] };
+  });
+  check(fit.note.every((v, i) => Math.abs(v - fit.canvas[i]) < 0.5),
+        `at devicePixelRatio 1.5 the message is the canvas's box: ${fit.note.map((v) => v.toFixed(1))} for ${fit.canvas.map((v) => v.toFixed(1))}`);
+  await restore(page, ['kvo-main']);
 });

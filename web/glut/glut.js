@@ -88,11 +88,36 @@ var LibraryKvoGlut = {
               Math.floor((e.clientY - r.top) * canvas.height / r.height)];
     },
 
-    // Whole-factor scaling on dense screens: the backing store keeps the window's pixels.
+    // Whole-factor scaling on dense screens: the backing store keeps the window's pixels, each
+    // shown as k x k device pixels, k the largest whole number up to devicePixelRatio at which
+    // the canvas fits the desk's width (1 at least). Where one canvas pixel is not a whole number
+    // of CSS pixels (devicePixelRatio 1.25, 1.5, 1.75...), layout sizes and places boxes in
+    // 1/64 CSS pixel and the browser would resample the canvas, dropping rows of the 8x13 font:
+    // there the canvas is laid out at one CSS pixel per pixel, shrunk by a transform (exact in
+    // floating point) to k / devicePixelRatio, its layout footprint cut to that size by negative
+    // margins, and moved by less than a device pixel so that its corner is on a whole one.
     fit: function(canvas) {
-      var dpr = window.devicePixelRatio || 1, k = Math.max(1, Math.floor(dpr));
-      canvas.style.width = (canvas.width * k / dpr) + 'px';
-      canvas.style.height = (canvas.height * k / dpr) + 'px';
+      var dpr = window.devicePixelRatio || 1, k = Math.max(1, Math.floor(dpr + 1e-9));
+      var desk = document.getElementById('kvo-desk') || document.body;
+      var room = desk.clientWidth - 2;   // the panel's border
+      while (k > 1 && canvas.width * k / dpr > room) --k;
+      var s = k / dpr, st = canvas.style;
+      st.transform = st.transformOrigin = st.marginRight = st.marginBottom = '';
+      st.width = canvas.width + 'px';
+      st.height = canvas.height + 'px';
+      if (s === 1) return;   // k = devicePixelRatio: whole CSS pixels, whole device pixels
+      st.transformOrigin = '0 0';
+      st.marginRight = (canvas.width * (s - 1)) + 'px';
+      st.marginBottom = (canvas.height * (s - 1)) + 'px';
+      st.transform = 'scale(' + s + ')';
+      var r = canvas.getBoundingClientRect();
+      var x = (r.left + window.scrollX) * dpr, y = (r.top + window.scrollY) * dpr;
+      var dx = (Math.round(x) - x) / dpr, dy = (Math.round(y) - y) / dpr;
+      st.transform = 'translate(' + dx + 'px, ' + dy + 'px) scale(' + s + ')';
+    },
+
+    fitAll: function() {
+      for (var w in KVOG.wins) KVOG.fit(KVOG.wins[w].canvas);
     },
 
     menuElement: function() {
@@ -219,27 +244,30 @@ var LibraryKvoGlut = {
     canvas.height = height;
     canvas.tabIndex = 0;
     canvas.style.imageRendering = 'pixelated';
-    KVOG.fit(canvas);
     panel.appendChild(caption);
     panel.appendChild(canvas);
     desk.appendChild(panel);
+    KVOG.fit(canvas);   // placed: its position is known
     if (!KVOGL.attach(id, canvas, KVOLOST.changed)) {
       desk.removeChild(panel);
-      var status = document.getElementById('kvo-status');
-      if (status) {
-        status.textContent = 'WebGL indisponible dans ce navigateur : pas de dessin possible.';
-        status.style.display = 'block';
+      // No WebGL for this window: the page's error box says so and what to do, in the page's
+      // words (index.html's Module.kvoNoWebGL), instead of a window that never draws.
+      var box = document.getElementById('kvo-error'), status = document.getElementById('kvo-status');
+      if (box && box.hidden) {
+        box.textContent = Module['kvoNoWebGL'] || 'WebGL indisponible : pas de dessin possible.';
+        box.hidden = false;
       }
+      if (status) status.style.display = 'none';
       return 0;
     }
     KVOG.wins[id] = {canvas: canvas, panel: panel, pointer: [0, 0]};
     KVOG.listen(id, canvas);
     if (first) {
       KVOG.firstId = id;
-      window.addEventListener('resize', function() {
-        for (var w in KVOG.wins) KVOG.fit(KVOG.wins[w].canvas);
-      });
-      canvas.focus({preventScroll: true});
+      window.addEventListener('resize', KVOG.fitAll);
+      // Only the top page takes the keys as it loads: in a frame the page around it keeps them
+      // until a click in the viewer.
+      if (window.self === window.top) canvas.focus({preventScroll: true});
     }
     return 1;
   },

@@ -48,12 +48,14 @@ var LibraryKvoLost = {
         note.appendChild(again);
         w.panel.appendChild(note);
       }
-      // Over the canvas, which shows nothing while its context is away.
-      var s = note.style, c = w.canvas;
-      w.panel.style.position = 'relative';
+      // Over the canvas, which shows nothing while its context is away: its box as drawn, which
+      // the whole-pixel scaling's transform may make smaller than its layout box.
+      var s = note.style, p = w.panel;
+      p.style.position = 'relative';
+      var c = w.canvas.getBoundingClientRect(), b = p.getBoundingClientRect();
       s.position = 'absolute';
-      s.left = c.offsetLeft + 'px', s.top = c.offsetTop + 'px';
-      s.width = c.offsetWidth + 'px', s.height = c.offsetHeight + 'px';
+      s.left = (c.left - b.left - p.clientLeft) + 'px', s.top = (c.top - b.top - p.clientTop) + 'px';
+      s.width = c.width + 'px', s.height = c.height + 'px';
       s.boxSizing = 'border-box', s.padding = '16px', s.background = '#eee';
       s.display = 'flex', s.flexDirection = 'column', s.alignItems = 'center';
       s.justifyContent = 'center', s.textAlign = 'center';

@@ -38,7 +38,12 @@ function serve(root, port = 0) {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {
       resolve({ server, url: `http://127.0.0.1:${server.address().port}/`,
-                close: () => new Promise((r) => server.close(r)) });
+                close: () => new Promise((r) => {
+                  // Also the sockets a browser opened ahead and never sent a request on, which
+                  // close() would otherwise wait for until the request timeout ends them.
+                  server.close(r);
+                  server.closeAllConnections();
+                }) });
     });
   });
 }

@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+// The page around the viewer (web/page/page.cpp), as an Emscripten JS library on the GLUT
+// subset's page side (web/glut/glut.js): the link to a state and its control #kvo-link, the
+// overlay's lines as the page text #kvo-text and the help panel's own text, the key pad #kvo-pad
+// (each button's data-key a kvo_pose key name, sent where the keyboard's keys go), a long press
+// on the main window for the menu, names for the canvases, and the hint when keys are typed
+// while the main window does not have the focus. index.html holds the elements; Module.postRun
+// calls kvoPageOpen once main has made the windows, before the first frame.
+var LibraryKvoPage = {
+  $KVOPAGE__deps: ['$KVOG'],
+  $KVOPAGE__postset: "Module['kvoPageOpen'] = function() { KVOPAGE.open(); };",
+  $KVOPAGE: {
+    main: 0,
+    press: null,   // the long press under way: {timer, x, y, opened}
+    LONG_PRESS_MS: 500,
+
+    el: function(id) { return document.getElementById(id); },
+
+    say: function(id, text) {
+      var e = KVOPAGE.el(id);
+      if (!e) return;
+      e.textContent = text;
+      e.hidden = !text;
+    },
+
+    open: function() {
+      KVOPAGE.startLink();
+      KVOPAGE.main = _kvoPageMainWindow();
+      var canvas = KVOPAGE.el('kvo-main');
+      if (canvas) {
+        canvas.setAttribute('role', 'application');
+        canvas.setAttribute('aria-label', 'KVO_Visu ZB47 : le bras robot, commandé au clavier ' +
+                            'quand cette fenêtre a le focus');
+        canvas.setAttribute('aria-describedby', 'kvo-text');
+        canvas.addEventListener('focus', function() { KVOPAGE.say('kvo-hint', ''); });
+        KVOPAGE.longPress(canvas);
+      }
+      KVOPAGE.pad();
+      var link = KVOPAGE.el('kvo-link');
+      if (link) link.addEventListener('click', KVOPAGE.giveLink);
+      document.addEventListener('keydown', KVOPAGE.strayKey);
+      var desk = KVOPAGE.el('kvo-desk');
+      if (desk) new MutationObserver(KVOPAGE.helpPanel).observe(desk, {childList: true});
+      window.addEventListener('kvo-ended', function() {
+        ['kvo-pad', 'kvo-tools', 'kvo-hint'].forEach(function(id) {
+          var e = KVOPAGE.el(id);
+          if (e) e.hidden = true;
+        });
+      });
+    },
+
+    // The address's link, read by the program before its first frame.
+    startLink: function() {
+      var hash = location.hash.replace(/^#/, ''), size = _kvoPageLinkSize();
+      var status, note;
+      if (lengthBytesUTF8(hash) >= size) {
+        stringToUTF8('', _kvoPageLinkBuffer(), size);
+        _kvoPageStart();   // the start state, with the callbacks wrapped
+        status = -1;
+        note = 'le lien est trop long (plus de ' + size + ' octets).';
+      } else {
+        stringToUTF8(hash, _kvoPageLinkBuffer(), size);
+        status = _kvoPageStart();
+        note = UTF8ToString(_kvoPageMessage());
+      }
+      if (status < 0)
+        KVOPAGE.say('kvo-notice', 'Lien refusé : ' + note +
+                    ' Le visualiseur s\u2019ouvre dans son état de départ.');
+      else
+        KVOPAGE.say('kvo-notice', note ? 'Lien : ' + note : '');
+    },
+
+    // The link to the present state, shown, selected and copied.
+    giveLink: function() {
+      var fragment = UTF8ToString(_kvoPageLink());
+      var out = KVOPAGE.el('kvo-link-text'), done = KVOPAGE.el('kvo-link-done');
+      if (!fragment) {
+        if (out) out.value = '';
+        KVOPAGE.say('kvo-link-done', 'Session trop longue pour un lien : rechargez la page ' +
+                    'pour repartir de l\u2019état de départ.');
+        return;
+      }
+      var href = location.href.replace(/#.*$/, '') + '#' + fragment;
+      if (out) {
+        out.value = href;
+        out.hidden = false;
+        out.select();
+      }
+      var copied = function() { KVOPAGE.say('kvo-link-done', 'Lien copié.'); };
+      var byHand = function() {
+        var ok = false;
+        try { ok = document.execCommand('copy'); } catch (e) { ok = false; }
+        if (ok) copied();
+        else KVOPAGE.say('kvo-link-done', 'Lien sélectionné : copiez-le (Ctrl+C).');
+      };
+      if (navigator.clipboard && navigator.clipboard.writeText)
+        navigator.clipboard.writeText(href).then(copied, byHand);
+      else
+        byHand();
+      if (done) done.hidden = false;
+    },
+
+    // The overlay's lines of the frame just drawn.
+    textChanged: function() {
+      var e = KVOPAGE.el('kvo-text');
+      if (e) e.textContent = KVOG.text(_kvoPageText());
+    },
+
+    // The help panel, when the menu opens it: its text as page text, and where keys act.
+    helpPanel: function() {
+      var panel = KVOPAGE.el('kvo-help-window'), canvas = KVOPAGE.el('kvo-help');
+      if (!panel || !canvas || panel.querySelector('.kvo-help-text')) return;
+      var note = document.createElement('p');
+      note.className = 'kvo-help-note';
+      note.textContent = 'Les touches agissent dans la fenêtre principale : cliquez-la, puis ' +
+                         'tapez-les (ou utilisez le pavé de touches).';
+      var text = document.createElement('pre');
+      text.className = 'kvo-help-text';
+      text.id = 'kvo-help-text';
+      var lines = [];
+      for (var k = 1, n = _kvoPageHelpLines(); k <= n; ++k) lines.push(KVOG.text(_kvoPageHelpLine(k)));
+      text.textContent = lines.join('\n');
+      canvas.setAttribute('role', 'img');
+      canvas.setAttribute('aria-label', 'Aide Robot : les touches du visualiseur');
+      canvas.setAttribute('aria-describedby', 'kvo-help-text');
+      panel.appendChild(note);
+      panel.appendChild(text);
+    },
+
+    // A key the viewer would take, typed while the main window does not have the focus (in a
+    // text field it is the field's): the hint says where to click.
+    strayKey: function(e) {
+      if (KVOG.ended || KVOG.menuFor !== null) return;
+      var t = e.target, main = KVOPAGE.el('kvo-main');
+      if (!main || t === main || KVOG.keyOf(e) < 0) return;
+      // The help window's canvas takes its keys from the browser as every window does (and its
+      // program drops them); a key some other part of the page took is that part's.
+      if (e.defaultPrevented && !(t && t.tagName === 'CANVAS')) return;
+      if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName))) return;
+      if (t && t.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ')) return;
+      KVOPAGE.say('kvo-hint', 'Les touches agissent quand la fenêtre principale a le focus : ' +
+                  'cliquez dedans, puis tapez.');
+    },
+
+    // Every button of the pad sends its data-key as the keyboard would send that key.
+    pad: function() {
+      var pad = KVOPAGE.el('kvo-pad'), toggle = KVOPAGE.el('kvo-pad-toggle');
+      if (!pad) return;
+      var buttons = pad.querySelectorAll('button[data-key]');
+      var name = _kvoPageLinkBuffer(), size = _kvoPageLinkSize();
+      for (var i = 0; i < buttons.length; ++i) {
+        var b = buttons[i];
+        stringToUTF8(b.getAttribute('data-key'), name, size);
+        b.kvoCode = _kvoPageKeyCode(name);   // once: a tap only sends it
+        if (b.kvoCode < 0) b.disabled = true;
+      }
+      // A press keeps the focus where it is, as a key of the keyboard does.
+      pad.addEventListener('mousedown', function(e) { e.preventDefault(); });
+      pad.addEventListener('click', function(e) {
+        var b = e.target.closest ? e.target.closest('button') : null;
+        if (!b || b.disabled) return;
+        if (b.hasAttribute('data-key')) KVOPAGE.send(b.kvoCode);
+        else if (b.getAttribute('data-action') === 'help') KVOPAGE.help();
+        else if (b.getAttribute('data-action') === 'link') KVOPAGE.giveLink();
+      });
+      if (toggle) toggle.addEventListener('click', function() {
+        var shown = getComputedStyle(pad).display !== 'none';
+        pad.classList.toggle('kvo-shown', !shown);
+        pad.classList.toggle('kvo-unshown', shown);
+        toggle.setAttribute('aria-expanded', String(!shown));
+      });
+    },
+
+    send: function(code) {
+      if (code & KVOG.SPECIAL) KVOG.call(_kvoglutSpecial, KVOPAGE.main, code - KVOG.SPECIAL, 0, 0);
+      else KVOG.call(_kvoglutKeyboard, KVOPAGE.main, code, 0, 0);
+    },
+
+    // The menu's entry, as choosing it in the menu does.
+    help: function() {
+      var menu = KVOG.ended ? 0 : _kvoglutMenuAttached(KVOPAGE.main, 2);
+      if (menu) KVOG.call(_kvoglutMenu, KVOPAGE.main, menu, 1);
+    },
+
+    // A touch held still on the main window opens its menu there, as the right button does.
+    longPress: function(canvas) {
+      var cancel = function() {
+        if (KVOPAGE.press) clearTimeout(KVOPAGE.press.timer);
+      };
+      canvas.addEventListener('touchstart', function(e) {
+        cancel();
+        if (e.touches.length !== 1) return (KVOPAGE.press = null);
+        var t = e.touches[0];
+        var p = KVOPAGE.press = {x: t.pageX, y: t.pageY, opened: false, timer: 0};
+        p.timer = setTimeout(function() {
+          var menu = KVOG.ended ? 0 : _kvoglutMenuAttached(KVOPAGE.main, 2);
+          if (!menu) return;
+          p.opened = true;
+          KVOG.openMenu(KVOPAGE.main, menu, {pageX: p.x, pageY: p.y});
+        }, KVOPAGE.LONG_PRESS_MS);
+      }, {passive: true});
+      canvas.addEventListener('touchmove', function(e) {
+        var p = KVOPAGE.press, t = e.touches[0];
+        if (p && !p.opened && t && Math.abs(t.pageX - p.x) + Math.abs(t.pageY - p.y) > 10) cancel();
+      }, {passive: true});
+      canvas.addEventListener('touchend', function(e) {
+        cancel();
+        // No click after the press that opened the menu: it would close it again.
+        if (KVOPAGE.press && KVOPAGE.press.opened && e.cancelable) e.preventDefault();
+        KVOPAGE.press = null;
+      });
+      canvas.addEventListener('touchcancel', function() {
+        cancel();
+        KVOPAGE.press = null;
+      });
+    }
+  },
+
+  // The program's call after a frame whose overlay's lines changed.
+  kvoPageTextChanged: function() {
+    KVOPAGE.textChanged();
+  }
+};
+
+autoAddDeps(LibraryKvoPage, '$KVOPAGE');
+mergeInto(LibraryManager.library, LibraryKvoPage);
