@@ -27,6 +27,7 @@ SCRIPTS = [
     ({}, []),
     ({"keys": "x x 2 + + + y Z"}, ["--keys", "x x 2 + + + y Z"]),
     ({"keys": ["F", "p", "P", "c", "C", "d"]}, ["--keys", "F p P c C d"]),
+    ({"keys": "x*3 2 +*4"}, ["--keys", "x x x 2 + + + +"]),  # NAME*N: N presses
     ({"start_deg": START + [25], "dql_deg": 2.5, "keys": "t t r"},
      ["--from"] + [str(v) for v in START + [25]] + ["--dql", "2.5", "--keys", "t t r"]),
     ({"start": [0, 0, 0, 0, 0, 0], "keys": "z z z"},
@@ -71,6 +72,7 @@ class AgainstKvoShot(unittest.TestCase):
         table = [
             ({"keys": "x x 2 + + y"}, ["--keys", "x x 2 + + y"]),
             ({"keys": "3 + +", "delay_ms": 40}, ["--keys", "3 + +", "--delay", "40"]),
+            ({"keys": "x*2 2 +*2 y"}, ["--keys", "x x 2 + + y"]),  # a frame per press
             ({"poses": poses}, None),
             ({"poses": poses7.tolist(), "keys": "V", "size": (320, 240)},
              ["--keys", "V", "--size", "320x240"]),
