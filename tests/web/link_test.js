@@ -16,7 +16,7 @@
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, pressAll, shot, settle } = require('./lib/browser');
+const { open, pressAll, typeAll, shot, settle } = require('./lib/browser');
 const { readPpm, textDifference, sceneDifference } = require('./lib/picture');
 const { SCRIPTS } = require('./lib/table');
 const { expand } = require('./lib/keys');
@@ -116,7 +116,7 @@ run('link_test', async ({ browser, url, refs, check }) => {
     // A thousand presses of four keys held in turns, typed: the link stays short and opens them.
     const held = 'x*250 Left*250 +*250 PageUp*250';
     await page.focus('#kvo-main');   // the link's field took it
-    await pressAll(page, expand(held));
+    await typeAll(page, expand(held));
     const long = await givenLink(page);
     check(long.length - url.length < 2000, `1,000 more presses: a link of ${long.length - url.length} characters after the address`);
     const reopened = await open(browser, long);

@@ -249,6 +249,18 @@ async function pressAll(page, names) {
   for (const n of names) await press(page, n);
 }
 
+// Types the keys as a held key or a fast typist sends them, without waiting for a frame between
+// them (the page queues them and applies every one), then waits until the page is still.
+async function typeAll(page, names) {
+  for (const n of names) {
+    const k = keyOf(n);
+    if (k.shift) await page.keyboard.down('Shift');
+    await page.keyboard.press(k.key);
+    if (k.shift) await page.keyboard.up('Shift');
+  }
+  await settle(page);
+}
+
 // The picture of a canvas as shown: a screenshot of its content box, which must be as large as
 // the canvas (one canvas pixel, one screen pixel).
 async function shot(page, id = 'kvo-main') {
@@ -264,5 +276,5 @@ async function shot(page, id = 'kvo-main') {
   return parsePng(Buffer.from(png));
 }
 
-module.exports = { launch, open, settle, press, pressAll, shot, frames, findChromium, findFirefox,
-                   ENGINE, ENGINES, TIMEOUT };
+module.exports = { launch, open, settle, press, pressAll, typeAll, shot, frames, findChromium,
+                   findFirefox, ENGINE, ENGINES, TIMEOUT };
