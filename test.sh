@@ -23,7 +23,7 @@ kvo_build . build "${kvo_release[@]}" -DKVO_TESTS=ON -DKVO_BENCH=ON
 # package-lock.json), for the tests labelled web.
 scripts/web.sh
 tests/web/install.sh
-echo "Running the suite in build/ with $kvo_jobs jobs: about 75 s with 6 jobs"
+echo "Running the suite in build/ with $kvo_jobs jobs: about 90 s with 6 jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$kvo_jobs"
 
 echo "== release build and tests passed in $((SECONDS - start)) s"
