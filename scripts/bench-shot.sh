@@ -32,11 +32,11 @@ ms() { echo $(( $(date +%s%N) / 1000000 )); }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "goal met"; else echo "goal NOT met"; fi; }
 
-# The 200 keys: joint 1 up and down, jogs along x, z and y, the camera round and up, zoom out and
-# in, the camera back.
+# The 200 keys, as runs of one key and its count: joint 1 up and down, jogs along x, z and y, the
+# camera round and up, zoom out and in, the camera back.
 keys=()
-for spec in "+ 40" "- 20" "x 10" "z 10" "y 10" "Left 30" "Up 20" "e 20" "E 10" "Right 30"; do
-    for _ in $(seq "${spec#* }"); do keys+=("${spec% *}"); done
+for run in "+ 40" "- 20" "x 10" "z 10" "y 10" "Left 30" "Up 20" "e 20" "E 10" "Right 30"; do
+    for _ in $(seq "${run#* }"); do keys+=("${run% *}"); done
 done
 
 echo "kvo_shot and kvo.picture, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
