@@ -42,23 +42,20 @@ endfunction()
 configure_file(${kvo_packaging}/man/kvo_visu.1.in ${kvo_generated}/kvo_visu.1 @ONLY)
 set(kvo_man_pages ${kvo_generated}/kvo_visu.1)
 find_program(KVO_HELP2MAN help2man)
-# kvo_shot(1) likewise.
 if(KVO_HELP2MAN)
-  foreach(program kvo_pose kvo_shot)
-    if(program STREQUAL kvo_pose)
-      set(kvo_what "explains a pose of the KVO_Visu robot arm, without a display")
-    else()
-      set(kvo_what "pictures of the KVO_Visu robot arm, without a display")
-    endif()
+  # PROGRAM(1) from PROGRAM --help and packaging/man/PROGRAM.h2m, WHAT its NAME line.
+  function(kvo_man_page program what)
     add_custom_command(
       OUTPUT ${kvo_generated}/${program}.1
       COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${kvo_release_epoch} LC_ALL=C.UTF-8
               sh -c "\"$1\" --no-info --section=1 --name=\"$2\" --include=\"$3\" --output=\"$5\" \"$4\" && sed -i 's/^\\.SS \"Exit status:\"$/.SH \"EXIT STATUS\"/' \"$5\""
-              sh ${KVO_HELP2MAN} "${kvo_what}" ${kvo_packaging}/man/${program}.h2m
+              sh ${KVO_HELP2MAN} "${what}" ${kvo_packaging}/man/${program}.h2m
               $<TARGET_FILE:${program}> ${kvo_generated}/${program}.1
       DEPENDS ${program} ${kvo_packaging}/man/${program}.h2m VERBATIM)
-    list(APPEND kvo_man_pages ${kvo_generated}/${program}.1)
-  endforeach()
+    set(kvo_man_pages ${kvo_man_pages} ${kvo_generated}/${program}.1 PARENT_SCOPE)
+  endfunction()
+  kvo_man_page(kvo_pose "explains a pose of the KVO_Visu robot arm, without a display")
+  kvo_man_page(kvo_shot "pictures of the KVO_Visu robot arm, without a display")
 else()
   message(STATUS "help2man not found: kvo_pose(1) and kvo_shot(1) are not made (Debian package "
                  "help2man)")
