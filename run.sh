@@ -26,21 +26,19 @@ fi
 # The viewer opens a window: without a display that answers say so at once, before any install or
 # build. scripts/xprobe.pl asks the server as Xlib would and needs only perl-base, which every
 # Debian and Ubuntu system has (x11-utils, with xdpyinfo, may not be installed yet).
-if [ -z "${DISPLAY:-}" ]; then
-    echo "kvo_visu needs an X display: DISPLAY is not set." >&2
+no_display() {   # no_display WHY: the one line run.sh ends with when it has no display
+    echo "kvo_visu needs an X display: $1" >&2
     exit 1
-fi
+}
+[ -n "${DISPLAY:-}" ] || no_display "DISPLAY is not set."
 if command -v perl >/dev/null; then
     status=0
     why=$(perl scripts/xprobe.pl "$DISPLAY") || status=$?
     case $status in
     0) ;;
-    2) echo "kvo_visu needs an X display: the display $DISPLAY refuses the connection: $why" >&2
-       exit 1 ;;
-    3) echo "kvo_visu needs an X display: DISPLAY=$DISPLAY is not a display name (:0, :0.0, host:0)." >&2
-       exit 1 ;;
-    *) echo "kvo_visu needs an X display: the display $DISPLAY does not answer." >&2
-       exit 1 ;;
+    2) no_display "the display $DISPLAY refuses the connection: $why" ;;
+    3) no_display "DISPLAY=$DISPLAY is not a display name (:0, :0.0, host:0)." ;;
+    *) no_display "the display $DISPLAY does not answer." ;;
     esac
 fi
 

@@ -28,6 +28,7 @@ viewer=$root/build/kvo_visu
     { echo "No build/kvo_shot, build/kvo_visu or build/python: build first (./test.sh --release)." >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$root/scripts/shots.sh"   # ImageMagick's programs, same_in
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "goal met"; else echo "goal NOT met"; fi; }
@@ -89,7 +90,6 @@ pid=$!
 trap 'rc=$?; kill $pid 2>/dev/null; wait $pid 2>/dev/null || true; exit $rc' EXIT
 win=$(main_window)
 mkdir -p "$work/x"
-grab() { import -window "$1" "$2" 2>/dev/null; }
 grab_frame "$win" "$work/x/0000.png"
 xdotool windowfocus --sync "$win"
 n=0
@@ -104,11 +104,10 @@ SH
 t=$(ms)
 ROOT=$root "$root/tests/with-xvfb.sh" bash "$work/xvfb.sh" "$work" "$viewer" "${keys[@]}"
 xgrab=$(( $(ms) - t ))
-/usr/bin/convert -delay 10 -loop 0 "$work"/x/*.png "$work/xvfb.gif"
+"$CONVERT" -delay 10 -loop 0 "$work"/x/*.png "$work/xvfb.gif"
 xvfb=$(( $(ms) - t ))
 "$shot" --keys "${keys[*]}" -o "$work/last.png"
-same=$([ "$(/usr/bin/identify -format '%#' "$work/last.png")" = \
-         "$(/usr/bin/identify -format '%#' "$(ls "$work"/x/*.png | tail -n 1)")" ] && echo "the same" || echo "NOT the same")
+same=$(same_in "$work/last.png" "$(ls "$work"/x/*.png | tail -n 1)" && echo "the same" || echo "NOT the same")
 printf '%-44s %8s ms   %s bytes (frames %s ms, GIF %s ms); last frame %s as kvo_shot'"'"'s\n' \
     "Xvfb + xdotool + ImageMagick" "$xvfb" "$(stat -c %s "$work/xvfb.gif")" "$xgrab" \
     "$((xvfb - xgrab))" "$same"
@@ -120,7 +119,7 @@ if [ -f "$root/build-web/kvo_visu.wasm" ] && [ -d "$root/tests/web/node_modules/
     t=$(ms)
     KVO_BROWSER=chromium node "$root/tests/web/frames.js" "$root/build-web" "$work/c" "${keys[@]}"
     cgrab=$(( $(ms) - t ))
-    /usr/bin/convert -delay 10 -loop 0 "$work"/c/*.png "$work/chromium.gif"
+    "$CONVERT" -delay 10 -loop 0 "$work"/c/*.png "$work/chromium.gif"
     chromium=$(( $(ms) - t ))
     printf '%-44s %8s ms   %s bytes (frames %s ms, GIF %s ms)\n' "headless Chromium + ImageMagick" \
         "$chromium" "$(stat -c %s "$work/chromium.gif")" "$cgrab" "$((chromium - cgrab))"

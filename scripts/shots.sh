@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-# The window search and the grabs, sourced by the picture scripts and the end-to-end tests
-# (tests/e2e/lib.sh), which run under tests/with-xvfb.sh (DISPLAY set, no window manager). The
-# caller sets $work, a scratch folder. Every wait is bounded.
+# The window search and the grabs, sourced by the end-to-end tests (tests/e2e/lib.sh) and the
+# other scripts that drive the viewer's window, which run under tests/with-xvfb.sh (DISPLAY set,
+# no window manager); the picture scripts, which need no display, source it for ImageMagick's
+# programs, the viewer's colours and the picture comparison. The caller sets $work, a scratch
+# folder. Every wait is bounded.
 #
 # A grab is taken only once it shows what the caller waits for: a window is mapped before it is
 # drawn (black), a popup shows what lay under it until it has drawn itself, and a slow or
