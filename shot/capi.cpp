@@ -96,9 +96,7 @@ int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses,
                            nullptr, msg, size);
     shotFramesRelease(frames);
     if (status) {
-        outDiscard(&out);
-        if (out.error > 0)
-            snprintf(msg, size, "%s: cannot be written: %s", path, strerror(out.error));
+        outDiscard(&out, msg, size);
         return -1;
     }
     return outCommit(&out, msg, size);
