@@ -16,7 +16,8 @@ PyMethodDef *pictureMethods();   // picture, movie (and _png, Picture._repr_png_
 // 0, or -1 with the error set.
 int addPictureType(PyObject *module);
 
-// The jog limit of jog and replay: a number of degrees, at least the viewer's 0.5; what names it.
+// The jog limit of jog, replay, picture and movie: a number of degrees, at least the viewer's 0.5;
+// what names it.
 bool jogLimitOf(PyObject *obj, double *dQl, const char *what);
 
 // The key names of keys (a string of names separated by blanks, or an iterable of names) into

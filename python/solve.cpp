@@ -268,15 +268,6 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
 
 const char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
 
-bool jogLimit(PyObject *obj, double *dQl, const char *what)
-{
-    if (!scalar(obj, dQl, what)) return false;
-    if (isfinite(*dQl) && *dQl >= 0.5) return true;
-    bad(std::string(what) + ": " + number(*dQl) +
-        " is not a jog limit: give a finite number of degrees, at least 0.5 (the viewer's floor)");
-    return false;
-}
-
 // A jog is a microsecond: it keeps the GIL.
 PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
@@ -302,7 +293,7 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
         return bad("key: " + shown(a[1]) + " is not a Cartesian key, one of " + list);
     }
     double dQl = 10.0;
-    if (a[2] && !jogLimit(a[2], &dQl, limitName)) return nullptr;
+    if (a[2] && !jogLimitOf(a[2], &dQl, limitName)) return nullptr;
     const int oki =
         cartJog((unsigned char)key, &v.robot, &v.toolFrame, v.linStep, v.angStep, dQl, axe);
     const Py_intptr_t dims[1] = {n};
@@ -320,10 +311,13 @@ PyMethodDef kSolveMethods[] = {
 
 }   // namespace
 
-// The jog limit of jog and replay: a number of degrees, at least the viewer's 0.5.
 bool jogLimitOf(PyObject *obj, double *dQl, const char *what)
 {
-    return jogLimit(obj, dQl, what);
+    if (!scalar(obj, dQl, what)) return false;
+    if (isfinite(*dQl) && *dQl >= 0.5) return true;
+    bad(std::string(what) + ": " + number(*dQl) +
+        " is not a jog limit: give a finite number of degrees, at least 0.5 (the viewer's floor)");
+    return false;
 }
 
 PyMethodDef *solveMethods()
