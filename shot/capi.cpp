@@ -18,7 +18,7 @@ ShotFrames *frames;   // made by the first call, kept for the process
 
 Options optionsOf(const KvoShotRequest *r)
 {
-    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
+    Options o = optionsDefaults;
     o.keys = r->keys;
     o.fromCount = r->fromCount;
     memcpy(o.from, r->from, sizeof o.from);

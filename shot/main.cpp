@@ -249,7 +249,7 @@ void shaderCache()
 
 int main(int argc, char **argv)
 {
-    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
+    Options o = optionsDefaults;
     ShotOptions s = {nullptr, nullptr, nullptr, SHOT_MAIN, 0, 0, 100, 0, 0};
     Args a = {argc, argv, 1, stderr, program};
     if (parse(&o, &s, &a)) return 2;
