@@ -24,6 +24,8 @@ std::string number(double x);     // the shortest form that reads back as x
 std::nullptr_t fail(PyObject *type, const std::string &message);
 std::nullptr_t bad(const std::string &message);   // ValueError
 std::string exact(double x);                      // 17 significant digits, a decimal point
+// What a pose in degrees is, for the messages of the functions that take one.
+constexpr char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
 
 // --- Arrays.
 

@@ -8,6 +8,9 @@
 
 #include <string>
 
+// A METH_FASTCALL | METH_KEYWORDS function as a table's PyCFunction.
+#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
+
 PyMethodDef *forwardMethods();   // forward, tool, frames, joints
 PyMethodDef *solveMethods();     // inverse, jog
 PyMethodDef *recordMethods();    // explain, replay

@@ -22,7 +22,6 @@
 namespace {
 
 const char kPackages[] = "libegl1 libegl-mesa0";
-const char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
 enum { SIZE_MAX_PIXELS = 8192 };   // kvo_shot's --size limit, each way
 
 struct Api {
@@ -234,8 +233,6 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     if (status) return fail(PyExc_RuntimeError, msg);
     Py_RETURN_NONE;
 }
-
-#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
 
 PyMethodDef kPictureMethods[] = {
     {"picture", KVO_FAST(picture), METH_FASTCALL | METH_KEYWORDS, kPictureDoc},

@@ -19,8 +19,6 @@
 
 namespace {
 
-const char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
-
 PyObject *jsonLoads;   // json.loads, taken at import and kept
 
 // A list of the JSON objects of text, one a line (kvo_pose --trace --json's records).
@@ -113,8 +111,6 @@ PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
     argv.insert(argv.end(), {"--keys", sequence});
     return runPose(argv, trace);
 }
-
-#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
 
 PyMethodDef kRecordMethods[] = {
     {"explain", KVO_FAST(explain), METH_FASTCALL | METH_KEYWORDS, kExplainDoc},

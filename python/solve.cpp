@@ -266,8 +266,6 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     return pair(q.release(), codes.release());
 }
 
-const char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
-
 // A jog is a microsecond: it keeps the GIL.
 PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
@@ -301,8 +299,6 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     if (out) memcpy(dataOf(out), axe, n * sizeof(double));
     return pair(out, PyLong_FromLong(oki));
 }
-
-#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
 
 PyMethodDef kSolveMethods[] = {
     {"inverse", KVO_FAST(inverse), METH_FASTCALL | METH_KEYWORDS, kInverseDoc},
