@@ -102,9 +102,9 @@ bool arguments(const char *function, PyObject *const *args, Py_ssize_t nargs, Py
 // The one argument of a function of one parameter.
 PyObject *oneArgument(const char *function, PyObject *const *args, Py_ssize_t nargs,
                       PyObject *kwnames, const char *name);
-// A parameter with two names, the degree name and the older one kept for callers: the one given;
-// TypeError when both are.
+// A parameter with two names, the degree name and the older one kept for callers: the one given,
+// and in *used the name the caller gave it by (for the messages); TypeError when both are.
 bool aliased(PyObject **value, PyObject *alias, const char *function, const char *name,
-             const char *aliasName);
+             const char *aliasName, const char **used);
 
 #endif

@@ -272,8 +272,8 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     static const char *const names[] = {"axe_deg", "key", "dql_deg", "dql"};
     PyObject *a[4];
     if (!arguments("jog", args, nargs, kwnames, names, 4, 2, a, 3)) return nullptr;
-    const char *limitName = a[3] ? "dql" : "dql_deg";
-    if (!aliased(&a[2], a[3], "jog", "dql_deg", "dql")) return nullptr;
+    const char *limitName;
+    if (!aliased(&a[2], a[3], "jog", "dql_deg", "dql", &limitName)) return nullptr;
     const Viewer &v = startState();
     double axe[AXE_COUNT];
     memcpy(axe, v.axe, sizeof axe);   // the start's gripper opening when left out
