@@ -81,7 +81,7 @@ void runPose(FILE *out, const Options *o, Viewer *v)
 
 int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
 {
-    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
+    Options o = optionsDefaults;
     Args a = {argc, argv, 1, err, nullptr};
     if (optionsParse(&o, &a)) return 2;
     // --keys -: the names are read once, whole, and then taken as an argument would be.

@@ -52,20 +52,13 @@ const PoseKeyName poseKeys[POSE_KEY_NAMES] = {
     {"End", {1, SPECIAL_END}},
     {"Insert", {1, SPECIAL_INSERT}},
 };
-int poseKeyNamed(PoseKey *key, const char *name)
+const char *poseKeyNamed(PoseKey *key, const char *name)
 {
     for (int i = 0; i < POSE_KEY_NAMES; ++i)
         if (strcmp(poseKeys[i].name, name) == 0) {
             *key = poseKeys[i].key;
-            return 1;
+            return poseKeys[i].name;
         }
-    return 0;
-}
-
-const char *poseKeyName(const PoseKey *key)
-{
-    for (const PoseKeyName &k : poseKeys)
-        if (k.key.special == key->special && k.key.code == key->code) return k.name;
     return nullptr;
 }
 

@@ -23,11 +23,9 @@ enum { POSE_KEY_NAMES = 44 };
 // Right Down PageUp PageDown Home End Insert.
 extern const PoseKeyName poseKeys[POSE_KEY_NAMES];
 
-// Returns 1 and fills key when name is in poseKeys (case counts), else 0.
-int poseKeyNamed(PoseKey *key, const char *name);
-
-// The name of key in poseKeys, or null for a key the viewer's rules do not act on.
-const char *poseKeyName(const PoseKey *key);
+// When name is in poseKeys (case counts), fills key and returns the table's own copy of the name
+// (it lives as long as the program); else null.
+const char *poseKeyNamed(PoseKey *key, const char *name);
 
 // Applies key to v through the viewer's own rules. Returns 1 for Escape: the viewer would end
 // there, v is unchanged; else 0.

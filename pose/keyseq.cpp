@@ -48,11 +48,11 @@ int keyRunNext(const char **s, KeyRun *run)
     }
     memcpy(name, p, n);
     name[n] = '\0';
-    if (!poseKeyNamed(&run->key, name)) {
+    run->name = poseKeyNamed(&run->key, name);
+    if (!run->name) {
         run->fault = KEY_RUN_UNKNOWN;
         return 1;
     }
-    run->name = poseKeyName(&run->key);
     if (!star) return 1;
     long count = 0;
     const char *d = star + 1;

@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+const Options optionsDefaults = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
+
 int argsFail(Args *a, const char *fmt, ...)
 {
     const char *program = a->program ? a->program : "kvo_pose";

@@ -22,6 +22,10 @@ struct Options {
     double scale;               // --urdf's lengths are multiplied by it: finite, above 0
 };
 
+// What a command line with no option asks for, the value the parser starts from (dQl: the
+// viewer's start value, --dql's before it is given; scale 1).
+extern const Options optionsDefaults;
+
 // The arguments being read: argv[at] is the current one. Messages go to err, in the name of
 // program (null: "kvo_pose"; another program that takes some of these options gives its own).
 struct Args {
@@ -70,8 +74,9 @@ const OptionRow *optionNamed(const char *s);
 // the start's gripper opening) and --dql's jog limit.
 void optionsStart(Viewer *v, const Options *o);
 
-// Reads a->argv[1 ...] into o, which holds the defaults, and checks that the options go together.
-// Returns 0 (with o->help or o->version set, the rest may be unread), or -1 after reporting.
+// Reads a->argv[1 ...] into o, which holds optionsDefaults, and checks that the options go
+// together. Returns 0 (with o->help or o->version set, the rest may be unread), or -1 after
+// reporting.
 int optionsParse(Options *o, Args *a);
 
 #endif

@@ -55,8 +55,9 @@ PyObject *oneArgument(const char *function, PyObject *const *args, Py_ssize_t na
 }
 
 bool aliased(PyObject **value, PyObject *alias, const char *function, const char *name,
-             const char *aliasName)
+             const char *aliasName, const char **used)
 {
+    *used = alias ? aliasName : name;
     if (!alias) return true;
     if (*value) {
         PyErr_Format(PyExc_TypeError, "%s() got both '%s' and '%s', two names of one argument",

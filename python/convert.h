@@ -24,6 +24,8 @@ std::string number(double x);     // the shortest form that reads back as x
 std::nullptr_t fail(PyObject *type, const std::string &message);
 std::nullptr_t bad(const std::string &message);   // ValueError
 std::string exact(double x);                      // 17 significant digits, a decimal point
+// What a pose in degrees is, for the messages of the functions that take one.
+constexpr char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
 
 // --- Arrays.
 
@@ -100,9 +102,9 @@ bool arguments(const char *function, PyObject *const *args, Py_ssize_t nargs, Py
 // The one argument of a function of one parameter.
 PyObject *oneArgument(const char *function, PyObject *const *args, Py_ssize_t nargs,
                       PyObject *kwnames, const char *name);
-// A parameter with two names, the degree name and the older one kept for callers: the one given;
-// TypeError when both are.
+// A parameter with two names, the degree name and the older one kept for callers: the one given,
+// and in *used the name the caller gave it by (for the messages); TypeError when both are.
 bool aliased(PyObject **value, PyObject *alias, const char *function, const char *name,
-             const char *aliasName);
+             const char *aliasName, const char **used);
 
 #endif

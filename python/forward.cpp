@@ -279,8 +279,6 @@ PyObject *forwardCoreSeconds(PyObject *, PyObject *const *args, Py_ssize_t nargs
     return PyFloat_FromDouble(seconds);
 }
 
-#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
-
 PyMethodDef kForwardMethods[] = {
     {"forward", KVO_FAST(forward), METH_FASTCALL | METH_KEYWORDS, kForwardDoc},
     {"tool", KVO_FAST(tool), METH_FASTCALL | METH_KEYWORDS, kToolDoc},

@@ -8,6 +8,9 @@
 
 #include <string>
 
+// A METH_FASTCALL | METH_KEYWORDS function as a table's PyCFunction.
+#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
+
 PyMethodDef *forwardMethods();   // forward, tool, frames, joints
 PyMethodDef *solveMethods();     // inverse, jog
 PyMethodDef *recordMethods();    // explain, replay
@@ -16,7 +19,8 @@ PyMethodDef *pictureMethods();   // picture, movie (and _png, Picture._repr_png_
 // 0, or -1 with the error set.
 int addPictureType(PyObject *module);
 
-// The jog limit of jog and replay: a number of degrees, at least the viewer's 0.5; what names it.
+// The jog limit of jog, replay, picture and movie: a number of degrees, at least the viewer's 0.5;
+// what names it.
 bool jogLimitOf(PyObject *obj, double *dQl, const char *what);
 
 // The key names of keys (a string of names separated by blanks, or an iterable of names) into

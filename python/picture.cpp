@@ -22,7 +22,6 @@
 namespace {
 
 const char kPackages[] = "libegl1 libegl-mesa0";
-const char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
 enum { SIZE_MAX_PIXELS = 8192 };   // kvo_shot's --size limit, each way
 
 struct Api {
@@ -129,9 +128,9 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
                                         "size", "start",     "dql"};
     PyObject *a[7];
     if (!arguments("picture", args, nargs, kwnames, names, 7, 0, a, 5)) return nullptr;
-    const char *startName = a[5] ? "start" : "start_deg", *limitName = a[6] ? "dql" : "dql_deg";
-    if (!aliased(&a[1], a[5], "picture", "start_deg", "start") ||
-        !aliased(&a[2], a[6], "picture", "dql_deg", "dql"))
+    const char *startName, *limitName;
+    if (!aliased(&a[1], a[5], "picture", "start_deg", "start", &startName) ||
+        !aliased(&a[2], a[6], "picture", "dql_deg", "dql", &limitName))
         return nullptr;
     KvoShotRequest r;
     std::string sequence;
@@ -195,9 +194,9 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
                                         "dql_deg", "size", "start", "dql"};
     PyObject *a[9];
     if (!arguments("movie", args, nargs, kwnames, names, 9, 1, a, 1)) return nullptr;
-    const char *startName = a[7] ? "start" : "start_deg", *limitName = a[8] ? "dql" : "dql_deg";
-    if (!aliased(&a[4], a[7], "movie", "start_deg", "start") ||
-        !aliased(&a[5], a[8], "movie", "dql_deg", "dql"))
+    const char *startName, *limitName;
+    if (!aliased(&a[4], a[7], "movie", "start_deg", "start", &startName) ||
+        !aliased(&a[5], a[8], "movie", "dql_deg", "dql", &limitName))
         return nullptr;
     PyObject *pathBytes = nullptr;
     if (!PyUnicode_FSConverter(a[0], &pathBytes)) return nullptr;
@@ -234,8 +233,6 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     if (status) return fail(PyExc_RuntimeError, msg);
     Py_RETURN_NONE;
 }
-
-#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
 
 PyMethodDef kPictureMethods[] = {
     {"picture", KVO_FAST(picture), METH_FASTCALL | METH_KEYWORDS, kPictureDoc},

@@ -19,8 +19,6 @@
 
 namespace {
 
-const char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
-
 PyObject *jsonLoads;   // json.loads, taken at import and kept
 
 // A list of the JSON objects of text, one a line (kvo_pose --trace --json's records).
@@ -83,10 +81,9 @@ PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
     static const char *const names[] = {"keys", "start_deg", "dql_deg", "trace", "start", "dql"};
     PyObject *a[6];
     if (!arguments("replay", args, nargs, kwnames, names, 6, 1, a, 4)) return nullptr;
-    // The names the caller used, for the messages.
-    const char *startName = a[4] ? "start" : "start_deg", *limitName = a[5] ? "dql" : "dql_deg";
-    if (!aliased(&a[1], a[4], "replay", "start_deg", "start") ||
-        !aliased(&a[2], a[5], "replay", "dql_deg", "dql"))
+    const char *startName, *limitName;   // the names the caller used, for the messages
+    if (!aliased(&a[1], a[4], "replay", "start_deg", "start", &startName) ||
+        !aliased(&a[2], a[5], "replay", "dql_deg", "dql", &limitName))
         return nullptr;
     std::string sequence;
     if (!keyNames(&sequence, a[0])) return nullptr;
@@ -113,8 +110,6 @@ PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
     argv.insert(argv.end(), {"--keys", sequence});
     return runPose(argv, trace);
 }
-
-#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
 
 PyMethodDef kRecordMethods[] = {
     {"explain", KVO_FAST(explain), METH_FASTCALL | METH_KEYWORDS, kExplainDoc},

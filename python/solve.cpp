@@ -266,25 +266,14 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     return pair(q.release(), codes.release());
 }
 
-const char kAxeWanted[] = "6 joint values in degrees, and the gripper opening if you like";
-
-bool jogLimit(PyObject *obj, double *dQl, const char *what)
-{
-    if (!scalar(obj, dQl, what)) return false;
-    if (isfinite(*dQl) && *dQl >= 0.5) return true;
-    bad(std::string(what) + ": " + number(*dQl) +
-        " is not a jog limit: give a finite number of degrees, at least 0.5 (the viewer's floor)");
-    return false;
-}
-
 // A jog is a microsecond: it keeps the GIL.
 PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
     static const char *const names[] = {"axe_deg", "key", "dql_deg", "dql"};
     PyObject *a[4];
     if (!arguments("jog", args, nargs, kwnames, names, 4, 2, a, 3)) return nullptr;
-    const char *limitName = a[3] ? "dql" : "dql_deg";
-    if (!aliased(&a[2], a[3], "jog", "dql_deg", "dql")) return nullptr;
+    const char *limitName;
+    if (!aliased(&a[2], a[3], "jog", "dql_deg", "dql", &limitName)) return nullptr;
     const Viewer &v = startState();
     double axe[AXE_COUNT];
     memcpy(axe, v.axe, sizeof axe);   // the start's gripper opening when left out
@@ -302,7 +291,7 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
         return bad("key: " + shown(a[1]) + " is not a Cartesian key, one of " + list);
     }
     double dQl = 10.0;
-    if (a[2] && !jogLimit(a[2], &dQl, limitName)) return nullptr;
+    if (a[2] && !jogLimitOf(a[2], &dQl, limitName)) return nullptr;
     const int oki =
         cartJog((unsigned char)key, &v.robot, &v.toolFrame, v.linStep, v.angStep, dQl, axe);
     const Py_intptr_t dims[1] = {n};
@@ -311,8 +300,6 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     return pair(out, PyLong_FromLong(oki));
 }
 
-#define KVO_FAST(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
-
 PyMethodDef kSolveMethods[] = {
     {"inverse", KVO_FAST(inverse), METH_FASTCALL | METH_KEYWORDS, kInverseDoc},
     {"jog", KVO_FAST(jog), METH_FASTCALL | METH_KEYWORDS, kJogDoc},
@@ -320,10 +307,13 @@ PyMethodDef kSolveMethods[] = {
 
 }   // namespace
 
-// The jog limit of jog and replay: a number of degrees, at least the viewer's 0.5.
 bool jogLimitOf(PyObject *obj, double *dQl, const char *what)
 {
-    return jogLimit(obj, dQl, what);
+    if (!scalar(obj, dQl, what)) return false;
+    if (isfinite(*dQl) && *dQl >= 0.5) return true;
+    bad(std::string(what) + ": " + number(*dQl) +
+        " is not a jog limit: give a finite number of degrees, at least 0.5 (the viewer's floor)");
+    return false;
 }
 
 PyMethodDef *solveMethods()

@@ -18,7 +18,7 @@ ShotFrames *frames;   // made by the first call, kept for the process
 
 Options optionsOf(const KvoShotRequest *r)
 {
-    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
+    Options o = optionsDefaults;
     o.keys = r->keys;
     o.fromCount = r->fromCount;
     memcpy(o.from, r->from, sizeof o.from);
@@ -96,9 +96,7 @@ int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses,
                            nullptr, msg, size);
     shotFramesRelease(frames);
     if (status) {
-        outDiscard(&out);
-        if (out.error > 0)
-            snprintf(msg, size, "%s: cannot be written: %s", path, strerror(out.error));
+        outDiscard(&out, msg, size);
         return -1;
     }
     return outCommit(&out, msg, size);

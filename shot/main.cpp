@@ -249,7 +249,7 @@ void shaderCache()
 
 int main(int argc, char **argv)
 {
-    Options o = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
+    Options o = optionsDefaults;
     ShotOptions s = {nullptr, nullptr, nullptr, SHOT_MAIN, 0, 0, 100, 0, 0};
     Args a = {argc, argv, 1, stderr, program};
     if (parse(&o, &s, &a)) return 2;
@@ -297,9 +297,7 @@ int main(int argc, char **argv)
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
         } else if (pngEncode(rgb.data(), w, h, -1, outWrite, &out, msg, sizeof msg) != 0) {
-            outDiscard(&out);
-            if (out.error > 0)
-                snprintf(msg, sizeof msg, "%s: cannot be written: %s", s.png, strerror(out.error));
+            outDiscard(&out, msg, sizeof msg);
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
         } else if (outCommit(&out, msg, sizeof msg) != 0) {
@@ -322,9 +320,7 @@ int main(int argc, char **argv)
         } else if (shotMovie(frames, &job, s.poses ? poses.data() : nullptr,
                              s.poses ? (long)(poses.size() / cols) : 0, cols, delayCs, outWrite,
                              &out, &stats, msg, sizeof msg) != 0) {
-            outDiscard(&out);
-            if (out.error > 0)
-                snprintf(msg, sizeof msg, "%s: cannot be written: %s", s.gif, strerror(out.error));
+            outDiscard(&out, msg, sizeof msg);
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
         } else if (outCommit(&out, msg, sizeof msg) != 0) {

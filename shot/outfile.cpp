@@ -92,8 +92,9 @@ int outCommit(OutFile *o, char *msg, size_t size)
     return 0;
 }
 
-void outDiscard(OutFile *o)
+void outDiscard(OutFile *o, char *msg, size_t size)
 {
+    if (o->error > 0) snprintf(msg, size, "%s: cannot be written: %s", o->path, strerror(o->error));
     if (o->isStdout || !o->f) return;
     fclose(o->f);
     o->f = nullptr;

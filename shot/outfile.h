@@ -24,7 +24,8 @@ int outOpen(OutFile *o, const char *path, char *msg, size_t size);
 int outWrite(void *user, const void *data, size_t n);
 // Closes the file and puts it at its path: 0, or -1 with the reason (the new file then removed).
 int outCommit(OutFile *o, char *msg, size_t size);
-// Closes and removes the new file: the path stays as it was.
-void outDiscard(OutFile *o);
+// Closes and removes the new file: the path stays as it was. After a write that failed with an
+// errno, msg receives that reason in place of the encoder's.
+void outDiscard(OutFile *o, char *msg, size_t size);
 
 #endif

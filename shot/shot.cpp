@@ -40,6 +40,21 @@ void angleFrame(void *user, const Viewer *v)
     a->last = v->toolAngles;
 }
 
+// Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
+Angles replayAngles(Viewer *v, const char *keys, int *escape)
+{
+    Angles a = {v->toolAngles, v->toolAngles};
+    Viewer start = *v;
+    OverlayText text;
+    overlayOf(&text, &start);
+    a.last = start.toolAngles;
+    Replay r;
+    const Trace trace = {nullptr, 0, angleFrame, &a};
+    replayKeys(&r, v, &text, keys, &trace);
+    if (escape) *escape = r.escape;
+    return a;
+}
+
 // The movie's frames, drawn as the replay reaches them.
 struct Movie {
     ShotFrames *f;
@@ -80,19 +95,8 @@ int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *esca
     Viewer v = startOf(job);
     if (escape) *escape = 0;
     if (job->window == SHOT_HELP) return shotDrawHelp(f, v.helpW, v.helpH, rgb, msg, size);
-    // The start frame's angles, then the replay's after every key.
-    Angles a = {v.toolAngles, v.toolAngles};
-    Viewer start = v;
-    OverlayText text;
-    overlayOf(&text, &start);
-    a.last = start.toolAngles;
-    if (job->o->keys) {
-        Replay r;
-        const Trace trace = {nullptr, 0, angleFrame, &a};
-        replayKeys(&r, &v, &text, job->o->keys, &trace);
-        if (escape) *escape = r.escape;
-    }
-    v.toolAngles = a.before;   // the last frame draws from the angles the one before left
+    // The last frame draws from the angles the one before left (no keys: the start's).
+    if (job->o->keys) v.toolAngles = replayAngles(&v, job->o->keys, escape).before;
     return shotDrawMain(f, &v, &v.toolAngles, rgb, msg, size);
 }
 
@@ -104,27 +108,18 @@ int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows,
     m.rgb.resize((size_t)v.winW * v.winH * 3);
     m.gif = gifBegin(v.winW, v.winH, delayCs, write, user, msg, size);
     if (!m.gif) return -1;
-    OverlayText text;
     if (!poses) {
         movieFrame(&m, &v);   // the start frame
         if (job->o->keys) {
+            OverlayText text;
             Replay r;
             const Trace trace = {nullptr, 0, movieKey, &m};
             replayKeys(&r, &v, &text, job->o->keys, &trace);
         }
     } else {
-        if (job->o->keys) {
-            // The keys set the scene (camera, light, selection); their frames are not drawn, but
-            // the angles they carry over are.
-            Angles a = {v.toolAngles, v.toolAngles};
-            Viewer start = v;
-            overlayOf(&text, &start);
-            a.last = start.toolAngles;
-            Replay r;
-            const Trace trace = {nullptr, 0, angleFrame, &a};
-            replayKeys(&r, &v, &text, job->o->keys, &trace);
-            m.angles = a.last;
-        }
+        // The keys set the scene (camera, light, selection); their frames are not drawn, but
+        // the angles they carry over are.
+        if (job->o->keys) m.angles = replayAngles(&v, job->o->keys, nullptr).last;
         for (long i = 0; i < rows && !m.failed; ++i) {
             memcpy(v.axe, poses + i * cols, cols * sizeof *poses);
             movieFrame(&m, &v);
