@@ -13,7 +13,7 @@
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, pressAll, shot, settle, ENGINE } = require('./lib/browser');
+const { open, pressAll, shot, settle, frames, ENGINE } = require('./lib/browser');
 const { textDifference, sceneDifference } = require('./lib/picture');
 const { expand, documentedKeys } = require('./lib/keys');
 
@@ -35,7 +35,7 @@ async function openOn(browser, url, viewport) {
 // Taps the pad's button for each key name, each followed by its frame.
 async function tapAll(page, names) {
   for (const name of names) {
-    const n = await page.evaluate(() => window.kvoFrames);
+    const n = await frames(page);
     await page.tap(`#kvo-pad button[data-key="${name.replace(/"/g, '\\"')}"]`);
     await settle(page, n);
   }
@@ -134,7 +134,7 @@ run('touch_test', async ({ browser, url, check }) => {
   await desk.click('#kvo-pad-toggle');
   check(await shownOf(desk, 'kvo-pad'), 'its control shows it');
   await desk.focus('#kvo-main');
-  const n = await desk.evaluate(() => window.kvoFrames);
+  const n = await frames(desk);
   await desk.click('#kvo-pad button[data-key="x"]');
   await settle(desk, n);
   check(await desk.evaluate(() => document.activeElement.id) === 'kvo-main', 'a click on the pad leaves the focus on the main window');

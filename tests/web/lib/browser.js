@@ -229,15 +229,22 @@ async function settle(page, after) {
   }));
 }
 
-// Types a key as a user does (Shift held for the keys a US keyboard types with it) and waits
-// for the frame it draws; with frame false (a key the page keeps for the browser), for the
-// animation frames in which one would have been drawn.
+// Types the keys as a user does (Shift held for the keys a US keyboard types with it), without
+// waiting for a frame between them or after them.
+async function typeKeys(page, names) {
+  for (const n of names) {
+    const k = keyOf(n);
+    if (k.shift) await page.keyboard.down('Shift');
+    await page.keyboard.press(k.key);
+    if (k.shift) await page.keyboard.up('Shift');
+  }
+}
+
+// Types a key and waits for the frame it draws; with frame false (a key the page keeps for the
+// browser), for the animation frames in which one would have been drawn.
 async function press(page, name, frame = true) {
-  const k = keyOf(name);
   const before = await frames(page);
-  if (k.shift) await page.keyboard.down('Shift');
-  await page.keyboard.press(k.key);
-  if (k.shift) await page.keyboard.up('Shift');
+  await typeKeys(page, [name]);
   try {
     await settle(page, frame ? before : undefined);
   } catch (e) {
@@ -252,12 +259,7 @@ async function pressAll(page, names) {
 // Types the keys as a held key or a fast typist sends them, without waiting for a frame between
 // them (the page queues them and applies every one), then waits until the page is still.
 async function typeAll(page, names) {
-  for (const n of names) {
-    const k = keyOf(n);
-    if (k.shift) await page.keyboard.down('Shift');
-    await page.keyboard.press(k.key);
-    if (k.shift) await page.keyboard.up('Shift');
-  }
+  await typeKeys(page, names);
   await settle(page);
 }
 
@@ -276,5 +278,5 @@ async function shot(page, id = 'kvo-main') {
   return parsePng(Buffer.from(png));
 }
 
-module.exports = { launch, open, settle, press, pressAll, typeAll, shot, frames, findChromium,
-                   findFirefox, ENGINE, ENGINES, TIMEOUT };
+module.exports = { launch, open, settle, typeKeys, press, pressAll, typeAll, shot, frames,
+                   findChromium, findFirefox, ENGINE, ENGINES, TIMEOUT };
