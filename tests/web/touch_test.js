@@ -13,24 +13,12 @@
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, pressAll, shot, settle, frames, ENGINE } = require('./lib/browser');
+const { open, openOn, pressAll, shot, settle, frames, ENGINE } = require('./lib/browser');
 const { textDifference, sceneDifference } = require('./lib/picture');
 const { expand, documentedKeys } = require('./lib/keys');
 
 const TABLET = { width: 820, height: 1180, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-
-// A page on an emulated screen, once its first frame has settled.
-async function openOn(browser, url, viewport) {
-  const page = await browser.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.setViewport(viewport);
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.kvoFrames > 0, { polling: 'raf' });
-  await settle(page);
-  return page;
-}
 
 // Taps the pad's button for each key name, each followed by its frame.
 async function tapAll(page, names) {

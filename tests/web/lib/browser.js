@@ -194,17 +194,24 @@ async function launch(extra = [], engine = ENGINE) {
   throw new Error(`KVO_BROWSER is ${engine}, not one of ${ENGINES.join(', ')}`);
 }
 
-// A new page at url, once the main window has drawn its first frame and settled; the main canvas
-// has the focus.
-async function open(browser, url) {
+// A new page at url, on the screen viewport (the launch's when null), once the main window has
+// drawn its first frame and settled; the focus is where the page itself put it.
+async function openOn(browser, url, viewport = null) {
   const page = await browser.newPage();
   page.setDefaultTimeout(TIMEOUT);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.errors = errors;
+  if (viewport) await page.setViewport(viewport);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.kvoFrames > 0, { polling: 'raf' });
   await settle(page);
+  return page;
+}
+
+// A new page at url as openOn opens it on the launch's viewport; the main canvas has the focus.
+async function open(browser, url) {
+  const page = await openOn(browser, url);
   await page.focus('#kvo-main');
   return page;
 }
@@ -278,5 +285,5 @@ async function shot(page, id = 'kvo-main') {
   return parsePng(Buffer.from(png));
 }
 
-module.exports = { launch, open, settle, typeKeys, press, pressAll, typeAll, shot, frames,
+module.exports = { launch, open, openOn, settle, typeKeys, press, pressAll, typeAll, shot, frames,
                    findChromium, findFirefox, ENGINE, ENGINES, TIMEOUT };
