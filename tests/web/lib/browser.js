@@ -270,9 +270,9 @@ async function typeAll(page, names) {
   await settle(page);
 }
 
-// The picture of a canvas as shown: a screenshot of its content box, which must be as large as
+// A canvas as shown, as PNG bytes: a screenshot of its content box, which must be as large as
 // the canvas (one canvas pixel, one screen pixel).
-async function shot(page, id = 'kvo-main') {
+async function shotPng(page, id = 'kvo-main') {
   const box = await page.evaluate((id) => {
     const c = document.getElementById(id), r = c.getBoundingClientRect();
     return { x: r.left + c.clientLeft + window.scrollX, y: r.top + c.clientTop + window.scrollY,
@@ -280,10 +280,14 @@ async function shot(page, id = 'kvo-main') {
   }, id);
   if (box.width !== box.w || box.height !== box.h)
     throw new Error(`#${id} is shown at ${box.width}x${box.height}, not at its size ${box.w}x${box.h}`);
-  const png = await page.screenshot({ type: 'png', captureBeyondViewport: false,
+  return page.screenshot({ type: 'png', captureBeyondViewport: false,
     clip: { x: box.x, y: box.y, width: box.w, height: box.h } });
-  return parsePng(Buffer.from(png));
 }
 
-module.exports = { launch, open, openOn, settle, typeKeys, press, pressAll, typeAll, shot, frames,
-                   findChromium, findFirefox, ENGINE, ENGINES, TIMEOUT };
+// The picture of a canvas as shown (shotPng's), decoded.
+async function shot(page, id = 'kvo-main') {
+  return parsePng(Buffer.from(await shotPng(page, id)));
+}
+
+module.exports = { launch, open, openOn, settle, typeKeys, press, pressAll, typeAll, shotPng, shot,
+                   frames, findChromium, findFirefox, ENGINE, ENGINES, TIMEOUT };
