@@ -11,7 +11,8 @@
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, settle, typeKeys, pressAll, shot, frames } = require('./lib/browser');
+const { open, settle, shown, visible, waitShown, typeKeys, pressAll, shot, frames } =
+  require('./lib/browser');
 const { readPpm, textDifference, equalPictures, sceneDifference } = require('./lib/picture');
 
 const WAIT_MS = 5000;   // web/glut/lost.js: how long a lost context is waited for
@@ -72,18 +73,12 @@ async function until(page, id, want) {
   return pic;
 }
 
-function shown(id) {
-  const e = document.getElementById(id);
-  return !!e && getComputedStyle(e).display !== 'none' && e.getClientRects().length > 0;
-}
-const visible = (page, id) => page.evaluate(shown, id);
-
 async function openHelp(page, refs) {
   const box = await (await page.$('#kvo-main')).boundingBox();
   await page.mouse.click(box.x + 360, box.y + 288, { button: 'right' });
-  await page.waitForFunction(`(${shown})('kvo-menu')`, { polling: 'raf' });
+  await waitShown(page, 'kvo-menu');
   await page.click('#kvo-menu .kvo-menu-entry');
-  await page.waitForFunction(`(${shown})('kvo-help')`, { polling: 'raf' });
+  await waitShown(page, 'kvo-help');
   await page.focus('#kvo-main');
   return until(page, 'kvo-help', readPpm(path.join(refs, 'help.ppm')));
 }

@@ -236,6 +236,18 @@ async function settle(page, after) {
   }));
 }
 
+// Whether the element is shown: in the document, displayed, visible, with a box. It runs in the
+// page: page.evaluate(shown, id), or its text in a waitForFunction.
+function shown(id) {
+  const e = document.getElementById(id);
+  if (!e || !e.isConnected) return false;
+  const s = getComputedStyle(e);
+  return s.display !== 'none' && s.visibility !== 'hidden' && e.getClientRects().length > 0;
+}
+const visible = (page, id) => page.evaluate(shown, id);
+const waitShown = (page, id, yes = true) =>
+  page.waitForFunction(`(${shown})(${JSON.stringify(id)}) === ${yes}`, { polling: 'raf' });
+
 // Types the keys as a user does (Shift held for the keys a US keyboard types with it), without
 // waiting for a frame between them or after them.
 async function typeKeys(page, names) {
@@ -289,5 +301,6 @@ async function shot(page, id = 'kvo-main') {
   return parsePng(Buffer.from(await shotPng(page, id)));
 }
 
-module.exports = { launch, open, openOn, settle, typeKeys, press, pressAll, typeAll, shotPng, shot,
-                   frames, findChromium, findFirefox, ENGINE, ENGINES, TIMEOUT };
+module.exports = { launch, open, openOn, settle, shown, visible, waitShown, typeKeys, press,
+                   pressAll, typeAll, shotPng, shot, frames, findChromium, findFirefox, ENGINE,
+                   ENGINES, TIMEOUT };
