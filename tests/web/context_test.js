@@ -11,8 +11,8 @@
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, settle, pressAll, shot, frames } = require('./lib/browser');
-const { keyOf } = require('./lib/keys');
+const { open, settle, shown, visible, waitShown, typeKeys, pressAll, shot, frames } =
+  require('./lib/browser');
 const { readPpm, textDifference, equalPictures, sceneDifference } = require('./lib/picture');
 
 const WAIT_MS = 5000;   // web/glut/lost.js: how long a lost context is waited for
@@ -62,16 +62,6 @@ const glErrors = (page, id) => page.evaluate((id) => {
   return codes;
 }, id);
 
-// Keys as a user types them, without waiting for frames.
-async function type(page, names) {
-  for (const name of names) {
-    const k = keyOf(name);
-    if (k.shift) await page.keyboard.down('Shift');
-    await page.keyboard.press(k.key);
-    if (k.shift) await page.keyboard.up('Shift');
-  }
-}
-
 // The canvas's picture once it equals want (5 s at most), else the last one.
 async function until(page, id, want) {
   let pic = null;
@@ -83,18 +73,12 @@ async function until(page, id, want) {
   return pic;
 }
 
-function shown(id) {
-  const e = document.getElementById(id);
-  return !!e && getComputedStyle(e).display !== 'none' && e.getClientRects().length > 0;
-}
-const visible = (page, id) => page.evaluate(shown, id);
-
 async function openHelp(page, refs) {
   const box = await (await page.$('#kvo-main')).boundingBox();
   await page.mouse.click(box.x + 360, box.y + 288, { button: 'right' });
-  await page.waitForFunction(`(${shown})('kvo-menu')`, { polling: 'raf' });
+  await waitShown(page, 'kvo-menu');
   await page.click('#kvo-menu .kvo-menu-entry');
-  await page.waitForFunction(`(${shown})('kvo-help')`, { polling: 'raf' });
+  await waitShown(page, 'kvo-help');
   await page.focus('#kvo-main');
   return until(page, 'kvo-help', readPpm(path.join(refs, 'help.ppm')));
 }
@@ -126,9 +110,9 @@ run('context_test', async ({ browser, url, refs, check }) => {
     const mainLost = c.lose.includes('kvo-main');
     await lose(page, c.lose);
     const n = await frames(page);
-    await type(page, c.keys);
+    await typeKeys(page, c.keys);
     typed.push(...c.keys);
-    await type(page, ['Right', 'Left']);   // a redraw and no change
+    await typeKeys(page, ['Right', 'Left']);   // a redraw and no change
     typed.push('Right', 'Left');
     await frame(page);
     if (mainLost)
@@ -157,7 +141,7 @@ run('context_test', async ({ browser, url, refs, check }) => {
   const t0 = Date.now();
   await lose(page, ['kvo-main', 'kvo-help']);
   const n = await frames(page);
-  await type(page, ['y']);
+  await typeKeys(page, ['y']);
   typed.push('y');
   await new Promise((r) => setTimeout(r, WAIT_MS / 3));
   check(!(await visible(page, 'kvo-main-lost')), 'no message in the first seconds');

@@ -16,7 +16,7 @@ const os = require('os');
 const path = require('path');
 const { run } = require('./lib/run');
 const { serve } = require('./lib/serve');
-const { open, press, shot, settle } = require('./lib/browser');
+const { open, press, shot, settle, frames } = require('./lib/browser');
 const { parsePng, crop, equalPictures } = require('./lib/picture');
 const { poseLines } = require('./lib/pose');
 
@@ -59,7 +59,7 @@ run('embed_test', async ({ browser, url, check }) => {
     check(await viewer.$eval('#kvo-text', (e) => e.textContent) === start, 'the viewer did not move');
     const box = await (await viewer.$('#kvo-main')).boundingBox();
     await page.mouse.click(box.x + 300, box.y + 200);
-    const n = await viewer.evaluate(() => window.kvoFrames);
+    const n = await frames(viewer);
     await page.keyboard.press('x');
     await viewer.waitForFunction((n) => window.kvoFrames > n, { polling: 'raf' }, n);
     await viewer.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -101,12 +101,12 @@ run('embed_test', async ({ browser, url, check }) => {
 
   // Keys without the focus: a hint, no frame.
   check(!(await hintShown(page)), 'no hint before a key');
-  let n = await page.evaluate(() => window.kvoFrames);
+  let n = await frames(page);
   await page.keyboard.press('x');
   await page.waitForFunction(() => !document.getElementById('kvo-hint').hidden);
   await settle(page);
   check(await hintShown(page), `a key typed outside brings the hint: ${await page.$eval('#kvo-hint', (e) => e.textContent)}`);
-  check(await page.evaluate(() => window.kvoFrames) === n, 'and draws nothing');
+  check(await frames(page) === n, 'and draws nothing');
   await page.click('#kvo-main');
   check(!(await hintShown(page)), 'a click in the main window takes the hint away');
   await press(page, 'x');
@@ -117,7 +117,7 @@ run('embed_test', async ({ browser, url, check }) => {
   await page.click('#kvo-menu .kvo-menu-entry');
   await page.waitForFunction(() => !!document.getElementById('kvo-help'));
   await page.click('#kvo-help');
-  n = await page.evaluate(() => window.kvoFrames);
+  n = await frames(page);
   await page.keyboard.press('y');
   await page.waitForFunction(() => !document.getElementById('kvo-hint').hidden);
   check(true, 'a key typed in the help window brings the hint');

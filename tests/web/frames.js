@@ -8,16 +8,7 @@
 const fs = require('fs');
 const path = require('path');
 const { serve } = require('./lib/serve');
-const { launch, open, press } = require('./lib/browser');
-
-async function canvasPng(page) {
-  const box = await page.evaluate(() => {
-    const c = document.getElementById('kvo-main'), r = c.getBoundingClientRect();
-    return { x: r.left + c.clientLeft + window.scrollX, y: r.top + c.clientTop + window.scrollY,
-             width: c.width, height: c.height };
-  });
-  return page.screenshot({ type: 'png', captureBeyondViewport: false, clip: box });
-}
+const { launch, open, press, shotPng } = require('./lib/browser');
 
 async function main() {
   const [web, dir, ...keys] = process.argv.slice(2);
@@ -28,7 +19,7 @@ async function main() {
     const page = await open(browser, server.url);
     await page.setViewport({ width: 1200, height: 640, deviceScaleFactor: 1 });
     const save = async (n) =>
-      fs.writeFileSync(path.join(dir, `${String(n).padStart(4, '0')}.png`), await canvasPng(page));
+      fs.writeFileSync(path.join(dir, `${String(n).padStart(4, '0')}.png`), await shotPng(page));
     await save(0);
     for (let i = 0; i < keys.length; i++) {
       await press(page, keys[i]);

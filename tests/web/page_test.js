@@ -9,20 +9,9 @@
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, press, settle, shot, frames } = require('./lib/browser');
+const { open, press, settle, shot, frames, visible, waitShown } = require('./lib/browser');
 const { readPpm, textDifference, equalPictures, sceneDifference } = require('./lib/picture');
 const { LEVELS, LIMIT } = require('./lib/tolerance');
-
-// Whether the element is shown: in the document, displayed, visible, with a box.
-function shown(id) {
-  const e = document.getElementById(id);
-  if (!e || !e.isConnected) return false;
-  const s = getComputedStyle(e);
-  return s.display !== 'none' && s.visibility !== 'hidden' && e.getClientRects().length > 0;
-}
-const visible = (page, id) => page.evaluate(shown, id);
-const waitShown = (page, id, yes = true) =>
-  page.waitForFunction(`(${shown})(${JSON.stringify(id)}) === ${yes}`, { polling: 'raf' });
 
 // Opens the menu with a right click on the main canvas and returns its label.
 async function menu(page) {

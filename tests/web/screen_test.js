@@ -15,7 +15,7 @@
 const fs = require('fs');
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, press, shot, settle } = require('./lib/browser');
+const { open, openOn, press, shot, settle } = require('./lib/browser');
 const { parsePng, crop, readPpm, textDifference, overlayRows } = require('./lib/picture');
 const { SEQUENCE } = require('./lib/table');
 const { expand } = require('./lib/keys');
@@ -79,13 +79,7 @@ run('screen_test', async ({ browser, url, refs, check }) => {
   const flat = await shot(one);
   await one.close();
   for (const dpr of [1.25, 1.5, 1.75, 2, 3]) {
-    const page = await browser.newPage();
-    page.errors = [];
-    page.on('pageerror', (e) => page.errors.push(String(e)));
-    await page.setViewport({ width: 1280, height: 1024, deviceScaleFactor: dpr });
-    await page.goto(state, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.kvoFrames > 0, { polling: 'raf' });
-    await settle(page);
+    const page = await openOn(browser, state, { width: 1280, height: 1024, deviceScaleFactor: dpr });
     for (const id of ['kvo-main', 'kvo-help']) {
       if (id === 'kvo-help') {   // the help window, from the menu
         const box = await (await page.$('#kvo-main')).boundingBox();

@@ -13,29 +13,17 @@
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, pressAll, shot, settle, ENGINE } = require('./lib/browser');
+const { open, openOn, pressAll, shot, settle, frames, ENGINE } = require('./lib/browser');
 const { textDifference, sceneDifference } = require('./lib/picture');
 const { expand, documentedKeys } = require('./lib/keys');
 
 const TABLET = { width: 820, height: 1180, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-// A page on an emulated screen, once its first frame has settled.
-async function openOn(browser, url, viewport) {
-  const page = await browser.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.setViewport(viewport);
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.kvoFrames > 0, { polling: 'raf' });
-  await settle(page);
-  return page;
-}
-
 // Taps the pad's button for each key name, each followed by its frame.
 async function tapAll(page, names) {
   for (const name of names) {
-    const n = await page.evaluate(() => window.kvoFrames);
+    const n = await frames(page);
     await page.tap(`#kvo-pad button[data-key="${name.replace(/"/g, '\\"')}"]`);
     await settle(page, n);
   }
@@ -134,7 +122,7 @@ run('touch_test', async ({ browser, url, check }) => {
   await desk.click('#kvo-pad-toggle');
   check(await shownOf(desk, 'kvo-pad'), 'its control shows it');
   await desk.focus('#kvo-main');
-  const n = await desk.evaluate(() => window.kvoFrames);
+  const n = await frames(desk);
   await desk.click('#kvo-pad button[data-key="x"]');
   await settle(desk, n);
   check(await desk.evaluate(() => document.activeElement.id) === 'kvo-main', 'a click on the pad leaves the focus on the main window');

@@ -52,6 +52,18 @@ var LibraryKvoGlut = {
       window.dispatchEvent(new Event('kvo-ended'));
     },
 
+    // A key as keyOf reports it, to window id's keyboard or special-key callback, the pointer
+    // at (x, y) in the window.
+    sendKey: function(id, key, x, y) {
+      if (key & KVOG.SPECIAL) KVOG.call(_kvoglutSpecial, id, key - KVOG.SPECIAL, x, y);
+      else KVOG.call(_kvoglutKeyboard, id, key, x, y);
+    },
+
+    // The menu attached to window id's right button; 0 for none, or once the program has ended.
+    rightMenu: function(id) {
+      return KVOG.ended || !KVOG.wins[id] ? 0 : _kvoglutMenuAttached(id, 2);
+    },
+
     // Windows-1252 text from the program's bytes.
     text: function(ptr) {
       var end = ptr;
@@ -190,8 +202,7 @@ var LibraryKvoGlut = {
         if (key < 0) return;
         e.preventDefault();
         var w = KVOG.wins[id], x = w ? w.pointer[0] : 0, y = w ? w.pointer[1] : 0;
-        if (key & KVOG.SPECIAL) KVOG.call(_kvoglutSpecial, id, key - KVOG.SPECIAL, x, y);
-        else KVOG.call(_kvoglutKeyboard, id, key, x, y);
+        KVOG.sendKey(id, key, x, y);
       });
       // Keys carry the pointer's last place in the canvas, (0, 0) before it has been there.
       canvas.addEventListener('mousemove', function(e) {
@@ -209,7 +220,7 @@ var LibraryKvoGlut = {
       });
       canvas.addEventListener('contextmenu', function(e) {
         e.preventDefault();
-        var menu = KVOG.ended || !KVOG.wins[id] ? 0 : _kvoglutMenuAttached(id, 2);
+        var menu = KVOG.rightMenu(id);
         if (menu) KVOG.openMenu(id, menu, e);
       });
     }

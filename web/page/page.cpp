@@ -7,6 +7,7 @@
 // to them. The page's side is web/page/page.js.
 #include "app/callbacks.h"
 #include "app/help.h"
+#include "pose/frame.h"
 #include "pose/keynames.h"
 #include "pose/keyseq.h"
 #include "pose/options.h"
@@ -269,9 +270,8 @@ void replay(const char *keys, long *escape)
     KeyRun run;
     long n = 0;
     *escape = 0;
-    OverlayView view;
     OverlayText text;
-    overlayLines(&text, viewerOverlay(&view, &viewer), &viewer.toolAngles);
+    overlayOf(&text, &viewer);
     while (keyRunNext(&keys, &run)) {
         for (int i = 0; i < run.count && !*escape; ++i) {
             ++n;
@@ -280,7 +280,7 @@ void replay(const char *keys, long *escape)
                 break;
             }
             record(&run.key);
-            overlayLines(&text, viewerOverlay(&view, &viewer), &viewer.toolAngles);
+            overlayOf(&text, &viewer);
         }
         if (*escape) break;
     }

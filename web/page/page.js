@@ -159,7 +159,7 @@ var LibraryKvoPage = {
       pad.addEventListener('click', function(e) {
         var b = e.target.closest ? e.target.closest('button') : null;
         if (!b || b.disabled) return;
-        if (b.hasAttribute('data-key')) KVOPAGE.send(b.kvoCode);
+        if (b.hasAttribute('data-key')) KVOG.sendKey(KVOPAGE.main, b.kvoCode, 0, 0);
         else if (b.getAttribute('data-action') === 'help') KVOPAGE.help();
         else if (b.getAttribute('data-action') === 'link') KVOPAGE.giveLink();
       });
@@ -171,14 +171,9 @@ var LibraryKvoPage = {
       });
     },
 
-    send: function(code) {
-      if (code & KVOG.SPECIAL) KVOG.call(_kvoglutSpecial, KVOPAGE.main, code - KVOG.SPECIAL, 0, 0);
-      else KVOG.call(_kvoglutKeyboard, KVOPAGE.main, code, 0, 0);
-    },
-
     // The menu's entry, as choosing it in the menu does.
     help: function() {
-      var menu = KVOG.ended ? 0 : _kvoglutMenuAttached(KVOPAGE.main, 2);
+      var menu = KVOG.rightMenu(KVOPAGE.main);
       if (menu) KVOG.call(_kvoglutMenu, KVOPAGE.main, menu, 1);
     },
 
@@ -193,7 +188,7 @@ var LibraryKvoPage = {
         var t = e.touches[0];
         var p = KVOPAGE.press = {x: t.pageX, y: t.pageY, opened: false, timer: 0};
         p.timer = setTimeout(function() {
-          var menu = KVOG.ended ? 0 : _kvoglutMenuAttached(KVOPAGE.main, 2);
+          var menu = KVOG.rightMenu(KVOPAGE.main);
           if (!menu) return;
           p.opened = true;
           KVOG.openMenu(KVOPAGE.main, menu, {pageX: p.x, pageY: p.y});

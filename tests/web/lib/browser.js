@@ -194,17 +194,24 @@ async function launch(extra = [], engine = ENGINE) {
   throw new Error(`KVO_BROWSER is ${engine}, not one of ${ENGINES.join(', ')}`);
 }
 
-// A new page at url, once the main window has drawn its first frame and settled; the main canvas
-// has the focus.
-async function open(browser, url) {
+// A new page at url, on the screen viewport (the launch's when null), once the main window has
+// drawn its first frame and settled; the focus is where the page itself put it.
+async function openOn(browser, url, viewport = null) {
   const page = await browser.newPage();
   page.setDefaultTimeout(TIMEOUT);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.errors = errors;
+  if (viewport) await page.setViewport(viewport);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.kvoFrames > 0, { polling: 'raf' });
   await settle(page);
+  return page;
+}
+
+// A new page at url as openOn opens it on the launch's viewport; the main canvas has the focus.
+async function open(browser, url) {
+  const page = await openOn(browser, url);
   await page.focus('#kvo-main');
   return page;
 }
@@ -229,15 +236,34 @@ async function settle(page, after) {
   }));
 }
 
-// Types a key as a user does (Shift held for the keys a US keyboard types with it) and waits
-// for the frame it draws; with frame false (a key the page keeps for the browser), for the
-// animation frames in which one would have been drawn.
+// Whether the element is shown: in the document, displayed, visible, with a box. It runs in the
+// page: page.evaluate(shown, id), or its text in a waitForFunction.
+function shown(id) {
+  const e = document.getElementById(id);
+  if (!e || !e.isConnected) return false;
+  const s = getComputedStyle(e);
+  return s.display !== 'none' && s.visibility !== 'hidden' && e.getClientRects().length > 0;
+}
+const visible = (page, id) => page.evaluate(shown, id);
+const waitShown = (page, id, yes = true) =>
+  page.waitForFunction(`(${shown})(${JSON.stringify(id)}) === ${yes}`, { polling: 'raf' });
+
+// Types the keys as a user does (Shift held for the keys a US keyboard types with it), without
+// waiting for a frame between them or after them.
+async function typeKeys(page, names) {
+  for (const n of names) {
+    const k = keyOf(n);
+    if (k.shift) await page.keyboard.down('Shift');
+    await page.keyboard.press(k.key);
+    if (k.shift) await page.keyboard.up('Shift');
+  }
+}
+
+// Types a key and waits for the frame it draws; with frame false (a key the page keeps for the
+// browser), for the animation frames in which one would have been drawn.
 async function press(page, name, frame = true) {
-  const k = keyOf(name);
   const before = await frames(page);
-  if (k.shift) await page.keyboard.down('Shift');
-  await page.keyboard.press(k.key);
-  if (k.shift) await page.keyboard.up('Shift');
+  await typeKeys(page, [name]);
   try {
     await settle(page, frame ? before : undefined);
   } catch (e) {
@@ -252,18 +278,13 @@ async function pressAll(page, names) {
 // Types the keys as a held key or a fast typist sends them, without waiting for a frame between
 // them (the page queues them and applies every one), then waits until the page is still.
 async function typeAll(page, names) {
-  for (const n of names) {
-    const k = keyOf(n);
-    if (k.shift) await page.keyboard.down('Shift');
-    await page.keyboard.press(k.key);
-    if (k.shift) await page.keyboard.up('Shift');
-  }
+  await typeKeys(page, names);
   await settle(page);
 }
 
-// The picture of a canvas as shown: a screenshot of its content box, which must be as large as
+// A canvas as shown, as PNG bytes: a screenshot of its content box, which must be as large as
 // the canvas (one canvas pixel, one screen pixel).
-async function shot(page, id = 'kvo-main') {
+async function shotPng(page, id = 'kvo-main') {
   const box = await page.evaluate((id) => {
     const c = document.getElementById(id), r = c.getBoundingClientRect();
     return { x: r.left + c.clientLeft + window.scrollX, y: r.top + c.clientTop + window.scrollY,
@@ -271,10 +292,15 @@ async function shot(page, id = 'kvo-main') {
   }, id);
   if (box.width !== box.w || box.height !== box.h)
     throw new Error(`#${id} is shown at ${box.width}x${box.height}, not at its size ${box.w}x${box.h}`);
-  const png = await page.screenshot({ type: 'png', captureBeyondViewport: false,
+  return page.screenshot({ type: 'png', captureBeyondViewport: false,
     clip: { x: box.x, y: box.y, width: box.w, height: box.h } });
-  return parsePng(Buffer.from(png));
 }
 
-module.exports = { launch, open, settle, press, pressAll, typeAll, shot, frames, findChromium,
-                   findFirefox, ENGINE, ENGINES, TIMEOUT };
+// The picture of a canvas as shown (shotPng's), decoded.
+async function shot(page, id = 'kvo-main') {
+  return parsePng(Buffer.from(await shotPng(page, id)));
+}
+
+module.exports = { launch, open, openOn, settle, shown, visible, waitShown, typeKeys, press,
+                   pressAll, typeAll, shotPng, shot, frames, findChromium, findFirefox, ENGINE,
+                   ENGINES, TIMEOUT };
