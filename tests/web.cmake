@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The browser build in headless Chromium and in Firefox, against the desktop program. The page is
-# KVO_WEB_DIR, build-web/ by default, which web_build makes with scripts/web.sh before the browser tests load
-# it (when up to date, a few seconds), so they never test a page older than the sources; driven
-# by puppeteer-core from tests/web (tests/web/install.sh; test.sh runs it). web_desktop_* make the
-# desktop references under a private X server: the program's frames after the key scripts and
-# keys that the browser tests then type into the page. The key scripts run in two shards side by
-# side. Not in the sanitized build: the page is the same, and the desktop program's part is
-# covered there by the e2e tests.
+# KVO_WEB_DIR, build-web/ by default, which web_build makes with scripts/web.sh before the browser
+# tests load it (when up to date, a few seconds), so they never test a page older than the sources;
+# driven by puppeteer-core from tests/web (tests/web/install.sh; test.sh runs it). web_desktop_*
+# make the desktop references under a private X server: the program's frames after the key scripts
+# and keys that the browser tests then type into the page. The key scripts run in two shards side by
+# side. Not in the sanitized build: the page is the same, and the desktop program's part is covered
+# there by the e2e tests.
 if(KVO_SANITIZE)
   return()
 endif()
