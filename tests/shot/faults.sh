@@ -174,9 +174,11 @@ for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
     [ -n "${!var:-}" ] && sanitizer+=("$var=${!var}")
 done
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
-    mkdir "$work/nobody" && chown 65534:65534 "$work/nobody"
+    # A copy of the program where that user can reach it: the build tree may be in a folder of
+    # root's that others cannot enter (a checkout in a mktemp -d folder is).
+    mkdir "$work/nobody" && cp "$shot" "$work/kvo_shot" && chown 65534:65534 "$work/nobody"
     setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "${sanitizer[@]}" \
-        HOME=/nonexistent "$shot" --keys "x x 2 + +" -o "$work/nobody/a.png" 2>"$work/err"
+        HOME=/nonexistent "$work/kvo_shot" --keys "x x 2 + +" -o "$work/nobody/a.png" 2>"$work/err"
     rc=$?
     [ $rc -eq 0 ] && cmp -s "$work/nobody/a.png" "$work/a.png" ||
         fail "as nobody with no home: status $rc, '$(cat "$work/err")'"
