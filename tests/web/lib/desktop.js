@@ -103,7 +103,11 @@ class Desktop {
   async window(title) {
     for (let i = 0; i < 200; i++) {
       let id = '';
-      try { id = xdotool('search', '--name', `^${title}$`).split('\n')[0]; } catch (e) { /* none yet */ }
+      // Mapped only: a window named but not yet viewable refuses the focus (BadMatch), which a
+      // loaded machine shows.
+      try {
+        id = xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
+      } catch (e) { /* none yet */ }
       if (id) return id;
       if (this.exit) throw new Error(`the desktop program ended (${JSON.stringify(this.exit)})`);
       await sleep(50);
