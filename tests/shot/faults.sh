@@ -169,13 +169,19 @@ rc=$?
 
 # An unprivileged user with no home folder and nothing of the environment: the same picture. A
 # sanitized build's options (its leak suppressions for the system's GL stack) go along.
+# The program and the suppression files go along as copies where that user can reach them: the
+# tree may be in a folder of root's that others cannot enter (a checkout in a mktemp -d folder is).
 sanitizer=()
 for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-    [ -n "${!var:-}" ] && sanitizer+=("$var=${!var}")
+    [ -n "${!var:-}" ] || continue
+    value=${!var}
+    if [[ $value =~ (^|:)suppressions=([^:]*) ]]; then
+        cp "${BASH_REMATCH[2]}" "$work/$var.supp"
+        value=${value/suppressions=${BASH_REMATCH[2]}/suppressions=$work/$var.supp}
+    fi
+    sanitizer+=("$var=$value")
 done
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
-    # A copy of the program where that user can reach it: the build tree may be in a folder of
-    # root's that others cannot enter (a checkout in a mktemp -d folder is).
     mkdir "$work/nobody" && cp "$shot" "$work/kvo_shot" && chown 65534:65534 "$work/nobody"
     setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "${sanitizer[@]}" \
         HOME=/nonexistent "$work/kvo_shot" --keys "x x 2 + +" -o "$work/nobody/a.png" 2>"$work/err"
