@@ -2,7 +2,7 @@
 #include "app/startup.h"
 
 #include "app/callbacks.h"
-#include "app/classhint.h"
+#include "platform/platform.h"
 #include "app/help.h"
 #include "viewer/keys.h"
 #include "viewer/viewer.h"

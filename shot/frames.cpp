@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shot/frames.h"
 
-#include "offscreen/offscreen.h"
+#include "platform/offscreen/offscreen.h"
 #include "viewer/sceneview.h"
 #include "viewer/viewer.h"
 #include "render/helpview.h"

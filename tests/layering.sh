@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The modules depend one way, numeric <- kinematics <- overlaytext <- viewer <- render <- app, and
-# the four lower ones include no GL, GLU or GLUT header. A file may include its own module and
-# those to its left only. The companions -- the command-line tool (pose/), the Python module
-# (python/), the core benchmarks (bench/) and the fuzz targets (fuzz/) -- stand on viewer/ and
-# below: they include nothing of render/ or app/, and the first two no GL header. (The start-up
-# benchmark in bench/startup/ times the program's own start and so drives app/.) The display-free
-# platform (offscreen/) is the only code that includes EGL, and includes nothing of the project
-# but the glyph table (font/); kvo_shot (shot/) stands on render/, pose/ and offscreen/, never on
-# app/, and includes no GL header itself; neither includes freeglut, and nothing below them
+# the four lower ones include no GL, GLU or GLUT header. A file may include its own module and those
+# to its left only. The companions -- the command-line tool (pose/), the Python module (python/),
+# the core benchmarks (bench/) and the fuzz targets (fuzz/) -- stand on viewer/ and below: they
+# include nothing of render/ or app/, and the first two no GL header. (The start-up benchmark in
+# bench/startup/ times the program's own start and so drives app/.) The display-free platform
+# (platform/offscreen/) is the only code that includes EGL, and includes nothing of the project but
+# the glyph table (font/); kvo_shot (shot/) stands on render/, pose/ and platform/offscreen/, never
+# on app/, and includes no GL header itself; neither includes freeglut, and nothing below them
 # includes them. kvo_pose's files include one another without a circle. No module includes test,
 # benchmark or fuzz code. Prints every offending include and fails if there is one.
 set -u
@@ -40,30 +40,32 @@ nogl() {   # folder
     forbid "includes a GL header" '^#include <GL/' '^$' "$1"/*.h "$1"/*.cpp
 }
 open='^$'
-check numeric kinematics overlaytext viewer render app pose shot offscreen
-check kinematics overlaytext viewer render app pose shot offscreen
-check overlaytext viewer render app pose shot offscreen
-check viewer render app pose shot offscreen
-check render app pose shot offscreen
-check app pose shot offscreen
+check numeric kinematics overlaytext viewer render app pose shot platform/offscreen
+check kinematics overlaytext viewer render app pose shot platform/offscreen
+check overlaytext viewer render app pose shot platform/offscreen
+check viewer render app pose shot platform/offscreen
+check render app pose shot platform/offscreen
+check app pose shot platform/offscreen
 # The companions stand on what the viewer shows, never on its drawing or its windows.
 for dir in pose python bench fuzz; do
-    check "$dir" render app offscreen
+    check "$dir" render app platform/offscreen
 done
 check pose shot
 # The Python module reaches kvo_shot's work only through its C interface, loaded on first use.
 open='^[0-9]+:#include "shot/capi\.h"'
 check python shot
 open='^$'
-# The display-free platform and kvo_shot: EGL in offscreen/ alone, no freeglut, no window.
-check offscreen numeric kinematics overlaytext viewer render app pose shot python
+# The display-free platform and kvo_shot: EGL in platform/offscreen/ alone, no freeglut, no window.
+check platform/offscreen numeric kinematics overlaytext viewer render app pose shot python
 check shot app python
 nogl shot
 for dir in numeric kinematics overlaytext viewer render app pose shot python bench fuzz; do
-    forbid "includes EGL, which only offscreen/ knows" '^#include <EGL/' '^$' "$dir"/*.h "$dir"/*.cpp
+    forbid "includes EGL, which only platform/offscreen/ knows" '^#include <EGL/' '^$' \
+        "$dir"/*.h "$dir"/*.cpp
 done
-# offscreen/'s <GL/glut.h> is its own (offscreen/include/GL/glut.h); shot/ has no GL header.
-for dir in offscreen offscreen/include/GL; do
+# The display-free platform's <GL/glut.h> is its own (platform/offscreen/include/GL/glut.h); shot/
+# has no GL header.
+for dir in platform/offscreen platform/offscreen/include/GL; do
     forbid "includes freeglut" '^#include <GL/freeglut' '^$' "$dir"/*.h "$dir"/*.cpp
 done
 for dir in numeric kinematics overlaytext viewer pose python; do
@@ -71,7 +73,7 @@ for dir in numeric kinematics overlaytext viewer pose python; do
 done
 # Product code stands on its own: nothing in the modules reaches the benchmarks, the tests, their
 # shared helpers or the fuzz targets, by any path.
-for dir in numeric kinematics overlaytext viewer render app pose python offscreen shot; do
+for dir in numeric kinematics overlaytext viewer render app pose python platform/offscreen shot; do
     forbid "includes test, benchmark or fuzz code" \
         '^#include "(\.\./)*(bench|tests|testsupport|fuzz)/' '^$' "$dir"/*.h "$dir"/*.cpp
 done

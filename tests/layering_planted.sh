@@ -6,7 +6,7 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d -t layering.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-dirs=(numeric kinematics overlaytext viewer render app pose python bench fuzz cmake offscreen shot)
+dirs=(numeric kinematics overlaytext viewer render app pose python bench fuzz cmake platform shot)
 fresh() {
     rm -rf "$work/t"
     mkdir -p "$work/t/tests"
@@ -49,12 +49,12 @@ render/lists.cpp|#include "tests/glcapture.h"
 cmake/core.cmake|target_link_libraries(viewer PUBLIC OpenGL::GL)
 shot/frames.cpp|#include "app/callbacks.h"
 shot/main.cpp|#include <GL/gl.h>
-offscreen/egl.cpp|#include "viewer/viewer.h"
-offscreen/font.cpp|#include <GL/freeglut.h>
+platform/offscreen/egl.cpp|#include "viewer/viewer.h"
+platform/offscreen/font.cpp|#include <GL/freeglut.h>
 render/scene.cpp|#include <EGL/egl.h>
 python/picture.cpp|#include "shot/shot.h"
 python/picture.cpp|#include <EGL/egl.h>
-python/picture.cpp|#include "offscreen/offscreen.h"
+python/picture.cpp|#include "platform/offscreen/offscreen.h"
 viewer/viewer.h|#include "shot/frames.h"
 pose/trace.cpp|#include "pose/json.h"
 ROWS

@@ -15,7 +15,7 @@ const { open, settle, shown, visible, waitShown, typeKeys, pressAll, shot, frame
   require('./lib/browser');
 const { readPpm, textDifference, equalPictures, sceneDifference } = require('./lib/picture');
 
-const WAIT_MS = 5000;   // web/glut/lost.js: how long a lost context is waited for
+const WAIT_MS = 5000;   // platform/browser/glut/lost.js: how long a lost context is waited for
 
 const CASES = [
   { name: 'the main canvas', lose: ['kvo-main'], keys: [] },

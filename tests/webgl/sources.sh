@@ -21,7 +21,7 @@ check() {   # what, desktop list, web list
     fi
 }
 check render "$(desktop render render)" "$(web kvo_render_sources)"
-check app "$( (desktop app app; desktop app kvo_visu) | grep -v '^classhint_x11\.cpp$')" \
+check app "$( (desktop app app; desktop app kvo_visu) | grep -v 'classhint_x11\.cpp$')" \
     "$(web kvo_app_sources)"
 [ $status -eq 0 ] && echo "webgl_sources: the browser build compiles the desktop's render and app sources"
 exit $status

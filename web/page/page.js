@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The page around the viewer (web/page/page.cpp), as an Emscripten JS library on the GLUT
-// subset's page side (web/glut/glut.js): the link to a state and its control #kvo-link, the
+// The page around the viewer (web/page/page.cpp), as an Emscripten JS library on the GLUT subset's
+// page side (platform/browser/glut/glut.js): the link to a state and its control #kvo-link, the
 // overlay's lines as the page text #kvo-text and the help panel's own text, the key pad #kvo-pad
 // (each button's data-key a kvo_pose key name, sent where the keyboard's keys go), a long press
 // on the main window for the menu, names for the canvases, and the hint when keys are typed

@@ -1,5 +1,0 @@
-// SPDX-License-Identifier: MIT
-// A page's canvases carry no window-system class: the main window's class hint is a no-op here.
-#include "app/classhint.h"
-
-void setMainWindowClass() {}
