@@ -16,10 +16,14 @@ ensure_packages() {
     # only when the install fails.
     local log
     log=$(mktemp "${TMPDIR:-/tmp}/kvo-apt.XXXXXX.log") || return 1
-    echo "Installing ${#missing[@]} Debian packages and what they need (${missing[*]}) with apt-get:" \
+    local what="${#missing[@]} Debian packages and what they need"
+    [ ${#missing[@]} -eq 1 ] && what="1 Debian package and what it needs"
+    echo "Installing $what (${missing[*]}) with apt-get:" \
          "from a fresh machine a few minutes, its output in $log"
+    # No question may wait unseen in the log: the frontend goes to apt-get through env, since
+    # sudo drops the caller's environment.
     if ! { "${sudo[@]}" apt-get update -qq &&
-           DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+           "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
                --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
         cat "$log" >&2
         echo "The install failed; apt-get's output is above and in $log." >&2

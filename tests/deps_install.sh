@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # scripts/deps.sh's ensure_packages keeps apt-get's output off the terminal: it says what it
-# installs and names the log before it starts, and the log holds every line apt-get wrote; when
-# the install fails, the whole log is printed on standard error, and the status is not 0. With
-# stand-ins on PATH for dpkg-query (every package missing), sudo (runs its arguments) and
-# apt-get (writes 3,000 numbered lines, then ends with $APT_STATUS).
+# installs (1 package, 2 packages) and names the log before it starts, and the log holds every
+# line apt-get wrote; when the install fails, the whole log is printed on standard error, and the
+# status is not 0. apt-get install runs with DEBIAN_FRONTEND=noninteractive, through sudo too.
+# With stand-ins on PATH for dpkg-query (every package missing), sudo (runs its arguments in an
+# environment reset as sudo's is: PATH kept, and the stand-ins' APT_STATUS), apt-get (writes 3,000
+# numbered lines and the frontend it was given, then ends with $APT_STATUS) and, for an ordinary
+# user, id (says uid 1000).
 #   deps_install.sh SOURCE_DIR
 set -u
 src=$1
@@ -14,36 +17,51 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-mkdir "$work/bin" "$work/tmp"
+mkdir "$work/bin" "$work/user" "$work/tmp"
 printf '#!/bin/sh\nexit 1\n' >"$work/bin/dpkg-query"
-printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
+printf '#!/bin/sh\nexec env -i PATH="$PATH" APT_STATUS="$APT_STATUS" "$@"\n' >"$work/bin/sudo"
 cat >"$work/bin/apt-get" <<'EOF'
 #!/bin/sh
 i=0
 while [ $i -lt 1500 ]; do i=$((i + 1)); echo "apt $1 line $i"; echo "apt $1 warning $i" >&2; done
-[ "$1" = update ] || exit "$APT_STATUS"
+echo "apt-get $1 frontend: ${DEBIAN_FRONTEND:-none}"
+[ "$1" = update ] || exit "${APT_STATUS:-0}"
 EOF
-chmod +x "$work/bin/"*
+printf '#!/bin/sh\n[ "$1" = -u ] && { echo 1000; exit 0; }\nexec /usr/bin/id "$@"\n' >"$work/user/id"
+chmod +x "$work/bin/"* "$work/user/id"
 
-for status in 0 100; do
-    APT_STATUS=$status TMPDIR=$work/tmp PATH="$work/bin:$PATH" bash -c \
-        ". '$src/scripts/deps.sh' && ensure_packages kvo-one kvo-two" >"$work/out" 2>"$work/err"
+# Who runs it (root: apt-get itself; user: through sudo), apt-get's status, the packages missing,
+# and what the first line calls them.
+while IFS=: read -r who status packages count; do
+    what="$who, apt-get status $status"
+    path="$work/bin:$PATH"
+    [ "$who" = user ] && path="$work/user:$path"
+    APT_STATUS=$status TMPDIR=$work/tmp PATH="$path" bash -c \
+        ". '$src/scripts/deps.sh' && ensure_packages $packages" >"$work/out" 2>"$work/err"
     got=$?
     log=$(ls "$work/tmp"/kvo-apt.*.log 2>/dev/null)
-    [ "$(printf '%s\n' "$log" | wc -l)" = 1 ] && [ -s "$log" ] || fail "status $status: no one log"
-    head -1 "$work/out" | grep -q "kvo-one kvo-two.*$log" ||
-        fail "status $status: the first line does not name the packages and the log: $(head -1 "$work/out")"
-    [ "$(grep -c '^apt ' "$log")" = 6000 ] || fail "status $status: the log lacks apt-get's lines"
-    grep -q '^apt ' "$work/out" && fail "status $status: apt-get's output on standard output"
+    [ "$(printf '%s\n' "$log" | wc -l)" = 1 ] && [ -s "$log" ] || fail "$what: no one log"
+    head -1 "$work/out" | grep -qF "Installing $count ($packages) with apt-get" ||
+        fail "$what: the first line does not say the packages: $(head -1 "$work/out")"
+    head -1 "$work/out" | grep -qF "$log" || fail "$what: the first line does not name the log"
+    [ "$(grep -c '^apt ' "$log")" = 6000 ] || fail "$what: the log lacks apt-get's lines"
+    grep -qx 'apt-get install frontend: noninteractive' "$log" ||
+        fail "$what: apt-get install ran without DEBIAN_FRONTEND=noninteractive ($(grep -m1 'install frontend' "$log"))"
+    grep -q '^apt' "$work/out" && fail "$what: apt-get's output on standard output"
     if [ $status = 0 ]; then
-        [ $got = 0 ] || fail "a good install ended with $got"
-        [ ! -s "$work/err" ] || fail "a good install wrote on standard error: $(head -3 "$work/err")"
+        [ $got = 0 ] || fail "$what: a good install ended with $got"
+        [ ! -s "$work/err" ] || fail "$what: a good install wrote on standard error: $(head -3 "$work/err")"
     else
-        [ $got != 0 ] || fail "a failed install ended with 0"
-        [ "$(grep -c '^apt ' "$work/err")" = 6000 ] || fail "a failed install did not print the log"
-        tail -1 "$work/err" | grep -q "$log" || fail "a failed install does not name the log at the end"
+        [ $got != 0 ] || fail "$what: a failed install ended with 0"
+        [ "$(grep -c '^apt ' "$work/err")" = 6000 ] || fail "$what: a failed install did not print the log"
+        tail -1 "$work/err" | grep -q "$log" || fail "$what: a failed install does not name the log at the end"
     fi
-    echo "ok   apt-get status $status: ensure_packages status $got, the log $log named"
+    echo "ok   $what: ensure_packages status $got, the log $log named, apt-get install noninteractive"
     rm -f "$log"
-done
+done <<'EOF'
+root:0:kvo-one kvo-two:2 Debian packages and what they need
+root:100:kvo-one kvo-two:2 Debian packages and what they need
+user:0:kvo-one:1 Debian package and what it needs
+user:100:kvo-one kvo-two kvo-three:3 Debian packages and what they need
+EOF
 echo PASS
