@@ -16,7 +16,20 @@
 // --json --trace when no key is replayed), one JSON object per line when it is JSON; the arguments
 // are left as they were; and a second call with the same arguments gives the same status and the
 // same bytes (nothing of one call reaches the next).
+//
+// What one input may cost: kvo_pose takes up to KEY_REPEAT_MAX presses a word and any number of
+// words, and a Cartesian key at the reach limit spends the solver's whole budget of passes before
+// it fails, about 0.5 ms in a release build and 8 ms in this sanitized, instrumented one, twice
+// here since every input runs twice: "--keys x*60514" alone would be minutes, beyond the fuzzer's
+// time limit. So an input whose keys ask for more than MAX_JOGS Cartesian presses or MAX_PRESSES
+// presses in all (each redraws the overlay, and --trace writes a line for it) is left out: the
+// target returns -1, and libFuzzer keeps it in no corpus. The worst input taken, both limits
+// reached (corpus/fuzz_pose/keys-at-both-limits), runs in a few seconds. A key sequence that
+// kvo_pose refuses, and the presses after an Escape, which are only counted, cost nothing and
+// are run whatever their number; the options and key words of every input are read.
 #include "pose/cli.h"
+#include "pose/keyseq.h"
+#include "pose/options.h"
 
 #include "fuzzinput.h"
 
@@ -26,7 +39,8 @@
 
 namespace {
 
-enum { MAX_ARGS = 32, MAX_MESSAGE = 512 };
+enum { MAX_ARGS = 32, MAX_MESSAGE = 512, MAX_JOGS = 200, MAX_PRESSES = 10000 };
+const char kJogKeys[] = "xXyYzZlLtTrR";   // the Cartesian keys, each press a solve
 
 struct Result {
     int status;
@@ -86,6 +100,38 @@ bool noRecordsMayBeAll(const std::vector<char *> &argv)
     return json && trace;
 }
 
+// Whether kvo_pose, called with argv and in, would apply more presses through the viewer's rules
+// than one input may ask: none when it replays no keys (no --keys, another mode first, a command
+// line it refuses), else those of its key sequence up to the first Escape.
+bool tooManyPresses(std::vector<char *> &argv, const std::string &in)
+{
+    char *messages = nullptr;
+    size_t size = 0;
+    FILE *err = open_memstream(&messages, &size);
+    FUZZ_CHECK(err != nullptr);
+    Options o = optionsDefaults;
+    Args a = {(int)argv.size() - 1, argv.data(), 1, err, nullptr};
+    const int parsed = optionsParse(&o, &a);
+    fclose(err);
+    free(messages);
+    if (parsed != 0 || !o.keys || o.help || o.version || o.urdf) return false;
+    const int fromInput = strcmp(o.keys, "-") == 0;
+    if (fromInput && in.find('\0') != std::string::npos) return false;   // refused: a zero byte
+    const char *keys = fromInput ? in.c_str() : o.keys;
+    long long presses = 0, jogs = 0;
+    int escaped = 0;
+    KeyRun run;
+    while (keyRunNext(&keys, &run)) {
+        if (run.fault != KEY_RUN_OK) return false;   // refused before the first key
+        escaped = escaped || strcmp(run.name, "Escape") == 0;
+        if (escaped) continue;
+        presses += run.count;
+        if (!run.key.special && memchr(kJogKeys, run.key.code, sizeof kJogKeys - 1))
+            jogs += run.count;
+    }
+    return jogs > MAX_JOGS || presses > MAX_PRESSES;
+}
+
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -105,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     argv.push_back(nullptr);
     const std::vector<char> before = bytes;
+    if (tooManyPresses(argv, in)) return -1;
 
     const Result r = call(argv, in);
     FUZZ_CHECK(r.status == 0 || r.status == 2);

@@ -32,6 +32,9 @@ for src in "$root"/fuzz/fuzz_*.cpp; do   # every target, as fuzz/targets.cmake l
     for ((i = 1; i <= n; ++i)); do runs+=("$target:$i"); done
 done
 
+# -timeout: an input slower than that is a finding. Every target bounds what one input may ask
+# (fuzz/README.md): the costliest input fuzz_pose takes runs in about 4 s here at a load of 45 on
+# 15 cores, so 30 s leaves room for a machine a few times busier.
 echo "Fuzzing ${#runs[@]} processes at once (${runs[*]}) for $seconds s, until about" \
      "$(date -d "+$seconds seconds" +%H:%M:%S); each one's output in $build/TARGET-N.log"
 pids=()

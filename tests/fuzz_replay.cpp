@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A plain main for a fuzz target (fuzz/): every file named on the command line, or found in a
-// folder named there, goes once through LLVMFuzzerTestOneInput, in name order. A broken property
-// aborts, as it does under libFuzzer, so the seed corpora are replayed by every build, the plain
+// folder named there, goes once through LLVMFuzzerTestOneInput, in name order; an input the target
+// leaves out (it returns -1, libFuzzer's way) is named as such. A broken property aborts, as it
+// does under libFuzzer, so the seed corpora are replayed by every build, the plain
 // and the sanitized one, without Clang or libFuzzer.
 #include <dirent.h>
 #include <stdint.h>
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::vector<uint8_t> bytes;
+    size_t leftOut = 0;
     for (const std::string &file : files) {
         if (!readFile(file, &bytes)) {
             fprintf(stderr, "%s: cannot read %s\n", argv[0], file.c_str());
@@ -75,8 +77,13 @@ int main(int argc, char **argv)
         }
         printf("%s (%zu bytes)\n", file.c_str(), bytes.size());
         fflush(stdout);   // the last name printed is the input of an abort
-        LLVMFuzzerTestOneInput(bytes.empty() ? nullptr : bytes.data(), bytes.size());
+        // -1: the target leaves the input out (more work than one input may ask, as it says).
+        if (LLVMFuzzerTestOneInput(bytes.empty() ? nullptr : bytes.data(), bytes.size()) == -1) {
+            printf("  left out by the target\n");
+            ++leftOut;
+        }
     }
-    printf("%zu inputs replayed, every check held\n", files.size());
+    printf("%zu inputs replayed (%zu left out by the target), every check held\n", files.size(),
+           leftOut);
     return 0;
 }
