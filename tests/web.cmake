@@ -56,8 +56,9 @@ foreach(test screen embed failures touch)
 endforeach()
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 PROPERTIES
                      LABELS web TIMEOUT 300)
-# The page test as an ordinary user where Chromium has no sandbox (no user namespaces, no
-# setuid helper): the launcher falls back to --no-sandbox and says so.
+# The page test as an ordinary user where Chromium has no sandbox (no user namespaces, and no
+# setuid helper, one that is not setuid, or one that may not become root): the launcher falls
+# back to --no-sandbox and says why. The output names the cases run and why any was skipped.
 add_test(NAME web_page_nosandbox
          COMMAND bash ${web_tests}/nosandbox.sh node ${web_tests}/page_test.js ${KVO_WEB_DIR}
                  ${web_refs})

@@ -11,8 +11,9 @@
 // gives no WebGL), a fresh profile per launch, no network of its own (no QUIC, no background or
 // component updates, no sync). Its sandbox needs unprivileged user namespaces or the setuid
 // helper of Debian's chromium-sandbox; as root Chromium refuses to start with it, so root gets
-// --no-sandbox, and so does an ordinary user where Chromium finds neither: the launcher says so
-// on standard error and starts it again without (these tests load only our own page).
+// --no-sandbox, and so does an ordinary user where Chromium aborts for want of one (the cases of
+// SANDBOX_FAULTS: in containers and chroots): the launcher says which on standard error and
+// starts it again without (these tests load only our own page).
 //
 // Firefox: KVO_FIREFOX, else firefox-esr or firefox on PATH, through WebDriver BiDi. Headless
 // Firefox has no WebGL on Mesa, so it runs in a window on the X display DISPLAY names
@@ -69,6 +70,18 @@ function puppeteerCore() {
 // then go without at once.
 let noSandbox = process.getuid?.() === 0;
 
+// What Chromium says on standard error (puppeteer's launch error holds it) when it aborts for want
+// of a sandbox, and why, as the launcher tells it. tests/web/nosandbox.sh makes each case.
+const SANDBOX_FAULTS = [
+  { said: /No usable sandbox/,
+    why: 'no unprivileged user namespaces, and no setuid helper from Debian\'s chromium-sandbox' },
+  { said: /The SUID sandbox helper binary was found, but is not configured correctly/,
+    why: 'no unprivileged user namespaces, and its setuid helper is not setuid root' },
+  { said: /The setuid sandbox is not running as root/,
+    why: 'no unprivileged user namespaces, and its setuid helper cannot become root: ' +
+         'no new privileges for this process' },
+];
+
 // extra: more Chromium switches (the benchmark's unthrottled frame rate).
 async function launchChromium(extra) {
   const puppeteer = puppeteerCore();
@@ -97,11 +110,11 @@ async function launchChromium(extra) {
   try {
     return await start();
   } catch (e) {
-    if (noSandbox || !/No usable sandbox/.test(String(e.message))) throw e;
+    const fault = SANDBOX_FAULTS.find((f) => f.said.test(String(e.message)));
+    if (noSandbox || !fault) throw e;
     noSandbox = true;
-    console.error('browser: Chromium has no usable sandbox here (no unprivileged user namespaces, ' +
-                  'and no setuid helper from Debian\'s chromium-sandbox); the tests run it with ' +
-                  '--no-sandbox');
+    console.error(`browser: Chromium has no usable sandbox here (${fault.why}); the tests run it ` +
+                  'with --no-sandbox');
     return start();
   }
 }
