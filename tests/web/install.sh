@@ -21,5 +21,17 @@ if [ -f node_modules/.package-lock.json ] && node -e '
     }'; then
     exit 0
 fi
-echo "Installing puppeteer-core into tests/web/node_modules with npm ci (some seconds)"
-npm ci --no-audit --no-fund --loglevel=error
+# npm's output goes to a log: on a failure, which is nearly always the registry out of reach or a
+# proxy's certificate that npm does not trust, one line says what to check and names the log.
+log=$(mktemp "${TMPDIR:-/tmp}/kvo-npm.XXXXXX.log")
+echo "Installing puppeteer-core into tests/web/node_modules with npm ci (some seconds), its" \
+     "output in $log"
+if ! npm ci --no-audit --no-fund --loglevel=error >"$log" 2>&1; then
+    echo "npm ci could not install puppeteer-core: check that the npm registry" \
+         "($(npm config get registry 2>/dev/null || echo 'npm config get registry')) is reachable" \
+         "from here and, behind a proxy, that npm trusts its certificate (npm config get proxy," \
+         "cafile); npm's output is in $log" >&2
+    exit 1
+fi
+cat "$log"   # npm's summary: what it added
+rm -f "$log"
