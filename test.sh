@@ -23,7 +23,8 @@ kvo_build . build "${kvo_release[@]}" -DKVO_TESTS=ON -DKVO_BENCH=ON
 # package-lock.json), for the tests labelled web.
 scripts/web.sh
 tests/web/install.sh
-echo "Running the suite in build/ with $kvo_jobs jobs: about 90 s with 6 jobs"
+echo "Running the suite in build/ with $kvo_jobs jobs: 80 to 180 s with 15 jobs on 15 cores, by" \
+     "the load"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$kvo_jobs"
 
 echo "== release build and tests passed in $((SECONDS - start)) s"

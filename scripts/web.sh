@@ -18,9 +18,9 @@ ensure_packages emscripten cmake make gzip
 [ -d /usr/share/nodejs ] && export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 rm -rf "$out/cmake"   # where the first version of this script kept CMake's tree
-echo "Building the browser version with Emscripten into $out: a few seconds when it is up to" \
-     "date, about half a minute from scratch, and a few minutes more the first time after" \
-     "Emscripten's install, which builds its system libraries then"
+echo "Building the browser version with Emscripten into $out: 1 to 2 s when it is up to date," \
+     "5 to 15 s from scratch, the first time after Emscripten's install too (Debian's emscripten" \
+     "ships its system libraries built)"
 emcmake cmake -S "$root/web" -B "$out-cmake" -DCMAKE_BUILD_TYPE=Release -DKVO_WEB_OUT="$out" \
     > /dev/null 2> >(grep -v '^configure: ' >&2)
 cmake --build "$out-cmake" -j "$kvo_jobs" >/dev/null

@@ -10,7 +10,7 @@ set_tests_properties(shot_e2e_window PROPERTIES LABELS "e2e;shot" TIMEOUT 240)
 add_test(NAME shot_faults COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/shot/faults.sh
                                   $<TARGET_FILE:kvo_shot> $<TARGET_FILE:kvo_pose>)
 set_tests_properties(shot_faults PROPERTIES LABELS shot TIMEOUT 120)
-# The README's kvo_shot command writes the README's picture.
+# The README's kvo_shot command writes, in the current folder, the picture the README shows.
 add_test(NAME shot_readme COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/shot/readme.sh ${PROJECT_SOURCE_DIR}
                                   $<TARGET_FILE:kvo_shot>)
 set_tests_properties(shot_readme PROPERTIES LABELS shot)
