@@ -4,6 +4,7 @@
 ensure_packages() {
     local missing=() p
     for p in "$@"; do
+        [[ " ${missing[*]} " == *" $p "* ]] && continue   # named by two lists: counted once
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

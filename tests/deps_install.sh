@@ -31,13 +31,14 @@ printf '#!/bin/sh\n[ "$1" = -u ] && { echo 1000; exit 0; }\nexec /usr/bin/id "$@
 chmod +x "$work/bin/"* "$work/user/id"
 
 # Who runs it (root: apt-get itself; user: through sudo), apt-get's status, the packages missing,
-# and what the first line calls them.
-while IFS=: read -r who status packages count; do
+# what the first line calls them and, where it differs, what ensure_packages is asked for (a name
+# that two package lists share comes twice).
+while IFS=: read -r who status packages count asked; do
     what="$who, apt-get status $status"
     path="$work/bin:$PATH"
     [ "$who" = user ] && path="$work/user:$path"
     APT_STATUS=$status TMPDIR=$work/tmp PATH="$path" bash -c \
-        ". '$src/scripts/deps.sh' && ensure_packages $packages" >"$work/out" 2>"$work/err"
+        ". '$src/scripts/deps.sh' && ensure_packages ${asked:-$packages}" >"$work/out" 2>"$work/err"
     got=$?
     log=$(ls "$work/tmp"/kvo-apt.*.log 2>/dev/null)
     [ "$(printf '%s\n' "$log" | wc -l)" = 1 ] && [ -s "$log" ] || fail "$what: no one log"
@@ -60,6 +61,7 @@ while IFS=: read -r who status packages count; do
     rm -f "$log"
 done <<'EOF'
 root:0:kvo-one kvo-two:2 Debian packages and what they need
+root:0:kvo-one kvo-two:2 Debian packages and what they need:kvo-one kvo-two kvo-one
 root:100:kvo-one kvo-two:2 Debian packages and what they need
 user:0:kvo-one:1 Debian package and what it needs
 user:100:kvo-one kvo-two kvo-three:3 Debian packages and what they need
