@@ -31,13 +31,13 @@ void runKeys(FILE *out, const Options *o, Viewer *v)
     JogInfo jog[POSE_JOG_KEYS];
     Replay r;
     const Trace trace = {o->trace ? out : nullptr, o->json, nullptr, nullptr};
-    optionsStart(v, o);
+    optionsStart(v, &o->start);
     if (o->trace && !o->json) fputs(traceHeader, out);
-    replayKeys(&r, v, &text, o->keys, &trace);
+    replayKeys(&r, v, &text, o->start.keys, &trace);
     if (o->trace) return;
     if (o->jog) poseJogs(jog, &v->robot, &v->toolFrame, v->linStep, v->angStep, v->dQl, v->axe);
     if (o->json) {
-        jsonKeys(out, v, &text, &r, o->keys);
+        jsonKeys(out, v, &text, &r, o->start.keys);
         if (o->jog) jsonJogs(out, jog);
         fputs("}\n", out);
         return;
@@ -60,7 +60,7 @@ void runPose(FILE *out, const Options *o, Viewer *v)
     JogInfo jog[POSE_JOG_KEYS];
     PoseInfo info;
     memcpy(v->axe, o->values, o->count * sizeof o->values[0]);   // 6 keeps the start's gripper
-    v->dQl = o->dQl;
+    v->dQl = o->start.dQl;
     overlayOf(&text, v);
     poseAnalyse(&info, &v->robot, v->axe);
     if (o->jog) poseJogs(jog, &v->robot, &v->toolFrame, v->linStep, v->angStep, v->dQl, v->axe);
@@ -86,10 +86,11 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
     if (optionsParse(&o, &a)) return 2;
     // --keys -: the names are read once, whole, and then taken as an argument would be.
     char *input = nullptr;
-    const int fromInput = o.keys && in && strcmp(o.keys, "-") == 0 && !o.help && !o.version;
+    const char *&keys = o.start.keys;
+    const int fromInput = keys && in && strcmp(keys, "-") == 0 && !o.help && !o.version;
     if (fromInput && keysRead(&a, in, &input)) return 2;
-    if (fromInput) o.keys = input;
-    if (o.keys && keysCheck(&a, o.keys, fromInput)) {
+    if (fromInput) keys = input;
+    if (keys && keysCheck(&a, keys, fromInput)) {
         free(input);
         return 2;
     }
@@ -111,7 +112,7 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
         versionWrite(out);
     else if (o.urdf)
         urdfWrite(out, &v, o.scale);
-    else if (o.keys)
+    else if (keys)
         runKeys(out, &o, &v);
     else
         runPose(out, &o, &v);

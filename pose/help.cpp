@@ -4,7 +4,6 @@
 #include "pose/options.h"
 
 #include <stdio.h>
-#include <string.h>
 
 #ifndef KVO_VERSION
 #error "KVO_VERSION: the build passes the project version in (pose/CMakeLists.txt)"
@@ -26,19 +25,7 @@ void helpWrite(FILE *out)
           "\n"
           "Options:\n",
           out);
-    for (const OptionRow &r : optionRows) {
-        char tag[40];
-        snprintf(tag, sizeof tag, "%s%s%s%s%s", r.alias ? r.alias : "", r.alias ? ", " : "", r.name,
-                 r.arg ? " " : "", r.arg ? r.arg : "");
-        fprintf(out, "  %-14s", tag);
-        for (const char *p = r.help; *p;) {
-            const char *nl = strchr(p, '\n');
-            int n = nl ? (int)(nl - p) : (int)strlen(p);
-            fprintf(out, "  %.*s\n", n, p);
-            p += n + (nl != nullptr);
-            if (*p) fprintf(out, "  %-14s", "");
-        }
-    }
+    optionsHelp(out, optionRows, optionRowCount, 18);
     fputs("\n"
           "Key names for --keys, as in the viewer's help window:\n"
           "  + -                 selected joint +/- 0.5 degree\n"

@@ -4,13 +4,14 @@
 #include "viewer/viewer.h"
 
 #include <ctype.h>
+#include <stddef.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-const Options optionsDefaults = {0, 0, 0, 0, 0, 0, nullptr, 0, 10.0, 0, {}, 0, {}, nullptr, 1.0};
+const Options optionsDefaults = {0, 0, 0, 0, 0, 0, {nullptr, 0, 10.0, 0, {}}, 0, {}, nullptr, 1.0};
 
 int argsFail(Args *a, const char *fmt, ...)
 {
@@ -74,11 +75,63 @@ static int number(Args *a, double *x, const char *s, const char *what)
     }
 }
 
+const OptionRow *optionIn(const OptionRow *rows, size_t n, const char *s)
+{
+    for (size_t k = 0; k < n; ++k)
+        if (strcmp(s, rows[k].name) == 0 || (rows[k].alias && strcmp(s, rows[k].alias) == 0))
+            return &rows[k];
+    return nullptr;
+}
+
 const OptionRow *optionNamed(const char *s)
 {
-    for (const OptionRow &r : optionRows)
-        if (strcmp(s, r.name) == 0 || (r.alias && strcmp(s, r.alias) == 0)) return &r;
-    return nullptr;
+    return optionIn(optionRows, optionRowCount, s);
+}
+
+int optionTake(const OptionRow *row, void *record, Args *a)
+{
+    a->option = a->at;
+    return row->take((char *)record + row->at, a);
+}
+
+const char *optionArgument(Args *a, const char *what)
+{
+    if (a->at + 1 == a->argc) {
+        argsFail(a, "%s needs %s", a->argv[a->option], what);
+        return nullptr;
+    }
+    return a->argv[++a->at];
+}
+
+void optionsHelp(FILE *out, const OptionRow *rows, size_t n, int column)
+{
+    const int width = column - 3;   // "  TAG " then the help
+    for (size_t k = 0; k < n; ++k) {
+        const OptionRow &r = rows[k];
+        char tag[40];
+        snprintf(tag, sizeof tag, "%s%s%s%s%s", r.alias ? r.alias : "", r.alias ? ", " : "", r.name,
+                 r.arg ? " " : "", r.arg ? r.arg : "");
+        fprintf(out, "  %-*s", width, tag);
+        for (const char *p = r.help; *p;) {
+            const char *nl = strchr(p, '\n');
+            int len = nl ? (int)(nl - p) : (int)strlen(p);
+            fprintf(out, " %.*s\n", len, p);
+            p += len + (nl != nullptr);
+            if (*p) fprintf(out, "  %-*s", width, "");
+        }
+    }
+}
+
+int optionSet(void *flag, Args *)
+{
+    *(int *)flag = 1;
+    return 0;
+}
+
+int optionStop(void *flag, Args *)
+{
+    *(int *)flag = 1;
+    return 1;
 }
 
 // Something that starts like an option and is not a whole number ("-inf" is a number).
@@ -94,8 +147,9 @@ static int looksLikeOption(const char *s)
 
 // The pose after --from: 6 joint values, then the gripper opening if the next argument is one
 // more value rather than an option.
-static int takeFrom(Options *o, Args *a)
+int optionFrom(void *start, Args *a)
 {
+    PoseStart *o = (PoseStart *)start;
     if (o->fromCount) return argsFail(a, "--from is given twice");
     int n = 0;
     while (n < AXE_COUNT && a->at + 1 < a->argc) {
@@ -116,11 +170,12 @@ static int takeFrom(Options *o, Args *a)
     return 0;
 }
 
-static int takeDql(Options *o, Args *a)
+int optionDql(void *start, Args *a)
 {
+    PoseStart *o = (PoseStart *)start;
     if (o->dqlGiven) return argsFail(a, "--dql is given twice");
-    if (a->at + 1 == a->argc) return argsFail(a, "--dql needs a value in degrees");
-    const char *s = a->argv[++a->at];
+    const char *s = optionArgument(a, "a value in degrees");
+    if (!s) return -1;
     if (number(a, &o->dQl, s, "--dql")) return -1;
     char q[QUOTED_SIZE];
     if (!(o->dQl >= DQL_FLOOR))
@@ -129,21 +184,20 @@ static int takeDql(Options *o, Args *a)
     return 0;
 }
 
-static int takeKeys(Options *o, Args *a)
+int optionKeys(void *start, Args *a)
 {
+    PoseStart *o = (PoseStart *)start;
     if (o->keys) return argsFail(a, "--keys is given twice");
-    if (a->at + 1 == a->argc)
-        return argsFail(a, "--keys needs a key sequence, such as \"x x 2 +\"");
-    o->keys = a->argv[++a->at];
-    return 0;
+    return (o->keys = optionArgument(a, "a key sequence, such as \"x x 2 +\"")) ? 0 : -1;
 }
 
-static int takeScale(Options *o, Args *a)
+// --scale S into an Options.
+static int takeScale(void *options, Args *a)
 {
+    Options *o = (Options *)options;
     if (o->scaleArg) return argsFail(a, "--scale is given twice");
-    if (a->at + 1 == a->argc)
-        return argsFail(a, "--scale needs a factor for the lengths, such as 0.25");
-    const char *s = a->argv[++a->at];
+    const char *s = optionArgument(a, "a factor for the lengths, such as 0.25");
+    if (!s) return -1;
     if (number(a, &o->scale, s, "--scale")) return -1;
     char q[QUOTED_SIZE];
     if (!(o->scale > 0))
@@ -153,43 +207,46 @@ static int takeScale(Options *o, Args *a)
     return 0;
 }
 
-const OptionRow optionRows[OPTION_ROWS] = {
-    {"--dql", nullptr, "D", nullptr, takeDql,
+#define FIELD(f) offsetof(Options, f)
+const OptionRow optionRows[] = {
+    {"--dql", nullptr, "D", FIELD(start), optionDql,
      "the jog limit dQl in degrees (default 10, at least 0.5); with --keys,\n"
      "the dQl the replay starts with"},
-    {"--jog", nullptr, nullptr, &Options::jog, nullptr,
+    {"--jog", nullptr, nullptr, FIELD(jog), optionSet,
      "add, for each Cartesian key x X y Y z Z l L t T r R from the pose,\n"
      "the oki the viewer would show and the joint change it would make"},
-    {"--keys", nullptr, "S", nullptr, takeKeys,
+    {"--keys", nullptr, "S", FIELD(start), optionKeys,
      "replay the keys of S, separated by blanks, from the viewer's start\n"
      "state and print the four overlay lines the viewer shows after them\n"
      "(one frame drawn per key); with --jog, the jogs from the state reached.\n"
      "NAME*N is N presses of the key NAME (N from 1 to 100000): \"x*20 Left*4\".\n"
      "S is -: the names are read from standard input, separated by blanks or\n"
      "line ends (the key - alone is then written \" -\")"},
-    {"--from", nullptr, "A1..A6", nullptr, takeFrom,
+    {"--from", nullptr, "A1..A6", FIELD(start), optionFrom,
      "with --keys, start from the joint values A1 ... A6 [A7] in degrees\n"
      "instead of the start state's (A7, the gripper opening, stays 40 when\n"
      "left out)"},
-    {"--trace", nullptr, nullptr, &Options::trace, nullptr,
+    {"--trace", nullptr, nullptr, FIELD(trace), optionSet,
      "with --keys, one record per key instead: n, the key, Axe1 ... Axe7, oki,\n"
      "the tool pose (X, Y, Z, Cap, Ass, Rol as the overlay shows them, as\n"
      "exact numbers), the singular values and the manipulability; CSV with\n"
      "a header line, JSON Lines with --json. Escape ends the records"},
-    {"--json", nullptr, nullptr, &Options::json, nullptr,
+    {"--json", nullptr, nullptr, FIELD(json), optionSet,
      "one JSON object on standard output instead of text"},
-    {"--urdf", nullptr, nullptr, &Options::urdf, nullptr,
+    {"--urdf", nullptr, nullptr, FIELD(urdf), optionSet,
      "write the arm as a URDF robot description instead (robot kvo_visu_arm:\n"
      "the joints as the viewer reads them, the drawing's solids as visuals);\n"
      "lengths in the arm's units, a link 1 long, which URDF tools read as\n"
      "metres"},
-    {"--scale", nullptr, "S", nullptr, takeScale,
+    {"--scale", nullptr, "S", 0, takeScale,
      "with --urdf, multiply every length by S (above 0): a link is then S\n"
      "metres long"},
-    {"--help", "-h", nullptr, &Options::help, nullptr, "display this help and exit"},
-    {"--version", nullptr, nullptr, &Options::version, nullptr,
+    {"--help", "-h", nullptr, FIELD(help), optionStop, "display this help and exit"},
+    {"--version", nullptr, nullptr, FIELD(version), optionStop,
      "output version information and exit"},
 };
+#undef FIELD
+const size_t optionRowCount = sizeof optionRows / sizeof *optionRows;
 
 int optionsParse(Options *o, Args *a)
 {
@@ -198,11 +255,8 @@ int optionsParse(Options *o, Args *a)
         const char *s = a->argv[a->at];
         const OptionRow *row = options ? optionNamed(s) : nullptr;
         if (row) {
-            if (row->flag)
-                o->*row->flag = 1;
-            else if (row->take(o, a))
-                return -1;
-            if (o->help || o->version) return 0;
+            const int taken = optionTake(row, o, a);
+            if (taken) return taken < 0 ? -1 : 0;
         } else if (options && strcmp(s, "--") == 0) {
             options = 0;
         } else if (options && looksLikeOption(s)) {
@@ -217,24 +271,24 @@ int optionsParse(Options *o, Args *a)
             ++o->count;
         }
     }
-    if (o->urdf &&
-        (o->count > 0 || o->keys || o->json || o->jog || o->dqlGiven || o->trace || o->fromCount))
+    if (o->urdf && (o->count > 0 || o->start.keys || o->json || o->jog || o->start.dqlGiven ||
+                    o->trace || o->start.fromCount))
         return argsFail(a, "--urdf describes the built-in arm: give it alone, or with --scale");
     if (o->urdf) return 0;
     if (o->scaleArg) return argsFail(a, "--scale sizes the arm of --urdf: give --urdf too");
-    if (o->keys && o->count > 0)
+    if (o->start.keys && o->count > 0)
         return argsFail(a, "--keys replays from the viewer's start state: give no joint values "
                            "with it, or give them after --from");
-    if (!o->keys && o->fromCount)
+    if (!o->start.keys && o->start.fromCount)
         return argsFail(a, "--from gives the pose --keys starts from: for a pose alone give its "
                            "values without --from");
-    if (!o->keys && o->trace)
+    if (!o->start.keys && o->trace)
         return argsFail(a, "--trace traces the keys of --keys: give them too");
     if (o->trace && o->jog) return argsFail(a, "--trace and --jog do not go together");
-    if (!o->keys && o->count == 0)
+    if (!o->start.keys && o->count == 0)
         return argsFail(a, "give 6 joint values in degrees (a seventh, the gripper opening, may "
                            "follow), or --keys");
-    if (!o->keys && (o->count < 6 || o->count > AXE_COUNT))
+    if (!o->start.keys && (o->count < 6 || o->count > AXE_COUNT))
         return argsFail(a,
                         "%d value%s given: give 6 joint values in degrees, and a seventh, the "
                         "gripper opening, if you like",
@@ -242,7 +296,7 @@ int optionsParse(Options *o, Args *a)
     return 0;
 }
 
-void optionsStart(Viewer *v, const Options *o)
+void optionsStart(Viewer *v, const PoseStart *o)
 {
     memcpy(v->axe, o->from, o->fromCount * sizeof o->from[0]);   // 6 keeps the start's gripper
     if (o->dqlGiven) v->dQl = o->dQl;

@@ -6,16 +6,23 @@
 
 #include "viewer/viewer.h"
 
+#include <stddef.h>
 #include <stdio.h>
+
+// The state a key replay starts from, as --keys, --from and --dql give it. Plain data: kvo_shot's
+// picture request (shot/capi.h) holds one as it is, through its C interface too.
+struct PoseStart {
+    const char *keys;   // null without --keys; names checked by keysCheck
+    int dqlGiven;
+    double dQl;               // degrees, at least DQL_FLOOR once given
+    int fromCount;            // values after --from, 0 without it
+    double from[AXE_COUNT];   // the pose --keys starts from
+};
 
 // What the command line asks for.
 struct Options {
     int help, version, json, jog, urdf, trace;
-    const char *keys;   // null without --keys
-    int dqlGiven;
-    double dQl;
-    int fromCount;              // values after --from, 0 without it
-    double from[AXE_COUNT];     // the pose --keys starts from
+    PoseStart start;            // --keys, --dql (a pose's dQl too), --from
     int count;                  // values given, may exceed AXE_COUNT
     double values[AXE_COUNT];   // the first AXE_COUNT of them
     const char *scaleArg;       // the argument of --scale as given, null without it
@@ -34,6 +41,7 @@ struct Args {
     int at;
     FILE *err;
     const char *program;
+    int option = 0;   // the option being read (set by optionTake), which its messages name
 };
 
 // Writes "PROGRAM: ", the message and the hint line to a->err. Returns -1.
@@ -55,24 +63,48 @@ int numberRead(double *x, const char *s);
 // The smallest dQl the viewer takes (its key v stops there), in degrees.
 constexpr double DQL_FLOOR = 0.5;
 
-// A row's take reads the option's own arguments (a->at is on the option and is left on the last
-// argument it used) and fills o; it returns 0, or -1 after reporting.
+// An option is a row of a table: its names, its argument in the usage, the field of the record
+// the table fills, and its help. The row's take reads the option's own arguments (a->at is on the
+// option and is left on the last argument it used) into the field at offset `at` of the record
+// (offsetof), as NumPy's argument converters fill their targets; it returns 0, 1 for an option
+// that ends the reading (--help, --version), or -1 after reporting. kvo_pose and kvo_shot each have
+// a table of such rows; the takes below serve both.
 struct OptionRow {
-    const char *name, *alias;           // alias may be null
-    const char *arg;                    // the argument in the usage, or null
-    int Options::*flag;                 // a flag option sets this to 1 and takes no argument, or
-    int (*take)(Options *o, Args *a);   // an option with arguments reads them
-    const char *help;                   // one line per '\n'
+    const char *name, *alias;   // alias may be null
+    const char *arg;            // the argument in the usage, or null
+    size_t at;                  // the field take fills
+    int (*take)(void *field, Args *a);
+    const char *help;   // one line per '\n'
 };
-enum { OPTION_ROWS = 10 };
-extern const OptionRow optionRows[OPTION_ROWS];   // in the order --help lists them
+extern const OptionRow optionRows[];   // kvo_pose's, in the order --help lists them
+extern const size_t optionRowCount;
 
-// The row of the option named s (its name or its alias), or null.
+// The takes of the rows. Flags, no argument: optionSet sets an int to 1, optionStop too and ends
+// the reading. The key state, into a PoseStart: optionKeys (--keys S), optionFrom (--from A1 ...
+// A6 [A7]), optionDql (--dql D).
+int optionSet(void *flag, Args *a);
+int optionStop(void *flag, Args *a);
+int optionKeys(void *start, Args *a);
+int optionFrom(void *start, Args *a);
+int optionDql(void *start, Args *a);
+
+// The row of rows[0 .. n-1] named s (its name or its alias), or null.
+const OptionRow *optionIn(const OptionRow *rows, size_t n, const char *s);
+// The row of kvo_pose's table named s, or null.
 const OptionRow *optionNamed(const char *s);
+// Runs row's take on its field of record, a->at on the option: take's result.
+int optionTake(const OptionRow *row, void *record, Args *a);
+// The next argument, the single value of the option being read; or null after "OPTION needs
+// WHAT", naming the option as given (a->option), whichever of its values is missing.
+const char *optionArgument(Args *a, const char *what);
+
+// The options part of a --help: per row "  TAG" (alias, name and argument) padded so that its
+// help starts at column, then the help's further lines at the same column.
+void optionsHelp(FILE *out, const OptionRow *rows, size_t n, int column);
 
 // The state --keys starts from: v, the viewer's start state, with --from's joint values (six keep
 // the start's gripper opening) and --dql's jog limit.
-void optionsStart(Viewer *v, const Options *o);
+void optionsStart(Viewer *v, const PoseStart *s);
 
 // Reads a->argv[1 ...] into o, which holds optionsDefaults, and checks that the options go
 // together. Returns 0 (with o->help or o->version set, the rest may be unread), or -1 after

@@ -22,14 +22,12 @@
 namespace {
 
 const char kPackages[] = "libegl1 libegl-mesa0";
-enum { SIZE_MAX_PIXELS = 8192 };   // kvo_shot's --size limit, each way
 
 struct Api {
     void (*size)(const KvoShotRequest *, int *, int *);
     int (*picture)(const KvoShotRequest *, unsigned char *, char *, size_t);
     int (*png)(const unsigned char *, int, int, unsigned char **, size_t *, char *, size_t);
-    int (*movie)(const KvoShotRequest *, const char *, const double *, long, int, int, char *,
-                 size_t);
+    int (*movie)(const KvoShotRequest *, const char *, const double *, long, int, char *, size_t);
     void (*release)(void *);
 };
 Api shot;
@@ -82,18 +80,21 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, PyObject *keys, PyObjec
                PyObject *dql, PyObject *size, const char *startName, const char *limitName)
 {
     *r = KvoShotRequest();
+    r->size = sizeof *r;
+    r->window = KVO_SHOT_MAIN;
+    r->delayMs = KVO_SHOT_DELAY_MS;
     sequence->clear();
     if (keys && keys != Py_None && !keyNames(sequence, keys)) return false;
     if (sequence->find_first_not_of(" \t\n\v\f\r") != std::string::npos)
-        r->keys = sequence->c_str();
+        r->start.keys = sequence->c_str();
     if (start && start != Py_None) {
-        const Py_ssize_t n = values(r->from, start, startName, JOINTS, AXE_COUNT, kAxeWanted);
+        const Py_ssize_t n = values(r->start.from, start, startName, JOINTS, AXE_COUNT, kAxeWanted);
         if (n < 0) return false;
-        r->fromCount = (int)n;
+        r->start.fromCount = (int)n;
     }
     if (dql && dql != Py_None) {
-        if (!jogLimitOf(dql, &r->dql, limitName)) return false;
-        r->dqlGiven = 1;
+        if (!jogLimitOf(dql, &r->start.dQl, limitName)) return false;
+        r->start.dqlGiven = 1;
     }
     if (size && size != Py_None) {
         Ref fast(PySequence_Check(size) && !PyUnicode_Check(size) ? PySequence_Fast(size, "size")
@@ -112,9 +113,9 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, PyObject *keys, PyObjec
                                          "of pixels, got " +
                                              shown(size)),
                    false;
-        if (wh[0] < 1 || wh[1] < 1 || wh[0] > SIZE_MAX_PIXELS || wh[1] > SIZE_MAX_PIXELS)
+        if (wh[0] < 1 || wh[1] < 1 || wh[0] > KVO_SHOT_SIZE_MAX || wh[1] > KVO_SHOT_SIZE_MAX)
             return bad("size: " + shown(size) + " is out of range: 1 to " +
-                       std::to_string((int)SIZE_MAX_PIXELS) + " pixels each way"),
+                       std::to_string((int)KVO_SHOT_SIZE_MAX) + " pixels each way"),
                    false;
         r->w = (int)wh[0];
         r->h = (int)wh[1];
@@ -168,7 +169,7 @@ PyObject *png(PyObject *, PyObject *a)
     if (PyObject_GetBuffer(a, &view, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) != 0) return nullptr;
     const bool ok = view.ndim == 3 && view.shape[2] == 3 && view.itemsize == 1 && view.format &&
                     strcmp(view.format, "B") == 0 && view.shape[0] >= 1 && view.shape[1] >= 1 &&
-                    view.shape[0] <= SIZE_MAX_PIXELS && view.shape[1] <= SIZE_MAX_PIXELS;
+                    view.shape[0] <= KVO_SHOT_SIZE_MAX && view.shape[1] <= KVO_SHOT_SIZE_MAX;
     if (!ok) {
         PyBuffer_Release(&view);
         return bad("expected an (H, W, 3) array of uint8");
@@ -204,13 +205,13 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     KvoShotRequest r;
     std::string sequence;
     if (!requestOf(&r, &sequence, a[1], a[4], a[5], a[6], startName, limitName)) return nullptr;
-    long delayMs = 100;
     if (a[3] && a[3] != Py_None) {
         double d;
         if (!scalar(a[3], &d, "delay_ms")) return nullptr;
-        // GIF keeps hundredths of a second in 16 bits.
-        if (!(d >= 0 && d <= 655350)) return bad("delay_ms: " + number(d) + " is not 0 to 655350");
-        delayMs = (long)(d + 0.5);
+        if (!(d >= 0 && d <= KVO_SHOT_DELAY_MAX_MS))
+            return bad("delay_ms: " + number(d) + " is not 0 to " +
+                       std::to_string((int)KVO_SHOT_DELAY_MAX_MS));
+        r.delayMs = (int)(d + 0.5);
     }
     Values poses;
     if (a[2] && a[2] != Py_None) {
@@ -228,7 +229,7 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     withoutGil([&] {
         CLocale c;
         status = shot.movie(&r, file, poses.x, poses.x ? (long)poses.dims[0] : 0,
-                            poses.x ? (int)poses.dims[1] : 0, (int)delayMs, msg, sizeof msg);
+                            poses.x ? (int)poses.dims[1] : 0, msg, sizeof msg);
     });
     if (status) return fail(PyExc_RuntimeError, msg);
     Py_RETURN_NONE;

@@ -8,6 +8,7 @@
 
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
+#include "pose/options.h"
 #include "pose/poseinfo.h"
 
 #include <limits.h>
@@ -310,7 +311,7 @@ PyMethodDef kSolveMethods[] = {
 bool jogLimitOf(PyObject *obj, double *dQl, const char *what)
 {
     if (!scalar(obj, dQl, what)) return false;
-    if (isfinite(*dQl) && *dQl >= 0.5) return true;
+    if (isfinite(*dQl) && *dQl >= DQL_FLOOR) return true;
     bad(std::string(what) + ": " + number(*dQl) +
         " is not a jog limit: give a finite number of degrees, at least 0.5 (the viewer's floor)");
     return false;

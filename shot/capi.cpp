@@ -5,9 +5,9 @@
 #include "shot/frames.h"
 #include "shot/outfile.h"
 #include "shot/shot.h"
-#include "pose/options.h"
 
 #include <mutex>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -16,15 +16,15 @@ namespace {
 std::mutex turn;      // one call at a time: the contexts and the frames are shared
 ShotFrames *frames;   // made by the first call, kept for the process
 
-Options optionsOf(const KvoShotRequest *r)
+// A request of this library's layout; else the reason.
+int ours(const KvoShotRequest *r, char *msg, size_t size)
 {
-    Options o = optionsDefaults;
-    o.keys = r->keys;
-    o.fromCount = r->fromCount;
-    memcpy(o.from, r->from, sizeof o.from);
-    o.dqlGiven = r->dqlGiven;
-    o.dQl = r->dql;
-    return o;
+    if (r->size == sizeof *r) return 0;
+    snprintf(msg, size,
+             "a request of %zu bytes, not this library's %zu: a module and a library "
+             "of two builds",
+             r->size, sizeof *r);
+    return -1;
 }
 
 struct Memory {
@@ -53,18 +53,18 @@ extern "C" {
 
 void kvoShotSize(const KvoShotRequest *r, int *w, int *h)
 {
-    const Options o = optionsOf(r);
-    const ShotJob job = {&o, r->window, r->w, r->h};
-    shotSize(&job, w, h);
+    if (r->size == sizeof *r)
+        shotSize(r, w, h);
+    else
+        *w = *h = 0;
 }
 
 int kvoShotPicture(const KvoShotRequest *r, unsigned char *rgb, char *msg, size_t size)
 {
+    if (ours(r, msg, size)) return -1;
     std::lock_guard<std::mutex> lock(turn);
     if (!frames) frames = shotFramesNew();
-    const Options o = optionsOf(r);
-    const ShotJob job = {&o, r->window, r->w, r->h};
-    const int status = shotPicture(frames, &job, rgb, nullptr, msg, size);
+    const int status = shotPicture(frames, r, rgb, nullptr, msg, size);
     shotFramesRelease(frames);   // the next call may come from another thread
     return status;
 }
@@ -84,16 +84,14 @@ int kvoShotPng(const unsigned char *rgb, int w, int h, unsigned char **png, size
 }
 
 int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses, long rows,
-                 int cols, int delayMs, char *msg, size_t size)
+                 int cols, char *msg, size_t size)
 {
+    if (ours(r, msg, size)) return -1;
     std::lock_guard<std::mutex> lock(turn);
     if (!frames) frames = shotFramesNew();
-    const Options o = optionsOf(r);
-    const ShotJob job = {&o, SHOT_MAIN, r->w, r->h};
     OutFile out;
     if (outOpen(&out, path, msg, size)) return -1;
-    int status = shotMovie(frames, &job, poses, rows, cols, (delayMs + 5) / 10, outWrite, &out,
-                           nullptr, msg, size);
+    int status = shotMovie(frames, r, poses, rows, cols, outWrite, &out, nullptr, msg, size);
     shotFramesRelease(frames);
     if (status) {
         outDiscard(&out, msg, size);

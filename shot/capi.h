@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// shot/capi.h -- kvo_shot's work as a plain C interface, for a caller that loads it on first use
+// shot/capi.h -- kvo_shot's work as functions of C linkage over plain data, for a caller that loads
+// it on first use
 // (the Python module's kvo.picture and kvo.movie load _kvo_shot.so, so that importing the module
 // never needs EGL). Every call may come from any thread: the calls take turns, each with the
 // offscreen contexts current on its own thread for its duration.
 #ifndef SHOT_CAPI_H
 #define SHOT_CAPI_H
+
+#include "pose/options.h"
 
 #include <stddef.h>
 
@@ -12,20 +15,28 @@
 extern "C" {
 #endif
 
-// The state as kvo_pose's --keys, --from and --dql give it (keys: names separated by blanks,
-// each one checked by the caller, or null), the window (0 main, 1 help) and its size (0 0: the
-// window's start size; else 1 to 8192 each).
+// The limits of a request, which kvo_shot, this interface and the Python module refuse beyond.
+enum {
+    KVO_SHOT_SIZE_MAX = 8192,         // width and height, pixels
+    KVO_SHOT_DELAY_MS = 100,          // a movie frame's time when none is given
+    KVO_SHOT_DELAY_MAX_MS = 655350,   // GIF keeps hundredths of a second in 16 bits
+};
+enum KvoShotWindow { KVO_SHOT_MAIN, KVO_SHOT_HELP };
+
+// A picture or movie request, the one record that kvo_shot's command line, this interface and
+// the Python module fill and the work reads. Plain data; size is sizeof(struct KvoShotRequest)
+// as the caller was built, and the calls refuse a request of another size (a module and a
+// library of two builds).
 struct KvoShotRequest {
-    const char *keys;
-    int fromCount;   // 0, 6 or 7
-    double from[7];
-    int dqlGiven;
-    double dql;   // >= 0.5
-    int window;
-    int w, h;
+    size_t size;
+    struct PoseStart start;   // keys (null: none, each name checked by the caller), from, dQl
+    int window;               // KvoShotWindow; a movie is always the main window's
+    int w, h;                 // the window's size after a resize (1 to KVO_SHOT_SIZE_MAX each),
+                              // or 0 0 for its start size
+    int delayMs;              // a movie's time per frame, 0 to KVO_SHOT_DELAY_MAX_MS
 };
 
-// The picture's size.
+// The picture's size (0 0 for a request of another size).
 void kvoShotSize(const struct KvoShotRequest *r, int *w, int *h);
 // The window's frame after the keys into rgb (w * h * 3 bytes, top row first). 0, or -1 with a
 // one-line reason in msg.
@@ -37,7 +48,7 @@ int kvoShotPng(const unsigned char *rgb, int w, int h, unsigned char **png, size
 // the start frame and one per key, or, with poses (rows of cols values, 6 or 7, degrees), one
 // frame per row from the state after the keys. 0, or -1 with the reason (nothing left at path).
 int kvoShotMovie(const struct KvoShotRequest *r, const char *path, const double *poses, long rows,
-                 int cols, int delayMs, char *msg, size_t size);
+                 int cols, char *msg, size_t size);
 void kvoShotFree(void *p);
 
 #ifdef __cplusplus

@@ -14,6 +14,7 @@
 
 #include <errno.h>
 #include <math.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,13 +31,126 @@ namespace {
 
 const char program[] = "kvo_shot";
 
-struct ShotOptions {
-    const char *png, *gif, *poses;
-    int window;
-    int w, h;
-    int delayMs;
+// What the command line asks for: the picture request, and where the pictures go.
+struct Command {
+    KvoShotRequest request;
+    const char *png, *gif, *poses;   // null when not asked for
     int help, version;
 };
+
+int intIn(const char *s, long lo, long hi, long *x)
+{
+    char *end;
+    errno = 0;
+    *x = strtol(s, &end, 10);
+    return end != s && *end == '\0' && errno == 0 && *x >= lo && *x <= hi && s[0] != ' ' &&
+           s[0] != '+';
+}
+
+// A path option's file, given once (the option named as the usage names it).
+int takePath(const char **path, Args *a, const char *option, const char *what)
+{
+    if (*path) return argsFail(a, "%s is given twice", option);
+    return (*path = optionArgument(a, what)) ? 0 : -1;
+}
+
+int takePng(void *path, Args *a)
+{
+    return takePath((const char **)path, a, "-o", "a file name for the PNG");
+}
+
+int takeGif(void *path, Args *a)
+{
+    return takePath((const char **)path, a, "--gif", "a file name for the GIF");
+}
+
+int takePoses(void *path, Args *a)
+{
+    return takePath((const char **)path, a, "--poses", "a file of joint values, or -");
+}
+
+int takeWindow(void *window, Args *a)
+{
+    const char *w = optionArgument(a, "main or help");
+    char q[QUOTED_SIZE];
+    if (!w) return -1;
+    if (strcmp(w, "main") == 0)
+        *(int *)window = KVO_SHOT_MAIN;
+    else if (strcmp(w, "help") == 0)
+        *(int *)window = KVO_SHOT_HELP;
+    else
+        return argsFail(a, "--window: %s is not main or help", argQuoted(q, w));
+    return 0;
+}
+
+// --size WxH into the request's w and h.
+int takeSize(void *request, Args *a)
+{
+    KvoShotRequest *r = (KvoShotRequest *)request;
+    const char *v = optionArgument(a, "a size WxH in pixels, such as 640x480");
+    if (!v) return -1;
+    char q[QUOTED_SIZE];
+    const char *x = strchr(v, 'x');
+    char wpart[16];
+    long w = 0, h = 0;
+    const int n = x ? (int)(x - v) : 0;
+    if (!x || n >= (int)sizeof wpart)
+        return argsFail(a, "--size: %s is not WxH, such as 640x480", argQuoted(q, v));
+    memcpy(wpart, v, n);
+    wpart[n] = '\0';
+    if (!intIn(wpart, -999999, 999999, &w) || !intIn(x + 1, -999999, 999999, &h))
+        return argsFail(a, "--size: %s is not WxH, such as 640x480", argQuoted(q, v));
+    if (w < 1 || h < 1 || w > KVO_SHOT_SIZE_MAX || h > KVO_SHOT_SIZE_MAX)
+        return argsFail(a, "--size: %s is out of range: 1 to %d pixels each", argQuoted(q, v),
+                        KVO_SHOT_SIZE_MAX);
+    r->w = (int)w, r->h = (int)h;
+    return 0;
+}
+
+int takeDelay(void *delayMs, Args *a)
+{
+    const char *v = optionArgument(a, "a time in milliseconds");
+    long ms;
+    char q[QUOTED_SIZE];
+    if (!v) return -1;
+    if (!intIn(v, 0, KVO_SHOT_DELAY_MAX_MS, &ms))
+        return argsFail(a, "--delay: %s is not a whole number of milliseconds, 0 to %d",
+                        argQuoted(q, v), KVO_SHOT_DELAY_MAX_MS);
+    *(int *)delayMs = (int)ms;
+    return 0;
+}
+
+#define FIELD(f) offsetof(Command, f)
+const OptionRow rows[] = {
+    {"--keys", nullptr, "S", FIELD(request.start), optionKeys,
+     "the keys, separated by blanks, as kvo_pose --keys takes them\n"
+     "(S is -: the names are read from standard input)"},
+    {"--from", nullptr, "A1..A6", FIELD(request.start), optionFrom,
+     "start from these joint values in degrees (A7, the gripper\n"
+     "opening, may follow)"},
+    {"--dql", nullptr, "D", FIELD(request.start), optionDql,
+     "the jog limit dQl in degrees the keys start with (at least 0.5)"},
+    {"--output", "-o", "FILE", FIELD(png), takePng,
+     "write the picture as PNG to FILE (- for standard output)"},
+    {"--window", nullptr, "W", FIELD(request.window), takeWindow,
+     "main (the default) or help: the help window the menu opens"},
+    {"--size", nullptr, "WxH", FIELD(request), takeSize,
+     "the frame the viewer draws once its window is resized to W x H\n"
+     "pixels (1 to 8192 each); default 720x576, the help window 420x335"},
+    {"--gif", nullptr, "FILE", FIELD(gif), takeGif,
+     "write the main window's animation as GIF to FILE: the start\n"
+     "frame and one frame per key"},
+    {"--delay", nullptr, "MS", FIELD(request.delayMs), takeDelay,
+     "with --gif, each frame shows MS milliseconds (default 100)"},
+    {"--poses", nullptr, "FILE", FIELD(poses), takePoses,
+     "with --gif, one frame per line of FILE (- for standard input):\n"
+     "6 or 7 joint values in degrees separated by blanks or commas,\n"
+     "from the state the keys leave; lines starting with # are skipped"},
+    {"--help", "-h", nullptr, FIELD(help), optionStop, "display this help and exit"},
+    {"--version", nullptr, nullptr, FIELD(version), optionStop,
+     "output version information and exit"},
+};
+#undef FIELD
 
 void helpWrite(FILE *out)
 {
@@ -50,25 +164,10 @@ void helpWrite(FILE *out)
           "the viewer's start state, or the pose of --from, then the keys of --keys, one frame\n"
           "drawn per key. The picture is the frame after the last key (or the start frame).\n"
           "\n"
-          "Options:\n"
-          "  --keys S          the keys, separated by blanks, as kvo_pose --keys takes them\n"
-          "                    (S is -: the names are read from standard input)\n"
-          "  --from A1..A6     start from these joint values in degrees (A7, the gripper\n"
-          "                    opening, may follow)\n"
-          "  --dql D           the jog limit dQl in degrees the keys start with (at least 0.5)\n"
-          "  -o, --output FILE write the picture as PNG to FILE (- for standard output)\n"
-          "  --window W        main (the default) or help: the help window the menu opens\n"
-          "  --size WxH        the frame the viewer draws once its window is resized to W x H\n"
-          "                    pixels (1 to 8192 each); default 720x576, the help window 420x335\n"
-          "  --gif FILE        write the main window's animation as GIF to FILE: the start\n"
-          "                    frame and one frame per key\n"
-          "  --delay MS        with --gif, each frame shows MS milliseconds (default 100)\n"
-          "  --poses FILE      with --gif, one frame per line of FILE (- for standard input):\n"
-          "                    6 or 7 joint values in degrees separated by blanks or commas,\n"
-          "                    from the state the keys leave; lines starting with # are skipped\n"
-          "  -h, --help        display this help and exit\n"
-          "  --version         output version information and exit\n"
-          "\n"
+          "Options:\n",
+          out);
+    optionsHelp(out, rows, sizeof rows / sizeof *rows, 20);
+    fputs("\n"
           "Key names are kvo_pose's (kvo_pose --help lists them). An Escape ends the keys:\n"
           "the viewer would end there.\n"
           "\n"
@@ -81,90 +180,22 @@ void helpWrite(FILE *out)
           out);
 }
 
-int intIn(const char *s, long lo, long hi, long *x)
+int parse(Command *c, Args *a)
 {
-    char *end;
-    errno = 0;
-    *x = strtol(s, &end, 10);
-    return end != s && *end == '\0' && errno == 0 && *x >= lo && *x <= hi && s[0] != ' ' &&
-           s[0] != '+';
-}
-
-// The option's argument, or a message.
-const char *argumentOf(Args *a, const char *what)
-{
-    if (a->at + 1 == a->argc) {
-        argsFail(a, "%s needs %s", a->argv[a->at], what);
-        return nullptr;
-    }
-    return a->argv[++a->at];
-}
-
-int parse(Options *o, ShotOptions *s, Args *a)
-{
+    const KvoShotRequest &r = c->request;
     for (a->at = 1; a->at < a->argc; ++a->at) {
         const char *arg = a->argv[a->at];
+        const OptionRow *row = optionIn(rows, sizeof rows / sizeof *rows, arg);
         char q[QUOTED_SIZE];
-        if (strcmp(arg, "--keys") == 0 || strcmp(arg, "--from") == 0 || strcmp(arg, "--dql") == 0) {
-            if (optionNamed(arg)->take(o, a)) return -1;
-        } else if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) {
-            s->help = 1;
-            return 0;
-        } else if (strcmp(arg, "--version") == 0) {
-            s->version = 1;
-            return 0;
-        } else if (strcmp(arg, "-o") == 0 || strcmp(arg, "--output") == 0) {
-            if (s->png) return argsFail(a, "-o is given twice");
-            if (!(s->png = argumentOf(a, "a file name for the PNG"))) return -1;
-        } else if (strcmp(arg, "--gif") == 0) {
-            if (s->gif) return argsFail(a, "--gif is given twice");
-            if (!(s->gif = argumentOf(a, "a file name for the GIF"))) return -1;
-        } else if (strcmp(arg, "--poses") == 0) {
-            if (s->poses) return argsFail(a, "--poses is given twice");
-            if (!(s->poses = argumentOf(a, "a file of joint values, or -"))) return -1;
-        } else if (strcmp(arg, "--window") == 0) {
-            const char *w = argumentOf(a, "main or help");
-            if (!w) return -1;
-            if (strcmp(w, "main") == 0)
-                s->window = SHOT_MAIN;
-            else if (strcmp(w, "help") == 0)
-                s->window = SHOT_HELP;
-            else
-                return argsFail(a, "--window: %s is not main or help", argQuoted(q, w));
-        } else if (strcmp(arg, "--size") == 0) {
-            const char *v = argumentOf(a, "a size WxH in pixels, such as 640x480");
-            if (!v) return -1;
-            const char *x = strchr(v, 'x');
-            char wpart[16];
-            long w = 0, h = 0;
-            const int n = x ? (int)(x - v) : 0;
-            if (!x || n >= (int)sizeof wpart)
-                return argsFail(a, "--size: %s is not WxH, such as 640x480", argQuoted(q, v));
-            memcpy(wpart, v, n);
-            wpart[n] = '\0';
-            if (!intIn(wpart, -999999, 999999, &w) || !intIn(x + 1, -999999, 999999, &h))
-                return argsFail(a, "--size: %s is not WxH, such as 640x480", argQuoted(q, v));
-            if (w < 1 || h < 1 || w > OFFSCREEN_SIZE_MAX || h > OFFSCREEN_SIZE_MAX)
-                return argsFail(a, "--size: %s is out of range: 1 to %d pixels each",
-                                argQuoted(q, v), OFFSCREEN_SIZE_MAX);
-            s->w = (int)w, s->h = (int)h;
-        } else if (strcmp(arg, "--delay") == 0) {
-            const char *v = argumentOf(a, "a time in milliseconds");
-            long ms;
-            if (!v) return -1;
-            if (!intIn(v, 0, 655350, &ms))
-                return argsFail(a, "--delay: %s is not a whole number of milliseconds, 0 to 655350",
-                                argQuoted(q, v));
-            s->delayMs = (int)ms;
-        } else {
-            return argsFail(a, "unknown argument %s", argQuoted(q, arg));
-        }
+        if (!row) return argsFail(a, "unknown argument %s", argQuoted(q, arg));
+        const int taken = optionTake(row, c, a);
+        if (taken) return taken < 0 ? -1 : 0;
     }
-    if (!s->png && !s->gif) return argsFail(a, "give -o FILE.png, --gif FILE.gif, or both");
-    if (s->gif && s->window == SHOT_HELP)
+    if (!c->png && !c->gif) return argsFail(a, "give -o FILE.png, --gif FILE.gif, or both");
+    if (c->gif && r.window == KVO_SHOT_HELP)
         return argsFail(a, "--gif animates the main window: leave --window help out");
-    if (s->poses && !s->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
-    if (s->poses && o->keys && strcmp(o->keys, "-") == 0 && strcmp(s->poses, "-") == 0)
+    if (c->poses && !c->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
+    if (c->poses && r.start.keys && strcmp(r.start.keys, "-") == 0 && strcmp(c->poses, "-") == 0)
         return argsFail(a, "--keys - and --poses - cannot both read standard input");
     return 0;
 }
@@ -249,12 +280,18 @@ void shaderCache()
 
 int main(int argc, char **argv)
 {
-    Options o = optionsDefaults;
-    ShotOptions s = {nullptr, nullptr, nullptr, SHOT_MAIN, 0, 0, 100, 0, 0};
+    Command c = {
+        {sizeof(KvoShotRequest), optionsDefaults.start, KVO_SHOT_MAIN, 0, 0, KVO_SHOT_DELAY_MS},
+        nullptr,
+        nullptr,
+        nullptr,
+        0,
+        0};
+    const char *&keys = c.request.start.keys;
     Args a = {argc, argv, 1, stderr, program};
-    if (parse(&o, &s, &a)) return 2;
-    if (s.help || s.version) {
-        if (s.help)
+    if (parse(&c, &a)) return 2;
+    if (c.help || c.version) {
+        if (c.help)
             helpWrite(stdout);
         else
             fputs("kvo_shot " KVO_VERSION "\n"
@@ -272,28 +309,27 @@ int main(int argc, char **argv)
             free(p);
         }
     } input;
-    const int fromInput = o.keys && strcmp(o.keys, "-") == 0;
+    const int fromInput = keys && strcmp(keys, "-") == 0;
     if (fromInput && keysRead(&a, stdin, &input.p)) return 2;
-    if (fromInput) o.keys = input.p;
-    if (o.keys && keysCheck(&a, o.keys, fromInput)) return 2;
+    if (fromInput) keys = input.p;
+    if (keys && keysCheck(&a, keys, fromInput)) return 2;
     std::vector<double> poses;
     int cols = 0;
-    if (s.poses && readPoses(&a, s.poses, &poses, &cols)) return 2;
+    if (c.poses && readPoses(&a, c.poses, &poses, &cols)) return 2;
 
     shaderCache();
     char msg[512];
     ShotFrames *frames = shotFramesNew();
-    const ShotJob job = {&o, s.window, s.w, s.h};
     int status = 0;
-    if (s.png) {
+    if (c.png) {
         int w, h, escape;
-        shotSize(&job, &w, &h);
+        shotSize(&c.request, &w, &h);
         std::vector<unsigned char> rgb((size_t)w * h * 3);
         OutFile out;
-        if (shotPicture(frames, &job, rgb.data(), &escape, msg, sizeof msg) != 0) {
+        if (shotPicture(frames, &c.request, rgb.data(), &escape, msg, sizeof msg) != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
-        } else if (outOpen(&out, s.png, msg, sizeof msg) != 0) {
+        } else if (outOpen(&out, c.png, msg, sizeof msg) != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
         } else if (pngEncode(rgb.data(), w, h, -1, outWrite, &out, msg, sizeof msg) != 0) {
@@ -310,16 +346,15 @@ int main(int argc, char **argv)
                     "were not replayed.\n",
                     program, escape);
     }
-    if (status == 0 && s.gif) {
+    if (status == 0 && c.gif) {
         OutFile out;
         GifStats stats;
-        const int delayCs = (s.delayMs + 5) / 10;
-        if (outOpen(&out, s.gif, msg, sizeof msg) != 0) {
+        if (outOpen(&out, c.gif, msg, sizeof msg) != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
-        } else if (shotMovie(frames, &job, s.poses ? poses.data() : nullptr,
-                             s.poses ? (long)(poses.size() / cols) : 0, cols, delayCs, outWrite,
-                             &out, &stats, msg, sizeof msg) != 0) {
+        } else if (shotMovie(frames, &c.request, c.poses ? poses.data() : nullptr,
+                             c.poses ? (long)(poses.size() / cols) : 0, cols, outWrite, &out,
+                             &stats, msg, sizeof msg) != 0) {
             outDiscard(&out, msg, sizeof msg);
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;

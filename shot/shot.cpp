@@ -3,6 +3,7 @@
 
 #include "shot/encode.h"
 #include "shot/frames.h"
+#include "offscreen/offscreen.h"
 #include "pose/frame.h"
 #include "pose/options.h"
 #include "pose/replay.h"
@@ -17,13 +18,16 @@
 
 namespace {
 
-// The state the keys start from, at the picture's size.
-Viewer startOf(const ShotJob *job)
+static_assert((int)KVO_SHOT_SIZE_MAX <= (int)OFFSCREEN_SIZE_MAX,
+              "every size a request may ask for is one the platform opens");
+
+// The state the keys start from, window's size the request's.
+Viewer startOf(const KvoShotRequest *r, int window)
 {
     Viewer v = viewerStartRecord();   // a copy: nothing of one picture reaches the next
-    optionsStart(&v, job->o);
-    if (job->window == SHOT_MAIN && job->w > 0) v.winW = job->w, v.winH = job->h;
-    if (job->window == SHOT_HELP && job->w > 0) v.helpW = job->w, v.helpH = job->h;
+    optionsStart(&v, &r->start);
+    if (window == KVO_SHOT_MAIN && r->w > 0) v.winW = r->w, v.winH = r->h;
+    if (window == KVO_SHOT_HELP && r->w > 0) v.helpW = r->w, v.helpH = r->h;
     return v;
 }
 
@@ -82,44 +86,47 @@ void movieKey(void *user, const Viewer *v)
 
 }   // namespace
 
-void shotSize(const ShotJob *job, int *w, int *h)
+void shotSize(const KvoShotRequest *r, int *w, int *h)
 {
     const Viewer &s = viewerStartRecord();
-    *w = job->w > 0 ? job->w : job->window == SHOT_HELP ? s.helpW : s.winW;
-    *h = job->h > 0 ? job->h : job->window == SHOT_HELP ? s.helpH : s.winH;
+    *w = r->w > 0 ? r->w : r->window == KVO_SHOT_HELP ? s.helpW : s.winW;
+    *h = r->h > 0 ? r->h : r->window == KVO_SHOT_HELP ? s.helpH : s.winH;
 }
 
-int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *escape, char *msg,
+int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int *escape, char *msg,
                 size_t size)
 {
-    Viewer v = startOf(job);
+    Viewer v = startOf(r, r->window);
+    const char *keys = r->start.keys;
     if (escape) *escape = 0;
-    if (job->window == SHOT_HELP) return shotDrawHelp(f, v.helpW, v.helpH, rgb, msg, size);
+    if (r->window == KVO_SHOT_HELP) return shotDrawHelp(f, v.helpW, v.helpH, rgb, msg, size);
     // The last frame draws from the angles the one before left (no keys: the start's).
-    if (job->o->keys) v.toolAngles = replayAngles(&v, job->o->keys, escape).before;
+    if (keys) v.toolAngles = replayAngles(&v, keys, escape).before;
     return shotDrawMain(f, &v, &v.toolAngles, rgb, msg, size);
 }
 
-int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows, int cols,
-              int delayCs, ShotWrite write, void *user, GifStats *stats, char *msg, size_t size)
+int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
+              ShotWrite write, void *user, GifStats *stats, char *msg, size_t size)
 {
-    Viewer v = startOf(job);
+    Viewer v = startOf(r, KVO_SHOT_MAIN);
+    const char *keys = r->start.keys;
     Movie m = {f, nullptr, v.toolAngles, {}, 0, msg, size};
     m.rgb.resize((size_t)v.winW * v.winH * 3);
+    const int delayCs = (r->delayMs + 5) / 10;
     m.gif = gifBegin(v.winW, v.winH, delayCs, write, user, msg, size);
     if (!m.gif) return -1;
     if (!poses) {
         movieFrame(&m, &v);   // the start frame
-        if (job->o->keys) {
+        if (keys) {
             OverlayText text;
-            Replay r;
+            Replay replay;
             const Trace trace = {nullptr, 0, movieKey, &m};
-            replayKeys(&r, &v, &text, job->o->keys, &trace);
+            replayKeys(&replay, &v, &text, keys, &trace);
         }
     } else {
         // The keys set the scene (camera, light, selection); their frames are not drawn, but
         // the angles they carry over are.
-        if (job->o->keys) m.angles = replayAngles(&v, job->o->keys, nullptr).last;
+        if (keys) m.angles = replayAngles(&v, keys, nullptr).last;
         for (long i = 0; i < rows && !m.failed; ++i) {
             memcpy(v.axe, poses + i * cols, cols * sizeof *poses);
             movieFrame(&m, &v);

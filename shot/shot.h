@@ -6,33 +6,28 @@
 #ifndef SHOT_SHOT_H
 #define SHOT_SHOT_H
 
+#include "shot/capi.h"
 #include "shot/encode.h"
 #include "shot/frames.h"
-#include "pose/options.h"
 
 #include <stddef.h>
 
-enum ShotWindow { SHOT_MAIN, SHOT_HELP };
-
-struct ShotJob {
-    const Options *o;   // keys (null: none; names checked by keysCheck), fromCount, from, dQl
-    int window;         // ShotWindow
-    int w, h;           // the window's size after a resize, or 0 0 for its start size
-};
+// The request is the C interface's (shot/capi.h); its size field is not read here.
 
 // The picture's size.
-void shotSize(const ShotJob *job, int *w, int *h);
+void shotSize(const KvoShotRequest *r, int *w, int *h);
 
 // The window's frame after the keys into rgb (shotSize's w * h * 3 bytes, top row first).
 // escape, unless null, receives the position of the Escape that ended the keys, or 0.
 // 0, or -1 with a one-line reason.
-int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *escape, char *msg,
+int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int *escape, char *msg,
                 size_t size);
 
-// The main window's frames as a GIF through write: the start frame and one after every key; or,
-// with poses (rows of cols values, 6 or 7, degrees, row after row), the state after the keys
-// with each row's joint values in turn (a seventh the gripper opening), one frame a row.
-int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows, int cols,
-              int delayCs, ShotWrite write, void *user, GifStats *stats, char *msg, size_t size);
+// The main window's frames as a GIF through write, each shown r->delayMs (kept in hundredths):
+// the start frame and one after every key; or, with poses (rows of cols values, 6 or 7, degrees,
+// row after row), the state after the keys with each row's joint values in turn (a seventh the
+// gripper opening), one frame a row. r->window is not read: a movie is the main window's.
+int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
+              ShotWrite write, void *user, GifStats *stats, char *msg, size_t size);
 
 #endif

@@ -4,6 +4,7 @@
 // (viewerKey, viewerSpecial, overlayLines, cartJog) or from KDL's Jacobian with Eigen's SVD.
 #include "pose/poseinfo.h"
 #include "pose/cli.h"
+#include "pose/options.h"
 
 #include "viewer/keys.h"
 #include "viewer/viewer.h"
@@ -1136,6 +1137,54 @@ TEST(PoseArgs, ArgumentsInMessagesAreQuotedCutAndEscaped)
         EXPECT_EQ(2, r.status);
         EXPECT_EQ("kvo_pose: " + row.message + "\nTry 'kvo_pose --help' for the usage.\n", r.err);
         EXPECT_LT(r.err.size(), 400u);
+    }
+}
+
+// A row's take reads its values with optionArgument: when one is missing, the message names the
+// option as given, whichever value it is (the option's first value, or its last).
+struct Camera {
+    const char *azimuth, *elevation, *distance;
+};
+
+int takeCamera(void *camera, Args *a)
+{
+    Camera *c = (Camera *)camera;
+    return (c->azimuth = optionArgument(a, "an azimuth in degrees")) &&
+                   (c->elevation = optionArgument(a, "an elevation in degrees")) &&
+                   (c->distance = optionArgument(a, "a distance"))
+               ? 0
+               : -1;
+}
+
+TEST(PoseArgs, AMissingValueNamesItsOption)
+{
+    const OptionRow rows[] = {{"--camera", "-c", "A E D", 0, takeCamera, "the camera"}};
+    const struct {
+        std::vector<std::string> args;
+        std::string message;   // empty: read
+    } cases[] = {
+        {{"--camera"}, "--camera needs an azimuth in degrees"},
+        {{"--camera", "10"}, "--camera needs an elevation in degrees"},
+        {{"-c", "10", "20"}, "-c needs a distance"},
+        {{"-c", "10", "20", "5"}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<char *> argv{(char *)"prog"};
+        for (const std::string &s : c.args) argv.push_back((char *)s.c_str());
+        char *errBuf = nullptr;
+        size_t errSize = 0;
+        FILE *err = open_memstream(&errBuf, &errSize);
+        Args a = {(int)argv.size(), argv.data(), 1, err, "prog"};
+        Camera camera = {};
+        const int taken = optionTake(optionIn(rows, 1, argv[1]), &camera, &a);
+        fclose(err);
+        EXPECT_EQ(c.message.empty() ? 0 : -1, taken);
+        EXPECT_EQ(c.message.empty() ? ""
+                                    : "prog: " + c.message + "\nTry 'prog --help' for the usage.\n",
+                  std::string(errBuf, errSize));
+        free(errBuf);
+        if (c.message.empty()) EXPECT_STREQ("5", camera.distance);
     }
 }
 
