@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# What the Python module kvo (python/) is built with: pybind11 (Debian pybind11-dev) and the
-# headers of Debian's interpreter (python3-dev). FindPython3 is given /usr/bin/python3, the
+# What the Python module kvo (python/) is built with: pybind11 (Debian pybind11-dev), the
+# headers of Debian's interpreter (python3-dev) and NumPy's C headers (python3-numpy). FindPython3 is given /usr/bin/python3, the
 # interpreter of Debian's python3 package, which the .deb depends on: another python3 may come
 # first on PATH (one without NumPy, or of another version whose extensions this one cannot load).
 # KVO_PYTHON is on by default; without pybind11 or the headers the module is left out with a
@@ -15,11 +15,11 @@ set(KVO_PYTHON_MODULE OFF)
 if(KVO_PYTHON AND KVO_SANITIZE)
   message(STATUS "kvo: the Python module is left out of a sanitized build")
 elseif(KVO_PYTHON)
-  find_package(Python3 COMPONENTS Interpreter Development.Module)
+  find_package(Python3 COMPONENTS Interpreter Development.Module OPTIONAL_COMPONENTS NumPy)
   if(Python3_FOUND)
     find_package(pybind11 2.6 CONFIG QUIET)
   endif()
-  if(Python3_FOUND AND pybind11_FOUND)
+  if(Python3_FOUND AND Python3_NumPy_FOUND AND pybind11_FOUND)
     set(KVO_PYTHON_MODULE ON)
     # Where cmake --install puts it under the interpreter's own prefix, /usr, where the package
     # installs: the interpreter's platform library folder (Python3_SITEARCH) taken relative to that
@@ -40,8 +40,8 @@ elseif(KVO_PYTHON)
       set(kvo_python_follow OFF)
     endif()
   else()
-    message(STATUS "kvo: the Python module is left out: pybind11 (pybind11-dev) or the headers of "
-                   "${Python3_EXECUTABLE} (python3-dev) are missing")
+    message(STATUS "kvo: the Python module is left out: pybind11 (pybind11-dev), the headers of "
+                   "${Python3_EXECUTABLE} (python3-dev) or NumPy's (python3-numpy) are missing")
   endif()
 endif()
 

@@ -59,29 +59,22 @@ std::string exact(double x)
 
 // --- Arrays.
 
-npy_api &api()
+bool nativeDouble(const PyArray_Descr *d)
 {
-    return npy_api::get();
-}
-
-bool nativeDouble(PyObject *descr)
-{
-    const auto *d = py::detail::array_descriptor_proxy(descr);
     const char native = PY_LITTLE_ENDIAN ? '<' : '>';
-    return d->type_num == npy_api::NPY_DOUBLE_ && (d->byteorder == '=' || d->byteorder == native);
+    return d->type_num == NPY_DOUBLE && (d->byteorder == '=' || d->byteorder == native);
 }
 
 // A new C-ordered float64 array of the shape dims, its values not set.
 PyObject *newArray(int nd, const Py_intptr_t *dims)
 {
-    npy_api &a = api();
-    return a.PyArray_NewFromDescr_(a.PyArray_Type_, a.PyArray_DescrFromType_(npy_api::NPY_DOUBLE_),
-                                   nd, dims, nullptr, nullptr, 0, nullptr);
+    return PyArray_NewFromDescr(&PyArray_Type, PyArray_DescrFromType(NPY_DOUBLE), nd,
+                                const_cast<npy_intp *>(dims), nullptr, nullptr, 0, nullptr);
 }
 
 double *dataOf(PyObject *array)
 {
-    return reinterpret_cast<double *>(py::detail::array_proxy(array)->data);
+    return reinterpret_cast<double *>(PyArray_DATA(arrayOf(array)));
 }
 
 // A float or an int (their subclasses too: the value stored is read, never their __float__) into
@@ -96,7 +89,9 @@ bool plainValue(PyObject *item, double *x)
         *x = PyLong_AsDouble(item);   // too large for a double: OverflowError
         if (*x == -1.0 && PyErr_Occurred()) {
             PyErr_Clear();
-            *x = copysign(INFINITY, _PyLong_Sign(item));   // refused as not finite
+            int sign;   // the overflow's sign: the int is beyond every long long too
+            PyLong_AsLongLongAndOverflow(item, &sign);
+            *x = copysign(INFINITY, sign);   // refused as not finite
         }
         return true;
     }
@@ -121,16 +116,17 @@ int itemValue(PyObject *item, double *x)
 // Takes the dimensions of an array with at most maxNd of them; else ValueError.
 bool shapeOf(Values *v, PyObject *array, int maxNd, const char *what, const char *wanted)
 {
-    const auto *p = py::detail::array_proxy(array);
-    if (p->nd > maxNd) {
+    PyArrayObject *p = arrayOf(array);
+    const int nd = PyArray_NDIM(p);
+    if (nd > maxNd) {
         Ref shape(PyObject_GetAttrString(array, "shape"));
         bad(std::string(what) + ": expected " + wanted + ", got an array of shape " +
             (shape ? shown(shape.get()) : "?"));
         return false;
     }
-    v->nd = p->nd;
+    v->nd = nd;
     v->n = 1;
-    for (int k = 0; k < p->nd; ++k) v->n *= (v->dims[k] = p->dimensions[k]);
+    for (int k = 0; k < nd; ++k) v->n *= (v->dims[k] = PyArray_DIMS(p)[k]);
     return true;
 }
 
@@ -155,8 +151,7 @@ Flat flatValues(Values *v, PyObject *seq, int maxNd, PyObject *obj, const char *
     PyObject **items = PySequence_Fast_ITEMS(seq);
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq);
     if (maxNd < 1 || n > LOCAL_VALUES ||
-        (n > 0 &&
-         (PyList_Check(items[0]) || PyTuple_Check(items[0]) || api().PyArray_Check_(items[0]))))
+        (n > 0 && (PyList_Check(items[0]) || PyTuple_Check(items[0]) || PyArray_Check(items[0]))))
         return FLAT_NESTED;
     const bool list = PyList_Check(seq);
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -174,13 +169,12 @@ Flat flatValues(Values *v, PyObject *seq, int maxNd, PyObject *obj, const char *
 
 bool readValues(Values *v, PyObject *obj, int maxNd, const char *what, const char *wanted)
 {
-    npy_api &a = api();
-    if (a.PyArray_Check_(obj)) {
-        const auto *p = py::detail::array_proxy(obj);
-        const int want = npy_api::NPY_ARRAY_C_CONTIGUOUS_ | npy_api::NPY_ARRAY_ALIGNED_;
-        if ((p->flags & want) == want && nativeDouble(p->descr)) {
+    if (PyArray_Check(obj)) {
+        PyArrayObject *p = arrayOf(obj);
+        const int want = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED;
+        if ((PyArray_FLAGS(p) & want) == want && nativeDouble(PyArray_DESCR(p))) {
             if (!shapeOf(v, obj, maxNd, what, wanted)) return false;
-            v->x = reinterpret_cast<const double *>(p->data);
+            v->x = reinterpret_cast<const double *>(PyArray_DATA(p));
             return true;
         }
     } else if (PyFloat_Check(obj) || PyLong_Check(obj)) {
@@ -201,20 +195,17 @@ bool readValues(Values *v, PyObject *obj, int maxNd, const char *what, const cha
         return notNumbers(obj, what, wanted);
     }
     // Anything else: what NumPy makes of it, if that holds numbers (bool, int, float kinds).
-    Ref array(a.PyArray_FromAny_(obj, nullptr, 0, 0, 0, nullptr));
+    Ref array(PyArray_FromAny(obj, nullptr, 0, 0, 0, nullptr));
     if (!array) {
         PyErr_Clear();   // a ragged nesting, for one
         bad(std::string(what) + ": expected " + wanted + ", got " + shown(obj));
         return false;
     }
-    const char kind =
-        py::detail::array_descriptor_proxy(py::detail::array_proxy(array.get())->descr)->kind;
+    const char kind = PyArray_DESCR(arrayOf(array.get()))->kind;
     if (!strchr("biuf", kind) || kind == '\0') return notNumbers(obj, what, wanted);
-    v->owner.reset(
-        a.PyArray_FromAny_(array.get(), a.PyArray_DescrFromType_(npy_api::NPY_DOUBLE_), 0, 0,
-                           npy_api::NPY_ARRAY_C_CONTIGUOUS_ | npy_api::NPY_ARRAY_ALIGNED_ |
-                               npy_api::NPY_ARRAY_FORCECAST_,
-                           nullptr));
+    v->owner.reset(PyArray_FromAny(array.get(), PyArray_DescrFromType(NPY_DOUBLE), 0, 0,
+                                   NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_FORCECAST,
+                                   nullptr));
     if (!v->owner) return false;
     if (!shapeOf(v, v->owner.get(), maxNd, what, wanted)) return false;
     v->x = dataOf(v->owner.get());
@@ -289,7 +280,7 @@ bool scalar(PyObject *obj, double *x, const char *what)
         *x = PyFloat_AS_DOUBLE(obj);
         return true;
     }
-    if (api().PyArray_Check_(obj) && py::detail::array_proxy(obj)->nd == 0) {
+    if (PyArray_Check(obj) && PyArray_NDIM(arrayOf(obj)) == 0) {
         Values v;
         if (!readValues(&v, obj, 0, what, "a number")) return false;
         *x = v.x[0];
@@ -313,25 +304,28 @@ double *outArray(PyObject *obj, int nd, const Py_intptr_t *dims, const Values &i
     const std::string wanted = std::string(what) +
                                ": expected a writable C-ordered float64 array of shape " +
                                shapeText(nd, want) + ", got ";
-    if (!api().PyArray_Check_(obj)) return fail(PyExc_TypeError, wanted + shown(obj));
-    const auto *p = py::detail::array_proxy(obj);
-    const int flags = npy_api::NPY_ARRAY_C_CONTIGUOUS_ | npy_api::NPY_ARRAY_ALIGNED_ |
-                      npy_api::NPY_ARRAY_WRITEABLE_;
-    bool same = p->nd == nd;
-    for (int d = 0; same && d < nd; ++d) same = p->dimensions[d] == dims[d];
-    if (!same) return bad(wanted + "an array of shape " + shapeText(p->nd, p->dimensions));
-    if (!nativeDouble(p->descr) || (p->flags & flags) != flags)
+    if (!PyArray_Check(obj)) return fail(PyExc_TypeError, wanted + shown(obj));
+    PyArrayObject *p = arrayOf(obj);
+    const int flags = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_WRITEABLE;
+    const int has = PyArray_FLAGS(p), pnd = PyArray_NDIM(p);
+    const npy_intp *pdims = PyArray_DIMS(p);
+    bool same = pnd == nd;
+    for (int d = 0; same && d < nd; ++d) same = pdims[d] == dims[d];
+    if (!same) return bad(wanted + "an array of shape " + shapeText(pnd, pdims));
+    const bool native = nativeDouble(PyArray_DESCR(p));
+    if (!native || (has & flags) != flags)
         return bad(wanted + "one that is " +
-                   (!nativeDouble(p->descr)                       ? "not native float64"
-                    : !(p->flags & npy_api::NPY_ARRAY_WRITEABLE_) ? "read only"
-                                                                  : "not C-ordered"));
+                   (!native                        ? "not native float64"
+                    : !(has & NPY_ARRAY_WRITEABLE) ? "read only"
+                                                   : "not C-ordered"));
     // The results are written while the input is read: they must not share its memory.
     Py_ssize_t size = sizeof(double);
     for (int d = 0; d < nd; ++d) size *= dims[d];
-    const char *o = p->data, *i = reinterpret_cast<const char *>(in.x);
+    const char *o = static_cast<const char *>(PyArray_DATA(p)),
+               *i = reinterpret_cast<const char *>(in.x);
     if (size > 0 && in.n > 0 && o < i + in.n * (Py_ssize_t)sizeof(double) && i < o + size)
         return bad(std::string(what) + ": shares memory with the input");
-    return reinterpret_cast<double *>(p->data);
+    return reinterpret_cast<double *>(PyArray_DATA(p));
 }
 
 PyObject *pair(PyObject *a, PyObject *b)

@@ -8,12 +8,16 @@
 
 #include "numeric/geom3.h"
 
-#include <pybind11/numpy.h>
+// NumPy's C interface: its table of functions is imported once, by the module's initialisation
+// (module.cpp defines KVO_NUMPY_IMPORT), and shared by every file under one name.
+#define PY_ARRAY_UNIQUE_SYMBOL kvo_numpy_api
+#ifndef KVO_NUMPY_IMPORT
+#define NO_IMPORT_ARRAY
+#endif
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
 
 #include <string>
-
-namespace py = pybind11;
-using py::detail::npy_api;
 
 enum { JOINTS = 6 };
 
@@ -29,10 +33,14 @@ constexpr char kAxeWanted[] = "6 joint values in degrees, and the gripper openin
 
 // --- Arrays.
 
-npy_api &api();
 // A new C-ordered float64 array of the shape dims, its values not set.
 PyObject *newArray(int nd, const Py_intptr_t *dims);
 double *dataOf(PyObject *array);
+// An array's own record (obj passes PyArray_Check).
+inline PyArrayObject *arrayOf(PyObject *obj)
+{
+    return reinterpret_cast<PyArrayObject *>(obj);
+}
 
 // The values of an argument, in C order: borrowed from a float64 C-ordered array, copied from a
 // flat list or tuple of numbers, or from the float64 array NumPy makes of anything else that holds

@@ -170,10 +170,10 @@ PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     Ref J(jacobian == NO_JACOBIAN ? nullptr : resultArray(outJ, nd, jDims, v, "out"));
     if (jacobian != NO_JACOBIAN && !J) return nullptr;
     if (J) {   // F and J are written at once: neither may overlap the other
-        const auto *f = py::detail::array_proxy(F.get()), *j = py::detail::array_proxy(J.get());
-        const char *fEnd = f->data + 16 * sizeof(double) * poses,
-                   *jEnd = j->data + 36 * sizeof(double) * poses;
-        if (poses > 0 && f->data < jEnd && j->data < fEnd) return bad("out: F and J share memory");
+        const char *f = reinterpret_cast<const char *>(dataOf(F.get())),
+                   *j = reinterpret_cast<const char *>(dataOf(J.get()));
+        const char *fEnd = f + 16 * sizeof(double) * poses, *jEnd = j + 36 * sizeof(double) * poses;
+        if (poses > 0 && f < jEnd && j < fEnd) return bad("out: F and J share memory");
     }
     ForwardWork work;
     work.q = v.x;

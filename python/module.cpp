@@ -6,7 +6,8 @@
 // The functions are plain CPython vectorcall functions (METH_FASTCALL), not pybind11 bindings:
 // a call of forward costs about as much as the kinematics themselves, and pybind11's dispatcher,
 // its argument vectors and its array constructors would double it. pybind11 still makes the
-// module and lends its view of NumPy's C API (no NumPy headers needed to build).
+// module; the arrays are made and read through NumPy's own C interface.
+#define KVO_NUMPY_IMPORT   // this file imports NumPy's table of functions for the others
 #include "python/convert.h"
 #include "python/docs.h"
 #include "python/functions.h"
@@ -25,7 +26,16 @@
     "KVO_PYTHON_EXECUTABLE: the build passes the interpreter it builds for (python/CMakeLists.txt)"
 #endif
 
+namespace py = pybind11;
+
 namespace {
+
+// NumPy's C interface (import_array1 returns -1 with the error set when it cannot be had).
+int numpyInterface()
+{
+    import_array1(-1);
+    return 0;
+}
 
 // NumPy, which every function's results are made of; an ImportError that says where to get it
 // when this interpreter has none (PYBIND11_MODULE makes an ImportError of the message thrown).
@@ -82,6 +92,7 @@ PyMethodDef kModuleMethods[] = {{"__dir__", moduleDir, METH_NOARGS, nullptr},
 PYBIND11_MODULE(kvo, m)
 {
     importNumpy();
+    if (numpyInterface() != 0) throw py::error_already_set();
     m.doc() = py::str(kModuleDoc);
     startState();
     m.attr("__all__") = py::list();
@@ -99,7 +110,7 @@ PYBIND11_MODULE(kvo, m)
     py::object toolFrame = py::reinterpret_steal<py::object>(newArray(2, dims));
     if (!toolFrame) throw py::error_already_set();
     memcpy(dataOf(toolFrame.ptr()), t, sizeof t);
-    py::detail::array_proxy(toolFrame.ptr())->flags &= ~npy_api::NPY_ARRAY_WRITEABLE_;
+    PyArray_CLEARFLAGS(arrayOf(toolFrame.ptr()), NPY_ARRAY_WRITEABLE);
     m.attr("TOOL_FRAME") = toolFrame;
     m.attr("__version__") = KVO_VERSION;
     py::list(m.attr("__all__")).append("TOOL_FRAME");

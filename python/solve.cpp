@@ -240,10 +240,8 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     qDims[tv.nd - 2] = JOINTS;
     Ref q(newArray(tv.nd - 1, qDims));
     if (!q) return nullptr;
-    npy_api &np = api();
-    Ref codes(np.PyArray_NewFromDescr_(np.PyArray_Type_,
-                                       np.PyArray_DescrFromType_(npy_api::NPY_INT_), tv.nd - 2,
-                                       qDims, nullptr, nullptr, 0, nullptr));
+    Ref codes(PyArray_NewFromDescr(&PyArray_Type, PyArray_DescrFromType(NPY_INT), tv.nd - 2, qDims,
+                                   nullptr, nullptr, 0, nullptr));
     if (!codes) return nullptr;
     SolveWork work;
     work.targets = tv.x;
@@ -252,7 +250,7 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     work.starts = qv.x;
     work.seedStride = same ? JOINTS : 0;
     work.q = dataOf(q.get());
-    work.codes = reinterpret_cast<int *>(py::detail::array_proxy(codes.get())->data);
+    work.codes = static_cast<int *>(PyArray_DATA(arrayOf(codes.get())));
     work.s = s;
     const long long corrections = (long long)count * ((long long)s.maxIter + 1);
     if (!runBatch(work, count, BLOCK_TARGETS, workers,

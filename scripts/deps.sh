@@ -35,10 +35,11 @@ ensure_packages() {
 
 # What building the viewer, kvo_pose, kvo_shot and the Python module needs (Eigen for kvo_pose's
 # SVD, Xlib for the viewer's window class, help2man for the manual pages, EGL with Mesa's driver,
-# libpng and giflib for kvo_shot, pybind11 and the headers of Debian's python3 for the module kvo).
+# libpng and giflib for kvo_shot, pybind11 and the headers of Debian's python3 and of NumPy for the
+# module kvo).
 BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
                 libgl1-mesa-dri libeigen3-dev libx11-dev help2man pybind11-dev python3-dev
-                libegl-dev libegl-mesa0 libpng-dev libgif-dev)
+                python3-numpy libegl-dev libegl-mesa0 libpng-dev libgif-dev)
 # What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it;
 # lintian, desktop-file-utils, man-db and groff check the package, its entry and its pages; NumPy,
 # which the module kvo returns its arrays in, KDL's Python bindings and a decimal-comma locale's
