@@ -101,18 +101,8 @@ PyObject *pair(PyObject *a, PyObject *b);
 
 // --- Arguments.
 
-// Sorts the arguments of a vectorcall into out[0..count-1] by the parameter names, the first
-// required of them positional or named, the first positional of them (at most) by position;
-// out[k] stays null for a parameter left out.
-bool arguments(const char *function, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
-               const char *const *names, int count, int required, PyObject **out,
-               int positional = -1);
-// The one argument of a function of one parameter.
+// The one argument of a function of one parameter (python/signature.h sorts the others').
 PyObject *oneArgument(const char *function, PyObject *const *args, Py_ssize_t nargs,
                       PyObject *kwnames, const char *name);
-// A parameter with two names, the degree name and the older one kept for callers: the one given,
-// and in *used the name the caller gave it by (for the messages); TypeError when both are.
-bool aliased(PyObject **value, PyObject *alias, const char *function, const char *name,
-             const char *aliasName, const char **used);
 
 #endif

@@ -18,22 +18,11 @@ joint values in radians. Lengths are the arm's units (links 1 long, shoulder
 The module wraps the viewer's built-in six-joint arm (no display, no GL). It
 is built for Debian's interpreter, /usr/bin/python3, and uses NumPy arrays.
 
-forward(q)             flange frame (4x4) and Jacobian (6x6) of joint values q;
-                       for q of shape (..., 6), (..., 4, 4) and (..., 6, 6)
-tool(q)                the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME
-frames(q)              the frames of the six joints, the flange and the tool
-joints(axe_deg)        the joint values in radians of a record's axe
-inverse(target, q0)    the iterative solver towards a flange (or tool) frame, from
-                       q0; for targets (..., 4, 4), a solve per target
-jog(axe_deg, key)      one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)
-explain(axe_deg)       kvo_pose --json for a pose, as a dict
-replay(keys, start_deg=None, dql_deg=None, trace=False)
-                       kvo_pose --json [--trace] [--from] [--dql] --keys for a
-                       key sequence
-picture(keys)          the frame the viewer's window shows after the keys, as an
-                       (H, W, 3) uint8 array that a notebook shows as an image
-movie(path, keys=...)  the animation of the keys, or of poses, as a GIF file
-TOOL_FRAME             the tool frame in flange axes (4x4, read only)
+)";
+
+// After the functions' lines, which their signatures give (python/signature.h).
+const char kModuleDocEnd[] =
+    R"(TOOL_FRAME             the tool frame in flange axes (4x4, read only)
 __version__            the project's version, as kvo_pose --version prints it
 
 Batches of forward, tool, frames and inverse are split over worker threads
@@ -45,12 +34,7 @@ TypeError; a wrong shape, a number that is not finite, an unknown key raises
 ValueError; no call ends the process.)";
 
 const char kForwardDoc[] =
-    R"(forward($module, /, q, jacobian='flange', *, out=None, workers=None)
---
-
-forward(q, jacobian='flange', *, out=None, workers=None) -> (F, J)
-
-The flange frame and the Jacobian of the joint values q (6 numbers, radians).
+    R"(The flange frame and the Jacobian of the joint values q (6 numbers, radians).
 
 F is the 4x4 homogeneous flange frame in base coordinates (rotation columns
 are the flange's x, y, z axes; last column the origin). J is the 6x6 Jacobian,
@@ -71,22 +55,14 @@ more runs without the GIL; one of more than 16,384 is split over workers threads
 50 ms; the rows of out= then each hold either their result or what they held
 before the call.)";
 
-const char kToolDoc[] = R"(tool($module, /, q, *, out=None, workers=None)
---
-
-tool(q, *, out=None, workers=None) -> T
-
-The tool frame in base coordinates for the joint values q (6 numbers,
+const char kToolDoc[] =
+    R"(The tool frame in base coordinates for the joint values q (6 numbers,
 radians): forward(q)[0] @ TOOL_FRAME, composed as the viewer composes it, so
 that T[:3, 3] is the X, Y, Z of the viewer's overlay. With q of shape
 (..., 6), T is (..., 4, 4); out= and workers= as for forward.)";
 
-const char kFramesDoc[] = R"(frames($module, /, q, *, out=None, workers=None)
---
-
-frames(q, *, out=None, workers=None) -> F
-
-The frames along the arm for the joint values q (6 numbers, radians), for a
+const char kFramesDoc[] =
+    R"(The frames along the arm for the joint values q (6 numbers, radians), for a
 stick figure: F is 8 x 4 x 4, in base coordinates, F[k] for k = 0 to 5 the
 frame of joint k + 1 (its origin on the joint's axis, turned by joints 1 to
 k + 1), F[6] the flange and F[7] the tool. The frame of joint 6 is the flange;
@@ -94,24 +70,15 @@ F[5] and F[6] are both bit for bit forward(q, jacobian=False), and F[7] is
 tool(q). With q of shape (..., 6), F is (..., 8, 4, 4); out= and workers= as
 for forward.)";
 
-const char kJointsDoc[] = R"(joints($module, /, axe_deg)
---
-
-joints(axe_deg) -> q
-
-The 6 joint values in radians of the joint values axe_deg in degrees, as the
+const char kJointsDoc[] =
+    R"(The 6 joint values in radians of the joint values axe_deg in degrees, as the
 viewer converts them (times 0.017453292519943295): from 6 values, or from a
 record's axe of 7 (the gripper opening, not an angle, is left out), or from
 an array of them of shape (..., 6) or (..., 7), giving (..., 6). So that
 forward(joints(record["axe"])) is the record's pose.)";
 
 const char kInverseDoc[] =
-    R"(inverse($module, /, target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None)
---
-
-inverse(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None) -> (q, code)
-
-The viewer's iterative Jacobian solver from q0 (6 numbers, radians) towards the
+    R"(The viewer's iterative Jacobian solver from q0 (6 numbers, radians) towards the
 flange frame target (a 4x4 frame as forward gives it: a rotation, orthonormal
 to 1e-6, and a position; last row 0 0 0 1).
 
@@ -139,12 +106,8 @@ each row bit for bit the single call's; a batch is split over workers threads
 (None: the machine's cores). A long solve or batch looks for a
 KeyboardInterrupt every 50 ms and raises it.)";
 
-const char kJogDoc[] = R"(jog($module, /, axe_deg, key, dql_deg=10.0, *, dql=None)
---
-
-jog(axe_deg, key, dql_deg=10.0) -> (axe_deg, oki)
-
-One Cartesian jog of the viewer from the joint values axe_deg (6 values in
+const char kJogDoc[] =
+    R"(One Cartesian jog of the viewer from the joint values axe_deg (6 values in
 degrees, or 7 with the gripper opening, which never changes). key is one of
 x X y Y z Z (tool +/- 0.025 along the base axes) or l L t T r R (tool turned
 +/- 0.5 degree about its own z, x, y axes). dql_deg is the viewer's jog limit
@@ -154,12 +117,8 @@ older name.
 Returns the new joint values (as many as given) and oki, the solver's result
 the viewer shows: on oki < 0 the joints do not move.)";
 
-const char kExplainDoc[] = R"(explain($module, /, axe_deg)
---
-
-explain(axe_deg) -> dict
-
-kvo_pose --json for the pose axe_deg (6 joint values in degrees, or 7 with the
+const char kExplainDoc[] =
+    R"(kvo_pose --json for the pose axe_deg (6 joint values in degrees, or 7 with the
 gripper opening; 40 when left out), as a dict with the program's fields and
 values: mode, axe, dQl, overlay (the viewer's first two status lines), tool
 (x, y, z, cap, ass, rol), flange (p, and R row by row), jacobian (rows vx vy vz
@@ -167,12 +126,7 @@ wx wy wz), singular_values, condition (None when infinite), manipulability,
 singularities (name, distance, unit, threshold, near) and near.)";
 
 const char kReplayDoc[] =
-    R"(replay($module, /, keys, start_deg=None, dql_deg=None, trace=False, *, start=None, dql=None)
---
-
-replay(keys, start_deg=None, dql_deg=None, trace=False) -> dict, or a list of dicts with trace
-
-kvo_pose --json [--trace] [--dql dql_deg] [--from start_deg] --keys keys: the
+    R"(kvo_pose --json [--trace] [--dql dql_deg] [--from start_deg] --keys keys: the
 keys replayed through the viewer's own key rules, one frame per key, from the
 viewer's start state, or from the joint values start_deg (6 values in degrees,
 or 7 with the gripper opening) with the jog limit dql_deg (degrees, at least
@@ -189,12 +143,7 @@ to the Escape that ends them, from the same one replay: n, key, axe, oki,
 tool, singular_values and manipulability after the first n keys.)";
 
 const char kPictureDoc[] =
-    R"(picture($module, /, keys=None, start_deg=None, dql_deg=None, window='main', size=None, *, start=None, dql=None)
---
-
-picture(keys=None, start_deg=None, dql_deg=None, window='main', size=None) -> Picture
-
-The frame the viewer draws after the keys, as kvo_shot writes it: pixel for
+    R"(The frame the viewer draws after the keys, as kvo_shot writes it: pixel for
 pixel what kvo_visu's window shows, drawn with no display (Mesa's EGL, no X
 server, no GPU). keys, start_deg and dql_deg are replay's (start= and dql= are
 their other names): the keys from the viewer's start state, or from the joint
@@ -210,12 +159,7 @@ RuntimeError names the Debian packages to install; the rest of the module
 works without them.)";
 
 const char kMovieDoc[] =
-    R"(movie($module, /, path, *, keys=None, poses=None, delay_ms=100, start_deg=None, dql_deg=None, size=None, start=None, dql=None)
---
-
-movie(path, *, keys=None, poses=None, delay_ms=100, start_deg=None, dql_deg=None, size=None)
-
-Writes the main window's animation as a GIF file at path, as kvo_shot --gif
+    R"(Writes the main window's animation as a GIF file at path, as kvo_shot --gif
 does: the start frame and one frame per key; or, with poses (an N x 6 or N x 7
 array of joint values in degrees, e.g. a trajectory; a seventh column is the
 gripper opening), one frame per row from the state the keys leave. Each frame

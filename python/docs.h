@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// python/docs.h -- the documentation of the module kvo, in python/docs.cpp. Each function's
-// text opens with its signature in CPython's convention ("name($module, ...)\n--\n\n"), which
-// inspect.signature reads and which help() shows as the definition line.
+// python/docs.h -- the documentation of the module kvo, in python/docs.cpp. A function's text is
+// what follows its signature lines, which python/signature.h makes from the function's parameters
+// (CPython's "name($module, ...)\n--\n\n", which inspect.signature reads, then the call as
+// help() shows it); the module's text goes around the functions' summary lines, made there too.
 #ifndef PYTHON_DOCS_H
 #define PYTHON_DOCS_H
 
 extern const char kModuleDoc[];
+extern const char kModuleDocEnd[];
 extern const char kForwardDoc[];
 extern const char kToolDoc[];
 extern const char kFramesDoc[];

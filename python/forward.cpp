@@ -6,9 +6,11 @@
 
 #include "python/convert.h"
 #include "python/docs.h"
+#include "python/signature.h"
 
 #include "kinematics/kinematics.h"
 
+#include <stddef.h>
 #include <string.h>
 #include <time.h>
 
@@ -129,41 +131,100 @@ PyObject *resultArray(PyObject *given, int nd, const Py_intptr_t *dims, const Va
     return given;
 }
 
+// The arguments of forward, tool and frames, by name.
+struct PosesArgs {
+    Arg q, jacobian, out, workers;
+};
+#define AT(f) offsetof(PosesArgs, f)
+const Param kForwardParams[] = {
+    {"q", AT(q), nullptr, PARAM_POSITIONAL, "rad"},
+    {"jacobian", AT(jacobian), "'flange'", PARAM_POSITIONAL, ""},
+    {"out", AT(out), "None", PARAM_KEYWORD, ""},
+    {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
+};
+const Param kToolParams[] = {
+    {"q", AT(q), nullptr, PARAM_POSITIONAL, "rad"},
+    {"out", AT(out), "None", PARAM_KEYWORD, ""},
+    {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
+};
+#undef AT
+
+PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+
+const Signature kForward = {"forward",
+                            forward,
+                            KVO_PARAMS(kForwardParams),
+                            "(F, J)",
+                            1,
+                            SUMMARY_NAMES,
+                            "flange frame (4x4) and Jacobian (6x6) of joint values q;\n"
+                            "for q of shape (..., 6), (..., 4, 4) and (..., 6, 6)",
+                            kForwardDoc};
+const Signature kTool = {"tool",
+                         tool,
+                         KVO_PARAMS(kToolParams),
+                         "T",
+                         1,
+                         SUMMARY_NAMES,
+                         "the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME",
+                         kToolDoc};
+const Signature kFrames = {"frames",
+                           frames,
+                           KVO_PARAMS(kToolParams),
+                           "F",
+                           1,
+                           SUMMARY_NAMES,
+                           "the frames of the six joints, the flange and the tool",
+                           kFramesDoc};
+
+struct JointsArgs {
+    Arg axe_deg;
+};
+const Param kJointsParams[] = {{"axe_deg", 0, nullptr, PARAM_POSITIONAL, "deg"}};
+const Signature kJoints = {"joints",
+                           jointsOf,
+                           KVO_PARAMS(kJointsParams),
+                           "q",
+                           1,
+                           SUMMARY_NAMES,
+                           "the joint values in radians of a record's axe",
+                           kJointsDoc};
+
 PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    static const char *const names[] = {"q", "jacobian", "out", "workers"};
-    PyObject *a[4] = {nullptr, nullptr, nullptr, nullptr};
-    if (nargs == 1 && !kwnames)
-        a[0] = args[0];
-    else if (!arguments("forward", args, nargs, kwnames, names, 4, 1, a, 2))
-        return nullptr;
+    PosesArgs a = {};
+    if (!parseArgs(kForward, args, nargs, kwnames, &a)) return nullptr;
+    PyObject *kind = a.jacobian.value;
     Jacobian jacobian = FLANGE_JACOBIAN;
-    if (a[1] == Py_False) {
+    if (kind == Py_False) {
         jacobian = NO_JACOBIAN;
-    } else if (a[1] && a[1] != Py_True) {
+    } else if (kind && kind != Py_True) {
         static const char *const kinds[] = {"flange", "base"};
-        const int k = PyUnicode_Check(a[1]) ? choice(a[1], "jacobian", kinds, 2) : -1;
+        const int k = PyUnicode_Check(kind) ? choice(kind, "jacobian", kinds, 2) : -1;
         if (k < 0) {
             PyErr_Clear();
-            return bad("jacobian: " + shown(a[1]) + " is not one of False, 'flange', 'base'");
+            return bad("jacobian: " + shown(kind) + " is not one of False, 'flange', 'base'");
         }
         jacobian = k == 0 ? FLANGE_JACOBIAN : BASE_JACOBIAN;
     }
     int workers;
     Values v;
-    if (!joints(&v, a[0]) || !workerCount(a[3], &workers)) return nullptr;
+    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
     const Py_ssize_t poses = v.n / JOINTS;
     Py_intptr_t fDims[MAX_DIMS + 1], jDims[MAX_DIMS + 1];
     const int nd = resultShape(fDims, v, {4, 4});
     resultShape(jDims, v, {6, JOINTS});
-    PyObject *outF = a[2], *outJ = nullptr;
-    if (a[2] && jacobian != NO_JACOBIAN) {
-        if (!PyTuple_Check(a[2]) || PyTuple_GET_SIZE(a[2]) != 2)
+    PyObject *out = a.out.value, *outF = out, *outJ = nullptr;
+    if (out && jacobian != NO_JACOBIAN) {
+        if (!PyTuple_Check(out) || PyTuple_GET_SIZE(out) != 2)
             return fail(PyExc_TypeError, "out: expected a pair of arrays (F, J) with a Jacobian, "
                                          "got " +
-                                             shown(a[2]));
-        outF = PyTuple_GET_ITEM(a[2], 0);
-        outJ = PyTuple_GET_ITEM(a[2], 1);
+                                             shown(out));
+        outF = PyTuple_GET_ITEM(out, 0);
+        outJ = PyTuple_GET_ITEM(out, 1);
     }
     Ref F(resultArray(outF, nd, fDims, v, "out"));
     if (!F) return nullptr;
@@ -187,18 +248,14 @@ PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
 
 PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    static const char *const names[] = {"q", "out", "workers"};
-    PyObject *a[3] = {nullptr, nullptr, nullptr};
-    if (nargs == 1 && !kwnames)
-        a[0] = args[0];
-    else if (!arguments("tool", args, nargs, kwnames, names, 3, 1, a, 1))
-        return nullptr;
+    PosesArgs a = {};
+    if (!parseArgs(kTool, args, nargs, kwnames, &a)) return nullptr;
     int workers;
     Values v;
-    if (!joints(&v, a[0]) || !workerCount(a[2], &workers)) return nullptr;
+    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
     Py_intptr_t dims[MAX_DIMS + 1];
     const int nd = resultShape(dims, v, {4, 4});
-    Ref T(resultArray(a[1], nd, dims, v, "out"));
+    Ref T(resultArray(a.out.value, nd, dims, v, "out"));
     if (!T) return nullptr;
     ForwardWork work;
     work.q = v.x;
@@ -212,15 +269,14 @@ PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw
 
 PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    static const char *const names[] = {"q", "out", "workers"};
-    PyObject *a[3] = {nullptr, nullptr, nullptr};
-    if (!arguments("frames", args, nargs, kwnames, names, 3, 1, a, 1)) return nullptr;
+    PosesArgs a = {};
+    if (!parseArgs(kFrames, args, nargs, kwnames, &a)) return nullptr;
     int workers;
     Values v;
-    if (!joints(&v, a[0]) || !workerCount(a[2], &workers)) return nullptr;
+    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
     Py_intptr_t dims[MAX_DIMS + 2];
     const int nd = resultShape(dims, v, {FRAMES, 4, 4});
-    Ref F(resultArray(a[1], nd, dims, v, "out"));
+    Ref F(resultArray(a.out.value, nd, dims, v, "out"));
     if (!F) return nullptr;
     FramesWork work;
     work.q = v.x;
@@ -233,8 +289,9 @@ PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
 // (..., 6) or (..., 7), the gripper opening dropped.
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    PyObject *obj = oneArgument("joints", args, nargs, kwnames, "axe_deg");
-    if (!obj) return nullptr;
+    JointsArgs a = {};
+    if (!parseArgs(kJoints, args, nargs, kwnames, &a)) return nullptr;
+    PyObject *obj = a.axe_deg.value;
     const char wanted[] = "6 joint values in degrees, or a record's 7 with the gripper opening, "
                           "or an array of them (..., 6) or (..., 7)";
     Values v;
@@ -279,18 +336,15 @@ PyObject *forwardCoreSeconds(PyObject *, PyObject *const *args, Py_ssize_t nargs
     return PyFloat_FromDouble(seconds);
 }
 
-PyMethodDef kForwardMethods[] = {
-    {"forward", KVO_FAST(forward), METH_FASTCALL | METH_KEYWORDS, kForwardDoc},
-    {"tool", KVO_FAST(tool), METH_FASTCALL | METH_KEYWORDS, kToolDoc},
-    {"frames", KVO_FAST(frames), METH_FASTCALL | METH_KEYWORDS, kFramesDoc},
-    {"joints", KVO_FAST(jointsOf), METH_FASTCALL | METH_KEYWORDS, kJointsDoc},
-    {"_forward_core_seconds", KVO_FAST(forwardCoreSeconds), METH_FASTCALL | METH_KEYWORDS,
-     kCoreDoc},
-    {nullptr, nullptr, 0, nullptr}};
+const PyMethodDef kCoreMethods[] = {{"_forward_core_seconds", KVO_FAST(forwardCoreSeconds),
+                                     METH_FASTCALL | METH_KEYWORDS, kCoreDoc},
+                                    {nullptr, nullptr, 0, nullptr}};
 
 }   // namespace
 
 PyMethodDef *forwardMethods()
 {
-    return kForwardMethods;
+    static const Signature *const functions[] = {&kForward, &kTool, &kFrames, &kJoints};
+    static PyMethodDef *table = methodTable(functions, 4, kCoreMethods);
+    return table;
 }

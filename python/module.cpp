@@ -11,6 +11,7 @@
 #include "python/convert.h"
 #include "python/docs.h"
 #include "python/functions.h"
+#include "python/signature.h"
 
 #include <pybind11/pybind11.h>
 
@@ -93,7 +94,6 @@ PYBIND11_MODULE(kvo, m)
 {
     importNumpy();
     if (numpyInterface() != 0) throw py::error_already_set();
-    m.doc() = py::str(kModuleDoc);
     startState();
     m.attr("__all__") = py::list();
     addFunctions(m, forwardMethods());
@@ -103,6 +103,7 @@ PYBIND11_MODULE(kvo, m)
     if (addPictureType(m.ptr()) != 0) throw py::error_already_set();
     py::list(m.attr("__all__")).append("Picture");
     if (PyModule_AddFunctions(m.ptr(), kModuleMethods) != 0) throw py::error_already_set();
+    m.doc() = py::str(std::string(kModuleDoc) + moduleSummary() + kModuleDocEnd);
 
     double t[16];
     putFrame(t, startState().toolFrame);

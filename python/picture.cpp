@@ -10,10 +10,12 @@
 
 #include "python/convert.h"
 #include "python/docs.h"
+#include "python/signature.h"
 
 #include "shot/capi.h"
 
 #include <dlfcn.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <mutex>
@@ -73,12 +75,62 @@ bool loadShot()
     return false;
 }
 
+// The arguments of picture and movie, by name.
+struct PictureArgs {
+    Arg path, keys, poses, delay_ms, start_deg, dql_deg, window, size;
+};
+
+PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+
+#define AT(f) offsetof(PictureArgs, f)
+const Param kPictureParams[] = {
+    {"keys", AT(keys), "None", PARAM_POSITIONAL, ""},
+    {"start_deg", AT(start_deg), "None", PARAM_POSITIONAL, "deg"},
+    {"dql_deg", AT(dql_deg), "None", PARAM_POSITIONAL, "deg"},
+    {"window", AT(window), "'main'", PARAM_POSITIONAL, ""},
+    {"size", AT(size), "None", PARAM_POSITIONAL, "px"},
+    {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
+    {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+};
+const Param kMovieParams[] = {
+    {"path", AT(path), nullptr, PARAM_POSITIONAL, ""},
+    {"keys", AT(keys), "None", PARAM_KEYWORD, ""},
+    {"poses", AT(poses), "None", PARAM_KEYWORD, "deg"},
+    {"delay_ms", AT(delay_ms), "100", PARAM_KEYWORD, "ms"},
+    {"start_deg", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
+    {"dql_deg", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+    {"size", AT(size), "None", PARAM_KEYWORD, "px"},
+    {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
+    {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+};
+#undef AT
+const Signature kPicture = {"picture",
+                            picture,
+                            KVO_PARAMS(kPictureParams),
+                            "Picture",
+                            1,
+                            SUMMARY_NAMES,
+                            "the frame the viewer's window shows after the keys, as an\n"
+                            "(H, W, 3) uint8 array that a notebook shows as an image",
+                            kPictureDoc};
+const Signature kMovie = {"movie",
+                          movie,
+                          KVO_PARAMS(kMovieParams),
+                          nullptr,
+                          2,
+                          SUMMARY_ELIDED,
+                          "the animation of the keys, or of poses, as a GIF file",
+                          kMovieDoc};
+
 // The request from the arguments both functions share: keys (None: none), start_deg, dql_deg
-// (None: left out), size (None: the window's start size). names: the two degree arguments' names
-// as the caller gave them, for the messages.
-bool requestOf(KvoShotRequest *r, std::string *sequence, PyObject *keys, PyObject *start,
-               PyObject *dql, PyObject *size, const char *startName, const char *limitName)
+// (None: left out; named in the messages as the caller named them), size (None: the window's
+// start size).
+bool requestOf(KvoShotRequest *r, std::string *sequence, const PictureArgs &a)
 {
+    PyObject *keys = a.keys.value, *start = a.start_deg.value, *dql = a.dql_deg.value,
+             *size = a.size.value;
+    const char *startName = a.start_deg.name, *limitName = a.dql_deg.name;
     *r = KvoShotRequest();
     r->size = sizeof *r;
     r->window = KVO_SHOT_MAIN;
@@ -125,20 +177,14 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, PyObject *keys, PyObjec
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    static const char *const names[] = {"keys", "start_deg", "dql_deg", "window",
-                                        "size", "start",     "dql"};
-    PyObject *a[7];
-    if (!arguments("picture", args, nargs, kwnames, names, 7, 0, a, 5)) return nullptr;
-    const char *startName, *limitName;
-    if (!aliased(&a[1], a[5], "picture", "start_deg", "start", &startName) ||
-        !aliased(&a[2], a[6], "picture", "dql_deg", "dql", &limitName))
-        return nullptr;
+    PictureArgs a = {};
+    if (!parseArgs(kPicture, args, nargs, kwnames, &a)) return nullptr;
     KvoShotRequest r;
     std::string sequence;
-    if (!requestOf(&r, &sequence, a[0], a[1], a[2], a[4], startName, limitName)) return nullptr;
+    if (!requestOf(&r, &sequence, a)) return nullptr;
     static const char *const windows[] = {"main", "help"};
-    if (a[3] && a[3] != Py_None) {
-        const int k = choice(a[3], "window", windows, 2);
+    if (PyObject *window = a.window.value; window && window != Py_None) {
+        const int k = choice(window, "window", windows, 2);
         if (k < 0) return nullptr;
         r.window = k;
     }
@@ -191,35 +237,29 @@ PyObject *png(PyObject *, PyObject *a)
 
 PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    static const char *const names[] = {"path",    "keys", "poses", "delay_ms", "start_deg",
-                                        "dql_deg", "size", "start", "dql"};
-    PyObject *a[9];
-    if (!arguments("movie", args, nargs, kwnames, names, 9, 1, a, 1)) return nullptr;
-    const char *startName, *limitName;
-    if (!aliased(&a[4], a[7], "movie", "start_deg", "start", &startName) ||
-        !aliased(&a[5], a[8], "movie", "dql_deg", "dql", &limitName))
-        return nullptr;
+    PictureArgs a = {};
+    if (!parseArgs(kMovie, args, nargs, kwnames, &a)) return nullptr;
     PyObject *pathBytes = nullptr;
-    if (!PyUnicode_FSConverter(a[0], &pathBytes)) return nullptr;
+    if (!PyUnicode_FSConverter(a.path.value, &pathBytes)) return nullptr;
     Ref path(pathBytes);
     KvoShotRequest r;
     std::string sequence;
-    if (!requestOf(&r, &sequence, a[1], a[4], a[5], a[6], startName, limitName)) return nullptr;
-    if (a[3] && a[3] != Py_None) {
+    if (!requestOf(&r, &sequence, a)) return nullptr;
+    if (PyObject *delay = a.delay_ms.value; delay && delay != Py_None) {
         double d;
-        if (!scalar(a[3], &d, "delay_ms")) return nullptr;
+        if (!scalar(delay, &d, "delay_ms")) return nullptr;
         if (!(d >= 0 && d <= KVO_SHOT_DELAY_MAX_MS))
             return bad("delay_ms: " + number(d) + " is not 0 to " +
                        std::to_string((int)KVO_SHOT_DELAY_MAX_MS));
         r.delayMs = (int)(d + 0.5);
     }
     Values poses;
-    if (a[2] && a[2] != Py_None) {
+    if (PyObject *rows = a.poses.value; rows && rows != Py_None) {
         const char wanted[] = "an N x 6 or N x 7 array of joint values in degrees";
-        if (!readValues(&poses, a[2], 2, "poses", wanted)) return nullptr;
+        if (!readValues(&poses, rows, 2, "poses", wanted)) return nullptr;
         if (poses.nd != 2 || (poses.dims[1] != JOINTS && poses.dims[1] != AXE_COUNT) ||
             poses.dims[0] < 1)
-            return bad(std::string("poses: expected ") + wanted + ", got " + given(poses, a[2]));
+            return bad(std::string("poses: expected ") + wanted + ", got " + given(poses, rows));
         if (!finite(poses, "poses", true)) return nullptr;
     }
     if (!loadShot()) return nullptr;
@@ -235,9 +275,7 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     Py_RETURN_NONE;
 }
 
-PyMethodDef kPictureMethods[] = {
-    {"picture", KVO_FAST(picture), METH_FASTCALL | METH_KEYWORDS, kPictureDoc},
-    {"movie", KVO_FAST(movie), METH_FASTCALL | METH_KEYWORDS, kMovieDoc},
+const PyMethodDef kPngMethods[] = {
     {"_png", png, METH_O, "_png(a) -> bytes: the PNG of an (H, W, 3) uint8 array"},
     {nullptr, nullptr, 0, nullptr}};
 
@@ -265,7 +303,9 @@ Picture.__module__ = "kvo"
 
 PyMethodDef *pictureMethods()
 {
-    return kPictureMethods;
+    static const Signature *const functions[] = {&kPicture, &kMovie};
+    static PyMethodDef *table = methodTable(functions, 2, kPngMethods);
+    return table;
 }
 
 int addPictureType(PyObject *module)

@@ -6,12 +6,14 @@
 
 #include "python/convert.h"
 #include "python/docs.h"
+#include "python/signature.h"
 
 #include "pose/cli.h"
 #include "pose/keyseq.h"
 #include "pose/poseinfo.h"
 
 #include <ctype.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <string>
@@ -64,12 +66,53 @@ PyObject *runPose(const std::vector<std::string> &args, bool lines = false)
     return s ? PyObject_CallOneArg(jsonLoads, s.get()) : nullptr;
 }
 
+PyObject *explain(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+
+struct ExplainArgs {
+    Arg axe_deg;
+};
+const Param kExplainParams[] = {{"axe_deg", 0, nullptr, PARAM_POSITIONAL, "deg"}};
+const Signature kExplain = {"explain",
+                            explain,
+                            KVO_PARAMS(kExplainParams),
+                            "dict",
+                            1,
+                            SUMMARY_NAMES,
+                            "kvo_pose --json for a pose, as a dict",
+                            kExplainDoc};
+
+struct ReplayArgs {
+    Arg keys, start_deg, dql_deg, trace;
+};
+#define AT(f) offsetof(ReplayArgs, f)
+const Param kReplayParams[] = {
+    {"keys", AT(keys), nullptr, PARAM_POSITIONAL, ""},
+    {"start_deg", AT(start_deg), "None", PARAM_POSITIONAL, "deg"},
+    {"dql_deg", AT(dql_deg), "None", PARAM_POSITIONAL, "deg"},
+    {"trace", AT(trace), "False", PARAM_POSITIONAL, ""},
+    {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
+    {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+};
+#undef AT
+const Signature kReplay = {"replay",
+                           replay,
+                           KVO_PARAMS(kReplayParams),
+                           "dict, or a list of dicts with trace",
+                           4,
+                           SUMMARY_DEFAULTS,
+                           "kvo_pose --json [--trace] [--from] [--dql] --keys for a\n"
+                           "key sequence",
+                           kReplayDoc};
+
 PyObject *explain(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    PyObject *axeObj = oneArgument("explain", args, nargs, kwnames, "axe_deg");
+    ExplainArgs a = {};
     double axe[AXE_COUNT];
     const Py_ssize_t n =
-        axeObj ? values(axe, axeObj, "axe_deg", JOINTS, AXE_COUNT, kAxeWanted) : -1;
+        parseArgs(kExplain, args, nargs, kwnames, &a)
+            ? values(axe, a.axe_deg.value, "axe_deg", JOINTS, AXE_COUNT, kAxeWanted)
+            : -1;
     if (n < 0) return nullptr;
     std::vector<std::string> argv{"--json", "--"};   // after "--" every argument is a value
     for (Py_ssize_t i = 0; i < n; ++i) argv.push_back(exact(axe[i]));
@@ -78,31 +121,27 @@ PyObject *explain(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
 
 PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    static const char *const names[] = {"keys", "start_deg", "dql_deg", "trace", "start", "dql"};
-    PyObject *a[6];
-    if (!arguments("replay", args, nargs, kwnames, names, 6, 1, a, 4)) return nullptr;
-    const char *startName, *limitName;   // the names the caller used, for the messages
-    if (!aliased(&a[1], a[4], "replay", "start_deg", "start", &startName) ||
-        !aliased(&a[2], a[5], "replay", "dql_deg", "dql", &limitName))
-        return nullptr;
+    ReplayArgs a = {};
+    if (!parseArgs(kReplay, args, nargs, kwnames, &a)) return nullptr;
     std::string sequence;
-    if (!keyNames(&sequence, a[0])) return nullptr;
+    if (!keyNames(&sequence, a.keys.value)) return nullptr;
     bool trace = false;
-    if (a[3]) {
-        const int truth = PyObject_IsTrue(a[3]);
+    if (a.trace.value) {
+        const int truth = PyObject_IsTrue(a.trace.value);
         if (truth < 0) return nullptr;
         trace = truth;
     }
     std::vector<std::string> argv{"--json"};
     if (trace) argv.push_back("--trace");
-    if (a[2] && a[2] != Py_None) {
+    const Arg &dql = a.dql_deg, &start = a.start_deg;   // named as the caller named them
+    if (dql.value && dql.value != Py_None) {
         double dQl;
-        if (!jogLimitOf(a[2], &dQl, limitName)) return nullptr;
+        if (!jogLimitOf(dql.value, &dQl, dql.name)) return nullptr;
         argv.insert(argv.end(), {"--dql", exact(dQl)});
     }
-    if (a[1] && a[1] != Py_None) {
+    if (start.value && start.value != Py_None) {
         double axe[AXE_COUNT];
-        const Py_ssize_t n = values(axe, a[1], startName, JOINTS, AXE_COUNT, kAxeWanted);
+        const Py_ssize_t n = values(axe, start.value, start.name, JOINTS, AXE_COUNT, kAxeWanted);
         if (n < 0) return nullptr;
         argv.push_back("--from");
         for (Py_ssize_t i = 0; i < n; ++i) argv.push_back(exact(axe[i]));
@@ -110,11 +149,6 @@ PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
     argv.insert(argv.end(), {"--keys", sequence});
     return runPose(argv, trace);
 }
-
-PyMethodDef kRecordMethods[] = {
-    {"explain", KVO_FAST(explain), METH_FASTCALL | METH_KEYWORDS, kExplainDoc},
-    {"replay", KVO_FAST(replay), METH_FASTCALL | METH_KEYWORDS, kReplayDoc},
-    {nullptr, nullptr, 0, nullptr}};
 
 }   // namespace
 
@@ -191,5 +225,7 @@ PyMethodDef *recordMethods()
         jsonLoads = json ? PyObject_GetAttrString(json.get(), "loads") : nullptr;   // kept
         if (!jsonLoads) return nullptr;
     }
-    return kRecordMethods;
+    static const Signature *const functions[] = {&kExplain, &kReplay};
+    static PyMethodDef *table = methodTable(functions, 2, nullptr);
+    return table;
 }

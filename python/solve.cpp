@@ -5,6 +5,7 @@
 
 #include "python/convert.h"
 #include "python/docs.h"
+#include "python/signature.h"
 
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
@@ -13,6 +14,7 @@
 
 #include <limits.h>
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 namespace {
@@ -108,16 +110,21 @@ struct SolveWork : BatchWork {
 // the calling thread; larger batches over threads in blocks of BLOCK_TARGETS.
 enum { INLINE_CORRECTIONS = 50000, BLOCK_TARGETS = 16 };
 
-bool solverArguments(Solve *s, PyObject *const *a, const char *const *names)
+// The arguments of inverse, by name.
+struct InverseArgs {
+    Arg target, q0, max_iter, tol_ori, tol_pos, max_ori_step, max_pos_step, dq_max, frame, workers;
+};
+
+bool solverArguments(Solve *s, const InverseArgs &args)
 {
     long long maxIter = 1000;
-    if (a[0]) {
-        if (!PyIndex_Check(a[0]) || PyFloat_Check(a[0])) {
-            fail(PyExc_TypeError, "max_iter: expected a whole number, got " + shown(a[0]));
+    if (PyObject *m = args.max_iter.value) {
+        if (!PyIndex_Check(m) || PyFloat_Check(m)) {
+            fail(PyExc_TypeError, "max_iter: expected a whole number, got " + shown(m));
             return false;
         }
         int overflow = 0;
-        Ref index(PyNumber_Index(a[0]));
+        Ref index(PyNumber_Index(m));
         if (!index) return false;
         maxIter = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
         if (overflow || maxIter < 0 || maxIter > INT_MAX) {
@@ -128,21 +135,24 @@ bool solverArguments(Solve *s, PyObject *const *a, const char *const *names)
     }
     s->maxIter = (int)maxIter;
     double limits[4] = {5e-4, 5e-4, 0.2, 0.2};   // the jog's tolerances and caps
+    const Arg *given[4] = {&args.tol_ori, &args.tol_pos, &args.max_ori_step, &args.max_pos_step};
     for (int k = 0; k < 4; ++k) {
-        if (a[1 + k] && !scalar(a[1 + k], &limits[k], names[1 + k])) return false;
-        if (!positive(limits[k], names[1 + k])) return false;
+        const Arg &a = *given[k];
+        if (a.value && !scalar(a.value, &limits[k], a.name)) return false;
+        if (!positive(limits[k], a.name)) return false;
     }
     s->tolOri = limits[0], s->tolPos = limits[1], s->maxOriStep = limits[2],
     s->maxPosStep = limits[3];
-    if (!a[5]) {
+    PyObject *dq = args.dq_max.value;
+    if (!dq) {
         for (double &x : s->dqMax) x = 0.2;
     } else {
         Values d;
         const char wanted[] = "a number or 6 numbers, radians";
-        if (!readValues(&d, a[5], 1, "dq_max", wanted)) return false;
+        if (!readValues(&d, dq, 1, "dq_max", wanted)) return false;
         if (d.nd == 0)
             for (double &x : s->dqMax) x = d.x[0];
-        else if (countedValues(s->dqMax, d, a[5], "dq_max", JOINTS, JOINTS, wanted) < 0)
+        else if (countedValues(s->dqMax, d, dq, "dq_max", JOINTS, JOINTS, wanted) < 0)
             return false;
     }
     for (int k = 0; k < JOINTS; ++k)
@@ -154,16 +164,61 @@ bool solverArguments(Solve *s, PyObject *const *a, const char *const *names)
     return true;
 }
 
+PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+
+#define AT(f) offsetof(InverseArgs, f)
+const Param kInverseParams[] = {
+    {"target", AT(target), nullptr, PARAM_POSITIONAL, ""},
+    {"q0", AT(q0), nullptr, PARAM_POSITIONAL, "rad"},
+    {"max_iter", AT(max_iter), "1000", PARAM_POSITIONAL, ""},
+    {"tol_ori", AT(tol_ori), "0.0005", PARAM_POSITIONAL, "rad"},
+    {"tol_pos", AT(tol_pos), "0.0005", PARAM_POSITIONAL, ""},
+    {"max_ori_step", AT(max_ori_step), "0.2", PARAM_POSITIONAL, "rad"},
+    {"max_pos_step", AT(max_pos_step), "0.2", PARAM_POSITIONAL, ""},
+    {"dq_max", AT(dq_max), "0.2", PARAM_POSITIONAL, "rad"},
+    {"frame", AT(frame), "'flange'", PARAM_KEYWORD, ""},
+    {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
+};
+#undef AT
+const Signature kInverse = {"inverse",
+                            inverse,
+                            KVO_PARAMS(kInverseParams),
+                            "(q, code)",
+                            2,
+                            SUMMARY_NAMES,
+                            "the iterative solver towards a flange (or tool) frame, from\n"
+                            "q0; for targets (..., 4, 4), a solve per target",
+                            kInverseDoc};
+
+struct JogArgs {
+    Arg axe_deg, key, dql_deg;
+};
+#define AT(f) offsetof(JogArgs, f)
+const Param kJogParams[] = {
+    {"axe_deg", AT(axe_deg), nullptr, PARAM_POSITIONAL, "deg"},
+    {"key", AT(key), nullptr, PARAM_POSITIONAL, ""},
+    {"dql_deg", AT(dql_deg), "10.0", PARAM_POSITIONAL, "deg"},
+    {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+};
+#undef AT
+const Signature kJog = {"jog",
+                        jog,
+                        KVO_PARAMS(kJogParams),
+                        "(axe_deg, oki)",
+                        2,
+                        SUMMARY_NAMES,
+                        "one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)",
+                        kJogDoc};
+
 PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    static const char *const names[] = {"target",  "q0",           "max_iter",     "tol_ori",
-                                        "tol_pos", "max_ori_step", "max_pos_step", "dq_max",
-                                        "frame",   "workers"};
-    PyObject *a[10];
-    if (!arguments("inverse", args, nargs, kwnames, names, 10, 2, a, 8)) return nullptr;
+    InverseArgs a = {};
+    if (!parseArgs(kInverse, args, nargs, kwnames, &a)) return nullptr;
+    PyObject *targetObj = a.target.value, *q0 = a.q0.value, *frameObj = a.frame.value;
     Values tv;
     const char frameWanted[] = "a 4x4 frame (rotation and position, last row 0 0 0 1)";
-    if (!readValues(&tv, a[0], MAX_DIMS, "target", frameWanted)) return nullptr;
+    if (!readValues(&tv, targetObj, MAX_DIMS, "target", frameWanted)) return nullptr;
     const bool batch = tv.nd > 2;
     Solve s;
     int workers, frame = 0;
@@ -172,19 +227,19 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         Frame target;
         double q[JOINTS];
         if (tv.nd != 2 || tv.dims[0] != 4 || tv.dims[1] != 4)
-            return bad("target: expected a 4x4 frame, got " + given(tv, a[0]));
+            return bad("target: expected a 4x4 frame, got " + given(tv, targetObj));
         if (!finite(tv, "target") || !frameFrom(&target, tv.x, "target")) return nullptr;
         Values qv;
         const char wanted[] = "the 6 start joint values in radians";
-        if (!readValues(&qv, a[1], 1, "q0", wanted)) return nullptr;
+        if (!readValues(&qv, q0, 1, "q0", wanted)) return nullptr;
         if (qv.nd == 1 && qv.n == 7)
             return bad(std::string("q0: expected ") + wanted +
                        " (a record's axe, 7 values in degrees: kvo.joints(axe) gives them), got " +
-                       given(qv, a[1]));
-        if (countedValues(q, qv, a[1], "q0", JOINTS, JOINTS, wanted) < 0) return nullptr;
-        if (!solverArguments(&s, a + 2, names + 2)) return nullptr;
-        if (a[8] && (frame = choice(a[8], "frame", frames, 2)) < 0) return nullptr;
-        if (!workerCount(a[9], &workers)) return nullptr;
+                       given(qv, q0));
+        if (countedValues(q, qv, q0, "q0", JOINTS, JOINTS, wanted) < 0) return nullptr;
+        if (!solverArguments(&s, a)) return nullptr;
+        if (frameObj && (frame = choice(frameObj, "frame", frames, 2)) < 0) return nullptr;
+        if (!workerCount(a.workers.value, &workers)) return nullptr;
         if (frame == 1) {
             towardsTool(&target);
             toolTolerances(&s);
@@ -218,22 +273,22 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     if (tv.dims[tv.nd - 2] != 4 || tv.dims[tv.nd - 1] != 4)
         return bad(std::string("target: expected a 4x4 frame, or an array of them (..., 4, 4), "
                                "got ") +
-                   given(tv, a[0]));
+                   given(tv, targetObj));
     if (!finite(tv, "target", true)) return nullptr;
     const Py_ssize_t count = tv.n / 16;
     Values qv;
     const char wanted[] = "the 6 start joint values in radians, one start for every target "
                           "(..., 6) or one for all";
-    if (!readValues(&qv, a[1], MAX_DIMS, "q0", wanted)) return nullptr;
+    if (!readValues(&qv, q0, MAX_DIMS, "q0", wanted)) return nullptr;
     bool same = qv.nd == tv.nd - 1 && qv.dims[qv.nd - 1] == JOINTS;
     for (int d = 0; same && d + 2 < tv.nd; ++d) same = qv.dims[d] == tv.dims[d];
     if (!same && !(qv.nd == 1 && qv.n == JOINTS))
-        return bad(std::string("q0: expected ") + wanted + ", got " + given(qv, a[1]) +
-                   " for targets of shape " + given(tv, a[0]).substr(18));
+        return bad(std::string("q0: expected ") + wanted + ", got " + given(qv, q0) +
+                   " for targets of shape " + given(tv, targetObj).substr(18));
     if (!finite(qv, "q0", true)) return nullptr;
-    if (!solverArguments(&s, a + 2, names + 2)) return nullptr;
-    if (a[8] && (frame = choice(a[8], "frame", frames, 2)) < 0) return nullptr;
-    if (!workerCount(a[9], &workers)) return nullptr;
+    if (!solverArguments(&s, a)) return nullptr;
+    if (frameObj && (frame = choice(frameObj, "frame", frames, 2)) < 0) return nullptr;
+    if (!workerCount(a.workers.value, &workers)) return nullptr;
     if (frame == 1) toolTolerances(&s);
     Py_intptr_t qDims[MAX_DIMS];
     for (int d = 0; d + 2 < tv.nd; ++d) qDims[d] = tv.dims[d];
@@ -268,29 +323,27 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
 // A jog is a microsecond: it keeps the GIL.
 PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    static const char *const names[] = {"axe_deg", "key", "dql_deg", "dql"};
-    PyObject *a[4];
-    if (!arguments("jog", args, nargs, kwnames, names, 4, 2, a, 3)) return nullptr;
-    const char *limitName;
-    if (!aliased(&a[2], a[3], "jog", "dql_deg", "dql", &limitName)) return nullptr;
+    JogArgs a = {};
+    if (!parseArgs(kJog, args, nargs, kwnames, &a)) return nullptr;
+    PyObject *keyObj = a.key.value;
     const Viewer &v = startState();
     double axe[AXE_COUNT];
     memcpy(axe, v.axe, sizeof axe);   // the start's gripper opening when left out
-    const Py_ssize_t n = values(axe, a[0], "axe_deg", JOINTS, AXE_COUNT, kAxeWanted);
+    const Py_ssize_t n = values(axe, a.axe_deg.value, "axe_deg", JOINTS, AXE_COUNT, kAxeWanted);
     if (n < 0) return nullptr;
     int key = -1;
-    if (PyUnicode_Check(a[1]) && PyUnicode_GET_LENGTH(a[1]) == 1) {
-        const Py_UCS4 c = PyUnicode_READ_CHAR(a[1], 0);
+    if (PyUnicode_Check(keyObj) && PyUnicode_GET_LENGTH(keyObj) == 1) {
+        const Py_UCS4 c = PyUnicode_READ_CHAR(keyObj, 0);
         for (int k = 0; k < POSE_JOG_KEYS; ++k)
             if (c == poseJogKeys[k]) key = c;
     }
     if (key < 0) {
         std::string list;
         for (unsigned char k : poseJogKeys) list += std::string(list.empty() ? "" : " ") + char(k);
-        return bad("key: " + shown(a[1]) + " is not a Cartesian key, one of " + list);
+        return bad("key: " + shown(keyObj) + " is not a Cartesian key, one of " + list);
     }
     double dQl = 10.0;
-    if (a[2] && !jogLimitOf(a[2], &dQl, limitName)) return nullptr;
+    if (a.dql_deg.value && !jogLimitOf(a.dql_deg.value, &dQl, a.dql_deg.name)) return nullptr;
     const int oki =
         cartJog((unsigned char)key, &v.robot, &v.toolFrame, v.linStep, v.angStep, dQl, axe);
     const Py_intptr_t dims[1] = {n};
@@ -298,11 +351,6 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     if (out) memcpy(dataOf(out), axe, n * sizeof(double));
     return pair(out, PyLong_FromLong(oki));
 }
-
-PyMethodDef kSolveMethods[] = {
-    {"inverse", KVO_FAST(inverse), METH_FASTCALL | METH_KEYWORDS, kInverseDoc},
-    {"jog", KVO_FAST(jog), METH_FASTCALL | METH_KEYWORDS, kJogDoc},
-    {nullptr, nullptr, 0, nullptr}};
 
 }   // namespace
 
@@ -317,5 +365,7 @@ bool jogLimitOf(PyObject *obj, double *dQl, const char *what)
 
 PyMethodDef *solveMethods()
 {
-    return kSolveMethods;
+    static const Signature *const functions[] = {&kInverse, &kJog};
+    static PyMethodDef *table = methodTable(functions, 2, nullptr);
+    return table;
 }
