@@ -170,6 +170,27 @@ PyMethodDef *methodTable(const Signature *const *sigs, int count, const PyMethod
     return table;
 }
 
+PyObject *parameterTables()
+{
+    Ref tables(PyDict_New());
+    if (!tables) return nullptr;
+    for (const Signature *s : listed()) {
+        Ref rows(PyTuple_New(s->count));
+        if (!rows) return nullptr;
+        for (int k = 0; k < s->count; ++k) {
+            const Param &p = s->params[k];
+            const char *owner = isAlias(*s, p) ? ownerOf(*s, p).name : nullptr;
+            PyObject *row =
+                Py_BuildValue("(szszz)", p.name, p.shown,
+                              p.kind == PARAM_KEYWORD ? "keyword" : "positional", p.unit, owner);
+            if (!row) return nullptr;
+            PyTuple_SET_ITEM(rows.get(), k, row);   // stolen
+        }
+        if (PyDict_SetItemString(tables.get(), s->name, rows.get()) != 0) return nullptr;
+    }
+    return tables.release();
+}
+
 std::string moduleSummary()
 {
     std::string lines;

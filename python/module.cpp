@@ -104,6 +104,9 @@ PYBIND11_MODULE(kvo, m)
     py::list(m.attr("__all__")).append("Picture");
     if (PyModule_AddFunctions(m.ptr(), kModuleMethods) != 0) throw py::error_already_set();
     m.doc() = py::str(std::string(kModuleDoc) + moduleSummary() + kModuleDocEnd);
+    py::object parameters = py::reinterpret_steal<py::object>(parameterTables());
+    if (!parameters) throw py::error_already_set();
+    m.attr("_parameters") = parameters;
 
     double t[16];
     putFrame(t, startState().toolFrame);

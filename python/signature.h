@@ -78,5 +78,9 @@ std::string summaryOf(const Signature &s);
 PyMethodDef *methodTable(const Signature *const *sigs, int count, const PyMethodDef *extra);
 // The summary lines of every function of the tables made so far, in their order.
 std::string moduleSummary();
+// Those functions' tables as Python data, for the tests that hold the stub and the documentation
+// to them: {name: ((parameter, default or None, 'positional' or 'keyword', unit, the name it is
+// an older name of, or None), ...)}. A new reference, or null with the error set.
+PyObject *parameterTables();
 
 #endif

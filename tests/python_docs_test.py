@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """docs/python.md holds: its session (every ```pycon block, run in order as one doctest) prints
-what the page shows, scripts/elbow-plot.py plots the numbers kvo_pose --trace prints for its
-keys (the numbers of the figure's lines, not its pixels), and scripts/manipulability-map.py maps
-the manipulability and the tool points of kvo_pose's records for its poses. The environment gives KVO_POSE, the
-program, KVO_SOURCE_DIR, the source tree, and PYTHONPATH, the folder holding the module."""
+what the page shows, its table's calls and the stub python/kvo.pyi are the module's parameter
+tables (kvo._parameters, which the signatures and help(kvo) are made from),
+scripts/elbow-plot.py plots the numbers kvo_pose --trace prints for its keys (the numbers of the
+figure's lines, not its pixels), and scripts/manipulability-map.py maps the manipulability and
+the tool points of kvo_pose's records for its poses. The environment gives KVO_POSE, the program,
+KVO_SOURCE_DIR, the source tree, and PYTHONPATH, the folder holding the module."""
+import ast
 import csv
 import doctest
 import io
@@ -41,6 +44,85 @@ class Session(unittest.TestCase):
             names = test.globs
         self.assertEqual(runner.failures, 0, out.getvalue())
         self.assertGreater(runner.tries, 20)
+
+
+def documented_call(rows):
+    """The parameters as a function's documented call writes them: the older names left out."""
+    shown, starred = [], False
+    for param, default, kind, unit, alias in rows:
+        if alias:
+            continue
+        if kind == "keyword" and not starred:
+            shown.append("*")
+            starred = True
+        shown.append(param if default is None else f"{param}={default}")
+    return ", ".join(shown)
+
+
+class Parameters(unittest.TestCase):
+    def setUp(self):
+        import kvo
+        self.kvo = kvo
+        self.tables = kvo._parameters
+
+    def test_every_public_function_has_its_table(self):
+        functions = [n for n in self.kvo.__all__ if callable(getattr(self.kvo, n))
+                     and not isinstance(getattr(self.kvo, n), type)]
+        self.assertEqual(sorted(self.tables), sorted(functions))
+        for name, rows in self.tables.items():
+            # __doc__ starts after the line inspect reads: with the call help() shows.
+            first = getattr(self.kvo, name).__doc__.splitlines()[0]
+            with self.subTest(name=name):
+                self.assertTrue(first.startswith(f"{name}({documented_call(rows)})"), first)
+
+    def test_units_follow_the_names(self):
+        # Radians unless the name ends in _deg; an older name has its parameter's unit. movie's
+        # poses, rows of joint values in degrees, is the one name that does not say so.
+        unnamed = {("movie", "poses")}
+        for name, rows in self.tables.items():
+            units = {param: unit for param, default, kind, unit, alias in rows}
+            for param, default, kind, unit, alias in rows:
+                with self.subTest(function=name, parameter=param):
+                    if alias:
+                        self.assertEqual((kind, unit), ("keyword", units[alias]))
+                    else:
+                        self.assertEqual(unit == "deg",
+                                         param.endswith("_deg") or (name, param) in unnamed)
+
+    def test_the_stub_says_what_the_tables_say(self):
+        with open(os.path.join(SOURCE, "python", "kvo.pyi"), encoding="utf-8") as f:
+            tree = ast.parse(f.read())
+        defs = {}
+        for node in tree.body:
+            if isinstance(node, ast.FunctionDef):
+                defs.setdefault(node.name, []).append(node.args)
+        self.assertEqual(sorted(defs), sorted(self.tables))
+        for name, rows in self.tables.items():
+            want = {param: (kind, default) for param, default, kind, unit, alias in rows}
+            for n, a in enumerate(defs[name]):
+                with self.subTest(function=name, overload=n):
+                    params = ([(p, "positional") for p in a.args] +
+                              [(p, "keyword") for p in a.kwonlyargs])
+                    self.assertEqual([p.arg for p, _ in params], [r[0] for r in rows])
+                    defaults = dict(zip([p.arg for p in a.args][len(a.args) - len(a.defaults):],
+                                        a.defaults))
+                    defaults.update({p.arg: d for p, d in zip(a.kwonlyargs, a.kw_defaults) if d})
+                    for p, kind in params:
+                        default = want[p.arg][1]
+                        if n == 0:  # the first definition is the function's own signature
+                            self.assertEqual(kind, want[p.arg][0], p.arg)
+                            self.assertEqual(p.arg in defaults, default is not None, p.arg)
+                        if p.arg in defaults:  # an overload may leave one out, never change it
+                            self.assertEqual(ast.literal_eval(defaults[p.arg]),
+                                             ast.literal_eval(default), p.arg)
+
+    def test_the_pages_calls_are_the_tables(self):
+        with open(PAGE, encoding="utf-8") as f:
+            rows = re.findall(r"^\| `kvo\.(\w+)\((.*)\)` \|", f.read(), re.M)
+        self.assertGreaterEqual(len(rows), 8)
+        for name, call in rows:
+            with self.subTest(function=name):
+                self.assertEqual(call, documented_call(self.tables[name]).replace("'", '"'))
 
 
 def load_script():
