@@ -4,7 +4,6 @@
 // are drawn by render/ in offscreen contexts. Exit status: 0; 1 when a picture could not be drawn
 // or written (no EGL driver, a path that cannot be written), nothing left at the path; 2 for a
 // command line it cannot take.
-#include "platform/offscreen/offscreen.h"
 #include "shot/encode.h"
 #include "shot/frames.h"
 #include "shot/outfile.h"

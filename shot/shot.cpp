@@ -3,7 +3,7 @@
 
 #include "shot/encode.h"
 #include "shot/frames.h"
-#include "offscreen/offscreen.h"
+#include "platform/offscreen/offscreen.h"
 #include "pose/frame.h"
 #include "pose/options.h"
 #include "pose/replay.h"
