@@ -151,11 +151,17 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # libraries for all. EGL's Mesa driver is loaded by EGL, not linked: it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl-mesa0")
-# The Python module loads only into the Python version it is built for, and returns NumPy arrays;
+# The Python module loads only into the Python version it is built for, and returns NumPy arrays
+# made through NumPy's C interface: it needs a NumPy of the binary interface of the headers it is
+# built with, which Debian's python3-numpy provides as python3-numpy-abiN (what dh_numpy3 adds).
 # CPack adds the libraries dpkg-shlibdeps finds to these.
 if(TARGET kvo)
   math(EXPR kvo_python_next "${Python3_VERSION_MINOR} + 1")
+  file(STRINGS "${Python3_NumPy_INCLUDE_DIRS}/numpy/_numpyconfig.h" kvo_numpy_abi
+       REGEX "#define NPY_ABI_VERSION 0x[0-9a-fA-F]+")
+  string(REGEX REPLACE ".*(0x[0-9a-fA-F]+).*" "\\1" kvo_numpy_abi "${kvo_numpy_abi}")
+  math(EXPR kvo_numpy_abi "${kvo_numpy_abi} - 0x1000000")   # NumPy's C_ABI_VERSION - 0x1000000
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "${CPACK_DEBIAN_PACKAGE_DEPENDS}, python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${kvo_python_next}), python3-numpy")
+      "${CPACK_DEBIAN_PACKAGE_DEPENDS}, python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${kvo_python_next}), python3-numpy, python3-numpy-abi${kvo_numpy_abi}")
 endif()
 include(CPack)
