@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// shot/capi.h -- kvo_shot's work as functions of C linkage over plain data, for a caller that loads
-// it on first use
-// (the Python module's kvo.picture and kvo.movie load _kvo_shot.so, so that importing the module
-// never needs EGL). Every call may come from any thread: the calls take turns, each with the
-// offscreen contexts current on its own thread for its duration.
+// shot/capi.h -- kvo_shot's work as functions of C linkage over plain data, for a caller that
+// loads it on first use (the Python module's kvo.picture and kvo.movie load _kvo_shot.so, so that
+// importing the module never needs EGL). Every call may come from any thread: the calls take
+// turns, each with the offscreen contexts current on its own thread for its duration.
 #ifndef SHOT_CAPI_H
 #define SHOT_CAPI_H
 

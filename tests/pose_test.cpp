@@ -1184,7 +1184,9 @@ TEST(PoseArgs, AMissingValueNamesItsOption)
                                     : "prog: " + c.message + "\nTry 'prog --help' for the usage.\n",
                   std::string(errBuf, errSize));
         free(errBuf);
-        if (c.message.empty()) EXPECT_STREQ("5", camera.distance);
+        if (c.message.empty()) {
+            EXPECT_STREQ("5", camera.distance);
+        }
     }
 }
 
