@@ -26,10 +26,10 @@ enum ParamKind {
 };
 
 // A row: the parameter's name, the Arg of the function's record it fills (offsetof), its default
-// as the signature shows it (null: required), how it is passed, and its unit ("rad", "deg" or
-// "" for what is not an angle). A row whose slot an earlier row fills too is that parameter's
-// older name (an alias): keyword-only, left out of the documented call, and an error when both
-// names are given.
+// as the signature shows it (null: required), how it is passed, and its unit ("rad", "deg", "px",
+// "ms", or "" for a length in the arm's units, a count, a choice). A row whose slot an earlier row
+// fills too is that parameter's older name (an alias): keyword-only, left out of the documented
+// call, and an error when both names are given.
 struct Param {
     const char *name;
     size_t at;
