@@ -33,12 +33,26 @@ enum { MAX_PARAMS = 16 };
 bool parseArgs(const Signature &s, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
                void *record)
 {
-    int positional = 0;
-    while (positional < s.count && s.params[positional].kind == PARAM_POSITIONAL) ++positional;
+    int positional = 0, required = 0;
+    for (; positional < s.count && s.params[positional].kind == PARAM_POSITIONAL; ++positional)
+        if (!s.params[positional].shown) required = positional + 1;
     if (nargs > positional) {
         PyErr_Format(PyExc_TypeError, "%s() takes at most %d arguments (%zd given)", s.name,
                      positional, nargs);
         return false;
+    }
+    if (!kwnames) {   // by position only (the common call): no name to look up, no alias given
+        if (nargs < required) {
+            PyErr_Format(PyExc_TypeError, "%s() missing required argument '%s'", s.name,
+                         s.params[nargs].name);
+            return false;
+        }
+        for (int k = 0; k < s.count; ++k) {
+            Arg &slot = slotOf(record, s.params[k]);
+            if (!slot.name) slot.name = s.params[k].name;
+            if (k < nargs) slot.value = args[k];
+        }
+        return true;
     }
     // Each name on its own first, as given; then the older names join their parameter's.
     PyObject *given[MAX_PARAMS];
