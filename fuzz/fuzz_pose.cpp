@@ -114,10 +114,10 @@ bool tooManyPresses(std::vector<char *> &argv, const std::string &in)
     const int parsed = optionsParse(&o, &a);
     fclose(err);
     free(messages);
-    if (parsed != 0 || !o.keys || o.help || o.version || o.urdf) return false;
-    const int fromInput = strcmp(o.keys, "-") == 0;
+    if (parsed != 0 || !o.start.keys || o.help || o.version || o.urdf) return false;
+    const int fromInput = strcmp(o.start.keys, "-") == 0;
     if (fromInput && in.find('\0') != std::string::npos) return false;   // refused: a zero byte
-    const char *keys = fromInput ? in.c_str() : o.keys;
+    const char *keys = fromInput ? in.c_str() : o.start.keys;
     long long presses = 0, jogs = 0;
     int escaped = 0;
     KeyRun run;
