@@ -96,6 +96,8 @@ bool parseArgs(const Signature &s, PyObject *const *args, Py_ssize_t nargs, PyOb
     return true;
 }
 
+const Param kAxeParams[1] = {{"axe_deg", 0, nullptr, PARAM_POSITIONAL, "deg"}};
+
 PyObject *oneArgument(const char *function, PyObject *const *args, Py_ssize_t nargs,
                       PyObject *kwnames, const char *name)
 {

@@ -180,13 +180,9 @@ const Signature kFrames = {"frames",
                            "the frames of the six joints, the flange and the tool",
                            kFramesDoc};
 
-struct JointsArgs {
-    Arg axe_deg;
-};
-const Param kJointsParams[] = {{"axe_deg", 0, nullptr, PARAM_POSITIONAL, "deg"}};
 const Signature kJoints = {"joints",
                            jointsOf,
-                           KVO_PARAMS(kJointsParams),
+                           KVO_PARAMS(kAxeParams),
                            "q",
                            1,
                            SUMMARY_NAMES,
@@ -289,7 +285,7 @@ PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
 // (..., 6) or (..., 7), the gripper opening dropped.
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    JointsArgs a = {};
+    AxeArgs a = {};
     if (!parseArgs(kJoints, args, nargs, kwnames, &a)) return nullptr;
     PyObject *obj = a.axe_deg.value;
     const char wanted[] = "6 joint values in degrees, or a record's 7 with the gripper opening, "

@@ -69,13 +69,9 @@ PyObject *runPose(const std::vector<std::string> &args, bool lines = false)
 PyObject *explain(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 
-struct ExplainArgs {
-    Arg axe_deg;
-};
-const Param kExplainParams[] = {{"axe_deg", 0, nullptr, PARAM_POSITIONAL, "deg"}};
 const Signature kExplain = {"explain",
                             explain,
-                            KVO_PARAMS(kExplainParams),
+                            KVO_PARAMS(kAxeParams),
                             "dict",
                             1,
                             SUMMARY_NAMES,
@@ -107,7 +103,7 @@ const Signature kReplay = {"replay",
 
 PyObject *explain(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
-    ExplainArgs a = {};
+    AxeArgs a = {};
     double axe[AXE_COUNT];
     const Py_ssize_t n =
         parseArgs(kExplain, args, nargs, kwnames, &a)

@@ -38,6 +38,12 @@ struct Param {
     const char *unit;
 };
 
+// The one parameter of joints and explain, a pose in degrees, and the record it fills.
+struct AxeArgs {
+    Arg axe_deg;
+};
+extern const Param kAxeParams[1];
+
 // How the module summary writes the call: its first parameters by name (picture(keys)), with
 // their defaults (replay(keys, start_deg=None, ...)), or the optional ones as name=...
 enum SummaryForm { SUMMARY_NAMES, SUMMARY_DEFAULTS, SUMMARY_ELIDED };
