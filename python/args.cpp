@@ -47,11 +47,7 @@ bool parseArgs(const Signature &s, PyObject *const *args, Py_ssize_t nargs, PyOb
                          s.params[nargs].name);
             return false;
         }
-        for (int k = 0; k < s.count; ++k) {
-            Arg &slot = slotOf(record, s.params[k]);
-            if (!slot.name) slot.name = s.params[k].name;
-            if (k < nargs) slot.value = args[k];
-        }
+        for (int k = 0; k < nargs; ++k) slotOf(record, s.params[k]) = {args[k], s.params[k].name};
         return true;
     }
     // Each name on its own first, as given; then the older names join their parameter's.
@@ -82,10 +78,9 @@ bool parseArgs(const Signature &s, PyObject *const *args, Py_ssize_t nargs, PyOb
             return false;
         }
     for (int k = 0; k < s.count; ++k) {
-        Arg &slot = slotOf(record, s.params[k]);
-        if (!slot.name) slot.name = s.params[k].name;   // the parameter's own row comes first
         if (!given[k]) continue;
-        if (slot.value) {
+        Arg &slot = slotOf(record, s.params[k]);
+        if (slot.value) {   // given by its own name before: this row is an older name of it
             PyErr_Format(PyExc_TypeError, "%s() got both '%s' and '%s', two names of one argument",
                          s.name, ownerOf(s, s.params[k]).name, s.params[k].name);
             return false;

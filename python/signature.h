@@ -14,7 +14,7 @@
 #include <string>
 
 // One argument as the function reads it: the object given (null: left out, a borrowed reference)
-// and the name the caller gave it by (the parameter's own when left out), for the messages.
+// and the name the caller gave it by, for the messages (null when left out).
 struct Arg {
     PyObject *value;
     const char *name;

@@ -137,9 +137,9 @@ bool solverArguments(Solve *s, const InverseArgs &args)
     double limits[4] = {5e-4, 5e-4, 0.2, 0.2};   // the jog's tolerances and caps
     const Arg *given[4] = {&args.tol_ori, &args.tol_pos, &args.max_ori_step, &args.max_pos_step};
     for (int k = 0; k < 4; ++k) {
-        const Arg &a = *given[k];
-        if (a.value && !scalar(a.value, &limits[k], a.name)) return false;
-        if (!positive(limits[k], a.name)) return false;
+        const Arg &a = *given[k];   // the defaults are positive
+        if (a.value && (!scalar(a.value, &limits[k], a.name) || !positive(limits[k], a.name)))
+            return false;
     }
     s->tolOri = limits[0], s->tolPos = limits[1], s->maxOriStep = limits[2],
     s->maxPosStep = limits[3];
