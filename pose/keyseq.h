@@ -22,7 +22,7 @@ int keyWord(const char **s, char name[KEY_NAME_SIZE]);
 enum { KEY_RUN_OK, KEY_RUN_UNKNOWN, KEY_RUN_BAD_COUNT };
 struct KeyRun {
     char word[KEY_NAME_SIZE];   // the word as written, cut as keyWord cuts it (for messages)
-    const char *name;           // the key's name in poseKeys, when fault is KEY_RUN_OK
+    const char *name;           // the key's name in the key table, when fault is KEY_RUN_OK
     PoseKey key;
     int count;   // presses: 1 for a bare name
     int fault;   // KEY_RUN_UNKNOWN: no such key name; KEY_RUN_BAD_COUNT: N is not 1 to the max

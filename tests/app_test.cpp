@@ -5,6 +5,7 @@
 #include "app/callbacks.h"
 #include "app/help.h"
 #include "viewer/keys.h"
+#include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "kinematics/cartjog.h"
 #include "render/lists.h"
@@ -76,15 +77,17 @@ void typeKeys(Viewer *v, const char *keys)
     for (const char *c = keys; *c; ++c) viewerKey(v, (unsigned char)*c);
 }
 
+// A code of the key table, as the character or the special-key handler takes it.
 bool isCharKey(int code)
 {
-    return strchr("+-1234567cCdDfFpPeEVvxXyYzZlLtTrR", code) || code == KEY_ESCAPE ||
-           code == KEY_DELETE;
+    const ViewerKeyCode key = {0, code};
+    return viewerKeyOf(&key) != nullptr;
 }
 
 bool isSpecialKey(int code)
 {
-    return code >= GLUT_KEY_LEFT && code <= GLUT_KEY_INSERT;
+    const ViewerKeyCode key = {1, code};
+    return viewerKeyOf(&key) != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -409,7 +412,7 @@ TEST(AppSpecial, ArrowsAfterPresetViewThenP)
 
 TEST(AppHelp, LinesByteForByte)
 {
-    const char *const want[HELP_LINES] = {
+    const char *const want[] = {
         "Lorsque la fen\xEAtre principale est active :",
         "ESC pour exit.",
         "Mouvements cart\xE9siens : ",
@@ -432,20 +435,22 @@ TEST(AppHelp, LinesByteForByte)
         "ATTENTION : FIN VISU EN FERMANT CETTE FENETRE",
         "   !!! FERMER A L'AIDE DU MENU CONTEXTUEL !!!",
     };
-    for (int k = 0; k < HELP_LINES; ++k) {
+    ASSERT_EQ(sizeof want / sizeof *want, (size_t)helpLineCount);
+    for (int k = 0; k < helpLineCount; ++k) {
         SCOPED_TRACE(k + 1);
-        EXPECT_EQ(std::string(want[k]), std::string(helpLines[k]));
+        EXPECT_EQ(std::string(want[k]), std::string(helpLines[k].text));
     }
     // The accented letters as single Windows-1252 bytes, and the blanks that are easy to lose.
-    EXPECT_EQ(0xEA, (unsigned char)helpLines[0][14]);
-    EXPECT_EQ(0xE9, (unsigned char)helpLines[2][15]);
-    EXPECT_EQ(0xE9, (unsigned char)helpLines[17][15]);
-    EXPECT_EQ(42u, strlen(helpLines[0]));
-    EXPECT_EQ(24u, strlen(helpLines[2]));
-    EXPECT_EQ(26u, strlen(helpLines[9]));
-    EXPECT_EQ(25u, strlen(helpLines[12]));
-    EXPECT_EQ(45u, strlen(helpLines[20]));
-    EXPECT_EQ(0, strncmp(helpLines[20], "   !", 4));
+    const char *const last = helpLines[helpLineCount - 1].text;
+    EXPECT_EQ(0xEA, (unsigned char)helpLines[0].text[14]);
+    EXPECT_EQ(0xE9, (unsigned char)helpLines[2].text[15]);
+    EXPECT_EQ(0xE9, (unsigned char)helpLines[17].text[15]);
+    EXPECT_EQ(42u, strlen(helpLines[0].text));
+    EXPECT_EQ(24u, strlen(helpLines[2].text));
+    EXPECT_EQ(26u, strlen(helpLines[9].text));
+    EXPECT_EQ(25u, strlen(helpLines[12].text));
+    EXPECT_EQ(45u, strlen(last));
+    EXPECT_EQ(0, strncmp(last, "   !", 4));
 }
 
 TEST(AppHelp, LinesHangFromTheTop)

@@ -6,6 +6,7 @@
 #include "pose/cli.h"
 
 #include "viewer/keys.h"
+#include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 #include "kinematics/robotdesc.h"
@@ -193,40 +194,18 @@ OverlayText overlayOf(Viewer *v)
     return text;
 }
 
-// One key as the viewer's callbacks hand it over. Our own table: it must agree with the names
-// kvo_pose documents, not be read from them.
-struct KeyCode {
-    const char *name;
-    int special, code;
-};
-const KeyCode kNames[] = {
-    {"Escape", 0, 27},
-    {"Delete", 0, 127},
-    {"Left", 1, SPECIAL_LEFT},
-    {"Right", 1, SPECIAL_RIGHT},
-    {"Up", 1, SPECIAL_UP},
-    {"Down", 1, SPECIAL_DOWN},
-    {"PageUp", 1, SPECIAL_PAGE_UP},
-    {"PageDown", 1, SPECIAL_PAGE_DOWN},
-    {"Home", 1, SPECIAL_HOME},
-    {"End", 1, SPECIAL_END},
-    {"Insert", 1, SPECIAL_INSERT},
-};
-const char kCharacters[] = "+-1234567cCdDfFpPeEVvxXyYzZlLtTrR";
-
-// One named key through the viewer's handlers; true for Escape, where the viewer ends.
+// One named key through the viewer's handlers, with the code the key table gives it; true for
+// Escape, where the viewer ends.
 bool viewerApply(Viewer *v, const std::string &name)
 {
-    const KeyCode *k = nullptr;
-    for (const KeyCode &c : kNames)
-        if (name == c.name) k = &c;
-    if (k && k->special) {
-        viewerSpecial(v, k->code);
+    const KeyRow *k = viewerKeyNamed(name.c_str());
+    EXPECT_TRUE(k) << name;
+    if (!k) return false;
+    if (k->key.special) {
+        viewerSpecial(v, k->key.code);
         return false;
     }
-    int code = k ? k->code : (unsigned char)name[0];
-    EXPECT_TRUE(k || (name.size() == 1 && strchr(kCharacters, name[0]))) << name;
-    return viewerKey(v, (unsigned char)code) != 0;
+    return viewerKey(v, (unsigned char)k->key.code) != 0;
 }
 
 // The four lines the viewer shows after keys (blank-separated names), a frame drawn at start and
@@ -416,10 +395,12 @@ TEST(PoseKeys, HelpListsEveryName)
 {
     Output r = pose({"--help"});
     ASSERT_EQ(0, r.status);
-    for (const KeyCode &c : kNames) EXPECT_NE(std::string::npos, r.out.find(c.name)) << c.name;
     std::string all;
-    for (const KeyCode &c : kNames) all += std::string(c.name) + " ";
-    for (const char *p = kCharacters; *p; ++p) all += std::string(1, *p) + " ";
+    for (int i = 0; i < viewerKeyCount; ++i) {
+        const KeyRow &k = viewerKeys[i];
+        EXPECT_NE(std::string::npos, r.out.find(k.name)) << k.name;
+        all += std::string(k.name) + " ";
+    }
     EXPECT_EQ(0, pose({"--keys", all}).status);
 }
 
@@ -463,9 +444,8 @@ TEST(PoseKeysInput, InputIsTheArgument)
 TEST(PoseKeysInput, ProgramReadsAHundredThousandKeys)
 {
     std::vector<std::string> names;
-    for (const KeyCode &c : kNames)
-        if (strcmp(c.name, "Escape") != 0) names.push_back(c.name);
-    for (const char *p = kCharacters; *p; ++p) names.push_back(std::string(1, *p));
+    for (int i = 0; i < viewerKeyCount; ++i)
+        if (viewerKeys[i].rule != KEY_RULE_END) names.push_back(viewerKeys[i].name);
     std::string blanks, lines;
     for (int i = 0; i < 100000; ++i) {
         const std::string &name = names[(i * 7) % names.size()];

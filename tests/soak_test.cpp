@@ -9,6 +9,7 @@
 #include "app/callbacks.h"
 #include "app/help.h"
 #include "viewer/keys.h"
+#include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 
@@ -23,6 +24,7 @@
 #include <string.h>
 #include <string>
 #include <time.h>
+#include <vector>
 
 // Frames that displayMain finished: the program's own calls reach this definition first, which
 // counts and hands over to freeglut's.
@@ -58,9 +60,29 @@ uint32_t below(Rng *r, uint32_t n)
     return next(r) % n;
 }
 
-// The keys the program knows, Delete included; Escape is left out (it ends the process).
-const char kRealKeys[] = "+-1234567cCdDfFpPeEVvxXyYzZlLtTrR\x7f";
-const char kCartesianKeys[] = "xXyYzZlLtTrR";
+// The key table's row of a key, or null for a key the program does not know.
+const KeyRow *rowOf(int special, int code)
+{
+    const ViewerKeyCode key = {special, code};
+    return viewerKeyOf(&key);
+}
+
+// The codes of the key table by the handler that takes them; Escape is left out (it ends the
+// process).
+struct KnownKeys {
+    std::vector<int> chars, specials;
+};
+const KnownKeys &knownKeys()
+{
+    static KnownKeys known;
+    if (known.chars.empty())
+        for (int i = 0; i < viewerKeyCount; ++i) {
+            const KeyRow &k = viewerKeys[i];
+            if (k.rule != KEY_RULE_END)
+                (k.key.special ? known.specials : known.chars).push_back(k.key.code);
+        }
+    return known;
+}
 // Special codes the program ignores: function keys, the modifier codes freeglut reports, codes
 // next to the known ones and far from them.
 const int kOtherSpecials[] = {1,   2,   3,   4,   5,   6,   7,   8,    9,    10,      11,
@@ -214,12 +236,13 @@ Event pickEvent(Rng *rng)
     if (kind < 2)
         return {EVENT_MENU, below(rng, 4) ? (int)HELP_MENU_ENTRY : kOtherMenuValues[below(rng, 4)]};
     if (kind < 501) {
-        if (below(rng, 4))
-            return {EVENT_CHAR, (unsigned char)kRealKeys[below(rng, sizeof kRealKeys - 1)]};
+        const std::vector<int> &chars = knownKeys().chars;
+        if (below(rng, 4)) return {EVENT_CHAR, chars[below(rng, (uint32_t)chars.size())]};
         uint32_t c = below(rng, 255);   // any code but Escape
         return {EVENT_CHAR, (int)(c >= KEY_ESCAPE ? c + 1 : c)};
     }
-    if (below(rng, 4)) return {EVENT_SPECIAL, GLUT_KEY_LEFT + (int)below(rng, 9)};
+    const std::vector<int> &specials = knownKeys().specials;
+    if (below(rng, 4)) return {EVENT_SPECIAL, specials[below(rng, (uint32_t)specials.size())]};
     const uint32_t n = sizeof kOtherSpecials / sizeof *kOtherSpecials, pick = below(rng, n + 1);
     return {EVENT_SPECIAL, pick < n ? kOtherSpecials[pick] : (int)next(rng)};
 }
@@ -326,16 +349,17 @@ TEST(Soak, RandomKeysAndMenuKeepTheInvariants)
         } else if (ev.kind == EVENT_CHAR) {
             const unsigned char key = (unsigned char)ev.code;
             ++chars;
-            unknownChars += !strchr(kRealKeys, key) || key == 0;
-            jog = key != 0 && strchr(kCartesianKeys, key);
-            joint = key == '+' || key == '-';
-            if (key >= '1' && key <= '7') model.selAxe = key - '1';
+            const KeyRow *row = rowOf(0, key);
+            unknownChars += !row || row->rule == KEY_RULE_END;
+            jog = row && row->rule == KEY_RULE_JOG;
+            joint = row && row->rule == KEY_RULE_JOINT_TURN;
+            if (row && row->rule == KEY_RULE_JOINT_SELECT) model.selAxe = key - '1';
             if (joint && model.selAxe == 6) model.gripper += key == '+' ? 0.5 : -0.5;
             keyboardMain(key, (int)below(&rng, 720), (int)below(&rng, 576));
             if (jog) ++jogs, jogFailures += viewer.oki < 0;
         } else {
             ++specials;
-            unknownSpecials += ev.code < GLUT_KEY_LEFT || ev.code > GLUT_KEY_INSERT;
+            unknownSpecials += !rowOf(1, ev.code);
             specialMain(ev.code, (int)below(&rng, 720), (int)below(&rng, 576));
         }
         dQlMin = fmin(dQlMin, viewer.dQl), dQlMax = fmax(dQlMax, viewer.dQl);

@@ -3,14 +3,15 @@
 // with kvo_pose's key names, key sequence and number rules, and replayed one frame per key before
 // the first frame, as kvo_pose --keys replays it), the keys typed since, kept as runs so that the
 // page can give the link to the present state, the overlay's lines as page text after every frame,
-// and the key pad's names. Above app/: it wraps the main window's callbacks and leaves their rules
-// to them. The page's side is web/page/page.js.
+// and the key pad's keys from the viewer's key table. Above app/: it wraps the main window's
+// callbacks and leaves their rules to them. The page's side is web/page/page.js.
 #include "app/callbacks.h"
 #include "app/help.h"
 #include "pose/frame.h"
 #include "pose/keynames.h"
 #include "pose/keyseq.h"
 #include "pose/options.h"
+#include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 #include "numeric/geom3.h"
@@ -37,7 +38,7 @@ constexpr long PRESS_MAX = 1000000;
 // follow; the keys still act.
 enum { RUN_MAX = 32768 };
 struct Run {
-    unsigned char key;   // index into poseKeys
+    unsigned char key;   // index into viewerKeys
     int count;
 };
 Run runs[RUN_MAX];
@@ -60,9 +61,8 @@ int mainWindow;
 
 int keyIndex(const PoseKey *key)
 {
-    for (int i = 0; i < POSE_KEY_NAMES; ++i)
-        if (poseKeys[i].key.special == key->special && poseKeys[i].key.code == key->code) return i;
-    return -1;
+    const KeyRow *row = viewerKeyOf(key);
+    return row ? (int)(row - viewerKeys) : -1;
 }
 
 void record(const PoseKey *key)
@@ -362,7 +362,7 @@ EMSCRIPTEN_KEEPALIVE const char *kvoPageLink(void)
     char *p = linkOut, *end = linkOut + sizeof linkOut;
     p += snprintf(p, (size_t)(end - p), "keys=");
     for (int i = 0; i < runCount; ++i) {
-        const char *name = poseKeys[runs[i].key].name;
+        const char *name = viewerKeys[runs[i].key].name;
         p += snprintf(p, (size_t)(end - p), i ? "%%20%s" : "%s", name);
         if (runs[i].count > 1) p += snprintf(p, (size_t)(end - p), "*%d", runs[i].count);
     }
@@ -389,13 +389,52 @@ EMSCRIPTEN_KEEPALIVE const char *kvoPageText(void)
 
 EMSCRIPTEN_KEEPALIVE int kvoPageHelpLines(void)
 {
-    return HELP_LINES;
+    return helpLineCount;
 }
 
 // Line k of the help window (1 to kvoPageHelpLines()), Windows-1252.
 EMSCRIPTEN_KEEPALIVE const char *kvoPageHelpLine(int k)
 {
-    return k >= 1 && k <= HELP_LINES ? helpLines[k - 1] : "";
+    return k >= 1 && k <= helpLineCount ? helpLines[k - 1].text : "";
+}
+
+// The names of the keys line k tells of, blank-separated.
+EMSCRIPTEN_KEEPALIVE const char *kvoPageHelpLineKeys(int k)
+{
+    return k >= 1 && k <= helpLineCount ? helpLines[k - 1].keys : "";
+}
+
+EMSCRIPTEN_KEEPALIVE int kvoPageKeyCount(void)
+{
+    return viewerKeyCount;
+}
+
+// Key i of the viewer's key table (0 to kvoPageKeyCount() - 1), in the key pad's order: its
+// kvo_pose name; its pad group (0: no button) and the group's heading; its button's text and
+// accessible name ("": the text is the name). UTF-8.
+EMSCRIPTEN_KEEPALIVE const char *kvoPageKeyName(int i)
+{
+    return i >= 0 && i < viewerKeyCount ? viewerKeys[i].name : "";
+}
+
+EMSCRIPTEN_KEEPALIVE int kvoPageKeyPad(int i)
+{
+    return i >= 0 && i < viewerKeyCount ? viewerKeys[i].pad : KEY_PAD_NONE;
+}
+
+EMSCRIPTEN_KEEPALIVE const char *kvoPagePadGroup(int g)
+{
+    return g > KEY_PAD_NONE && g < KEY_PAD_GROUPS ? keyPadGroups[g] : "";
+}
+
+EMSCRIPTEN_KEEPALIVE const char *kvoPageKeyLabel(int i)
+{
+    return kvoPageKeyPad(i) != KEY_PAD_NONE ? viewerKeys[i].padLabel : "";
+}
+
+EMSCRIPTEN_KEEPALIVE const char *kvoPageKeyAccessibleName(int i)
+{
+    return kvoPageKeyPad(i) != KEY_PAD_NONE && viewerKeys[i].padName ? viewerKeys[i].padName : "";
 }
 
 // A key by its kvo_pose name, as GLUT reports it to the page: the character's code, 0x100 + the
