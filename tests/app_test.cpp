@@ -275,14 +275,16 @@ const JogFrom kJogFrom[] = {
 TEST(AppKeys, CartesianKeysRunTheJog)
 {
     for (const JogFrom &c : kJogFrom) {
-        for (const char *key = "xXyYzZlLtTrR"; *key; ++key) {
-            SCOPED_TRACE(std::string(c.name) + ", key " + *key);
+        for (int i = 0; i < viewerKeyCount; ++i) {
+            if (viewerKeys[i].rule != KEY_RULE_JOG) continue;
+            const unsigned char key = (unsigned char)viewerKeys[i].key.code;
+            SCOPED_TRACE(std::string(c.name) + ", key " + viewerKeys[i].name);
             Viewer v = startRecord();
             if (c.from) c.from(&v);
             v.oki = 99;   // every jog overwrites it
             Viewer want = v;
-            viewerKey(&v, (unsigned char)*key);
-            want.oki = cartJog(*key, &want.robot, &want.toolFrame, want.linStep, want.angStep,
+            viewerKey(&v, key);
+            want.oki = cartJog(key, &want.robot, &want.toolFrame, want.linStep, want.angStep,
                                want.dQl, want.axe);
             expectViewer(want, v);
             EXPECT_EQ(c.fails, v.oki < 0) << "oki " << v.oki;

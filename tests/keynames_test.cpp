@@ -154,6 +154,15 @@ TEST(KeyNames, EachKeyChangesOnlyWhatItsRuleChanges)
     }
 }
 
+// kvo_pose --jog's keys are the Cartesian keys, in the table's order.
+TEST(KeyNames, TheJogKeysAreTheTablesCartesianKeys)
+{
+    std::vector<int> jog;
+    for (int i = 0; i < viewerKeyCount; ++i)
+        if (viewerKeys[i].rule == KEY_RULE_JOG) jog.push_back(viewerKeys[i].key.code);
+    EXPECT_EQ(jog, std::vector<int>(poseJogKeys, poseJogKeys + POSE_JOG_KEYS));
+}
+
 // The pad's groups: each a run of keys, in the pad's order, every button with its text.
 TEST(KeyNames, ThePadGroupsAreRunsInOrder)
 {
