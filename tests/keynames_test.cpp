@@ -58,6 +58,7 @@ Viewer busyState(int selAxe)
     Viewer v = viewerStartRecord();
     v.selAxe = selAxe;
     v.savedAziCam = 12, v.savedSitCam = 34;
+    v.AziCam = 40, v.SitCam = 30, v.DistCam = 9, v.perspective = 1;   // the camera off its start
     viewerUpdateLight(&v);
     return v;
 }
