@@ -3,10 +3,10 @@
 // page side (platform/browser/glut/glut.js): the link to a state and its control #kvo-link, the
 // overlay's lines as the page text #kvo-text and the help panel's own text, the key pad #kvo-pad
 // (its key buttons made from the viewer's key table, each one's data-key a kvo_pose key name,
-// sent where the keyboard's keys go), a long press
-// on the main window for the menu, names for the canvases, and the hint when keys are typed
-// while the main window does not have the focus. index.html holds the elements; Module.postRun
-// calls kvoPageOpen once main has made the windows, before the first frame.
+// sent where the keyboard's keys go), a long press on the main window for the menu, names for
+// the canvases, and the hint when keys are typed while the main window does not have the focus.
+// index.html holds the elements; Module.postRun calls kvoPageOpen once main has made the
+// windows, before the first frame.
 var LibraryKvoPage = {
   $KVOPAGE__deps: ['$KVOG'],
   $KVOPAGE__postset: "Module['kvoPageOpen'] = function() { KVOPAGE.open(); };",
