@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>   // before Xlib, whose None and Bool macros would clash with testing's
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <algorithm>
+#include <ctype.h>
 #include <map>
 #include <set>
 #include <stdio.h>
