@@ -244,6 +244,7 @@ int optionsParse(Options *o, Args *a)
 
 void optionsStart(Viewer *v, const Options *o)
 {
-    memcpy(v->axe, o->from, o->fromCount * sizeof o->from[0]);   // 6 keeps the start's gripper
-    if (o->dqlGiven) v->dQl = o->dQl;
+    // 6 values keep the start's gripper.
+    memcpy(v->model.axe, o->from, o->fromCount * sizeof o->from[0]);
+    if (o->dqlGiven) v->model.dQl = o->dQl;
 }

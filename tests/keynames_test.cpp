@@ -50,8 +50,8 @@ std::vector<std::string> backticked(const std::string &s)
 Viewer busyState(int selAxe)
 {
     Viewer v = viewerStartRecord();
-    v.selAxe = selAxe;
-    v.savedAziCam = 12, v.savedSitCam = 34;
+    v.model.selAxe = selAxe;
+    v.camera.savedAziCam = 12, v.camera.savedSitCam = 34;
     viewerUpdateLight(&v);
     return v;
 }

@@ -98,9 +98,9 @@ void textOf(char *out, const Vec3 *angles)
 // The frame the viewer draws, then its text for the page when it changed.
 void pageDisplay()
 {
-    const Vec3 before = viewer.toolAngles;
+    const Vec3 before = viewer.model.toolAngles;
     displayMain();
-    if (viewer.winH == 0) return;
+    if (viewer.windows.winH == 0) return;
     static char now[sizeof pageText];
     textOf(now, &before);
     if (strcmp(now, pageText) == 0) return;
@@ -333,10 +333,10 @@ EMSCRIPTEN_KEEPALIVE int kvoPageStart(void)
                       shown(q, dqlText));
     }
     if (checkKeys(keys)) return -1;
-    memcpy(viewer.axe, values, count * sizeof values[0]);   // 6 keep the start's gripper
+    memcpy(viewer.model.axe, values, count * sizeof values[0]);   // 6 keep the start's gripper
     memcpy(from, values, sizeof from);
     fromCount = count;
-    if (dqlText) viewer.dQl = dql = d, dqlGiven = 1;
+    if (dqlText) viewer.model.dQl = dql = d, dqlGiven = 1;
     long escape;
     replay(keys, &escape);
     if (escape)
