@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pose/urdf.h"
 
+#include "pose/options.h"
 #include "viewer/armdims.h"
 #include "viewer/viewer.h"
 #include "numeric/geom3.h"
@@ -16,12 +17,8 @@ static const double kEighthTurn = 0.78539816339744828;   // pi/4
 // its digits.
 static void number(FILE *out, double x)
 {
-    char s[32];
-    for (int digits = 1; digits <= 17; ++digits) {
-        snprintf(s, sizeof s, "%.*g", digits, x);
-        if (strtod(s, nullptr) == x) break;
-    }
-    fputs(s, out);
+    char s[NUMBER_TEXT_SIZE];
+    fputs(numberText(s, x, 1), out);
 }
 
 // The same for a colour channel, which GL receives as a float.

@@ -4,6 +4,7 @@
 // (viewerKey, viewerSpecial, overlayLines, cartJog) or from KDL's Jacobian with Eigen's SVD.
 #include "pose/poseinfo.h"
 #include "pose/cli.h"
+#include "pose/options.h"
 
 #include "viewer/keys.h"
 #include "viewer/viewer.h"
@@ -1141,6 +1142,56 @@ TEST(PoseArgs, ArgumentsInMessagesAreQuotedCutAndEscaped)
         EXPECT_EQ(2, r.status);
         EXPECT_EQ("kvo_pose: " + row.message + "\nTry 'kvo_pose --help' for the usage.\n", r.err);
         EXPECT_LT(r.err.size(), 400u);
+    }
+}
+
+// A number as text: the fewest digits from the first asked for that read back exactly, in %g's
+// form (an exponent once the digits do not reach the point).
+TEST(PoseArgs, NumberTextReadsBack)
+{
+    const struct {
+        double x;
+        int digits;
+        const char *text;
+    } rows[] = {
+        {0.1, 1, "0.1"},
+        {100, 1, "1e+02"},
+        {100, 15, "100"},
+        {1e10, 15, "10000000000"},
+        {1.0 / 3, 1, "0.3333333333333333"},
+        {0.1 + 0.2, 15, "0.30000000000000004"},
+        {-0.0, 15, "-0"},
+        {5e-324, 15, "4.94065645841247e-324"},
+        {0.6924174785275223, 1, "0.6924174785275223"},
+        {1.5, 17, "1.5"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        char buf[NUMBER_TEXT_SIZE];
+        EXPECT_STREQ(row.text, numberText(buf, row.x, row.digits));
+        EXPECT_EQ(row.x, strtod(buf, nullptr));
+    }
+}
+
+// The other form of a quoted value, without quotes: control bytes stand as one byte, the others
+// (a UTF-8 letter too) stay, cut after max bytes.
+TEST(PoseArgs, QuoteFormWithoutEscapes)
+{
+    const QuoteForm form = {0, 4, '?'};
+    const struct {
+        const char *s, *shown;
+    } rows[] = {
+        {"abcd", "abcd"},
+        {"abcde", "abcd..."},
+        {"\x01\x7f\t\"", "???\""},
+        {"\\a\x1b", "\\a?"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3..."},
+        {"", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.shown);
+        char buf[QUOTED_SIZE];
+        EXPECT_STREQ(row.shown, valueQuoted(buf, row.s, &form));
     }
 }
 
