@@ -18,18 +18,19 @@ static_assert(SPECIAL_LEFT == GLUT_KEY_LEFT && SPECIAL_UP == GLUT_KEY_UP &&
 
 void reshapeMain(int w, int h)
 {
-    viewer.winW = w;
-    viewer.winH = h;
+    viewer.windows.winW = w;
+    viewer.windows.winH = h;
 }
 
 void drawFrame(void (*passDone)(const char *pass))
 {
-    if (viewer.winH == 0) return;   // minimised: no frame until the window has a height again
+    // Minimised: no frame until the window has a height again.
+    if (viewer.windows.winH == 0) return;
     SceneView scene;
     OverlayView overlay;
     drawScene(viewerScene(&scene, &viewer));
     if (passDone) passDone("scene");
-    drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.toolAngles);
+    drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.model.toolAngles);
     if (passDone) passDone("overlay");
     glutSwapBuffers();
 }

@@ -16,7 +16,7 @@ int openMainWindow(int *argc, char **argv, void (*display)(), void (*stepDone)(c
     glutInit(argc, argv);   // the command line belongs to GLUT alone
     if (stepDone) stepDone("glutInit");
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(viewer.winW, viewer.winH);
+    glutInitWindowSize(viewer.windows.winW, viewer.windows.winH);
     int win = glutCreateWindow("KVO_Visu ZB47");   // stays the current window below
     setMainWindowClass();
     if (stepDone) stepDone("window");
@@ -29,8 +29,8 @@ int openMainWindow(int *argc, char **argv, void (*display)(), void (*stepDone)(c
     glutAttachMenu(GLUT_RIGHT_BUTTON);
     if (stepDone) stepDone("menu");
     // The lists belong to the main window's context, which exists from here on.
-    buildLists(viewer.linkLength, viewer.baseHeight, &viewer.listFirst, &viewer.listCount,
-               viewer.lists);
+    buildLists(viewer.model.linkLength, viewer.model.baseHeight, &viewer.gl.listFirst,
+               &viewer.gl.listCount, viewer.gl.lists);
     if (stepDone) stepDone("lists");
     updateLight();   // lightPos must be valid before the first frame
     return win;

@@ -51,7 +51,7 @@ const Viewer *start()
 
 const Robot *arm()
 {
-    return &start()->robot;
+    return &start()->model.robot;
 }
 
 // One joint value in degrees of the given class.
@@ -59,7 +59,7 @@ double takeJoint(FuzzInput *in, unsigned cls, int k)
 {
     switch (cls) {
     case 0:
-        return start()->axe[k] + start()->angStep * takeInt(in, -2880, 2880) +
+        return start()->model.axe[k] + start()->model.angStep * takeInt(in, -2880, 2880) +
                takeRange(in, -10, 10);
     case 1: {
         const double *pose = kSingular[takeByte(in) % (sizeof kSingular / sizeof kSingular[0])];
@@ -101,14 +101,15 @@ void fuzzJog(FuzzInput *in)
     const Viewer *v = start();
     double axe[7];
     for (int k = 0; k < 6; ++k) axe[k] = takeJoint(in, takeByte(in) % 4, k);
-    axe[6] = (takeByte(in) & 1) ? takeFiniteDouble(in) : v->axe[6];
+    axe[6] = (takeByte(in) & 1) ? takeFiniteDouble(in) : v->model.axe[6];
     const double dQl = 0.5 * (1 + takeInt(in, 0, 3999));
 
     for (int step = 0; step < 10 && in->n > 0; ++step) {
         const unsigned char key = (unsigned char)kKeys[takeByte(in) % 12];
         double old[7];
         memcpy(old, axe, sizeof axe);
-        int oki = cartJog(key, arm(), &v->toolFrame, v->linStep, v->angStep, dQl, axe);
+        int oki =
+            cartJog(key, arm(), &v->model.toolFrame, v->model.linStep, v->model.angStep, dQl, axe);
         FUZZ_CHECK((oki >= 0 && oki <= 1000) || oki == -2 || oki == -3);
         FUZZ_CHECK(allFinite(axe, 7));
         FUZZ_CHECK(memcmp(&axe[6], &old[6], sizeof(double)) == 0);

@@ -35,7 +35,9 @@ void runKeys(FILE *out, const Options *o, Viewer *v)
     if (o->trace && !o->json) fputs(traceHeader, out);
     replayKeys(&r, v, &text, o->keys, &trace);
     if (o->trace) return;
-    if (o->jog) poseJogs(jog, &v->robot, &v->toolFrame, v->linStep, v->angStep, v->dQl, v->axe);
+    if (o->jog)
+        poseJogs(jog, &v->model.robot, &v->model.toolFrame, v->model.linStep, v->model.angStep,
+                 v->model.dQl, v->model.axe);
     if (o->json) {
         jsonKeys(out, v, &text, &r, o->keys);
         if (o->jog) jsonJogs(out, jog);
@@ -50,7 +52,7 @@ void runKeys(FILE *out, const Options *o, Viewer *v)
                 r.escape, r.keys - r.escape, r.keys - r.escape == 1 ? "" : "s");
     if (o->jog) {
         fputc('\n', out);
-        reportJogs(out, jog, v->dQl);
+        reportJogs(out, jog, v->model.dQl);
     }
 }
 
@@ -59,11 +61,14 @@ void runPose(FILE *out, const Options *o, Viewer *v)
     OverlayText text;
     JogInfo jog[POSE_JOG_KEYS];
     PoseInfo info;
-    memcpy(v->axe, o->values, o->count * sizeof o->values[0]);   // 6 keeps the start's gripper
-    v->dQl = o->dQl;
+    // 6 values keep the start's gripper.
+    memcpy(v->model.axe, o->values, o->count * sizeof o->values[0]);
+    v->model.dQl = o->dQl;
     overlayOf(&text, v);
-    poseAnalyse(&info, &v->robot, v->axe);
-    if (o->jog) poseJogs(jog, &v->robot, &v->toolFrame, v->linStep, v->angStep, v->dQl, v->axe);
+    poseAnalyse(&info, &v->model.robot, v->model.axe);
+    if (o->jog)
+        poseJogs(jog, &v->model.robot, &v->model.toolFrame, v->model.linStep, v->model.angStep,
+                 v->model.dQl, v->model.axe);
     if (o->json) {
         jsonPose(out, v, &text, &info);
         if (o->jog) jsonJogs(out, jog);
@@ -73,7 +78,7 @@ void runPose(FILE *out, const Options *o, Viewer *v)
     reportPose(out, &text, &info);
     if (o->jog) {
         fputc('\n', out);
-        reportJogs(out, jog, v->dQl);
+        reportJogs(out, jog, v->model.dQl);
     }
 }
 

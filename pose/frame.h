@@ -7,7 +7,7 @@
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 
-// The overlay's lines of the frame the viewer draws for v; the frame carries v->toolAngles over.
+// The overlay's lines of the frame the viewer draws for v; the frame carries toolAngles over.
 void overlayOf(OverlayText *text, Viewer *v);
 
 // The tool pose the overlay's first line shows, as numbers: the position, and Cap, Ass, Rol in

@@ -32,6 +32,20 @@ struct KeyRun {
 // twice; nothing is allocated.
 int keyRunNext(const char **s, KeyRun *run);
 
+// The first fault of a key sequence, found before any key is applied: KEY_RUN_UNKNOWN or
+// KEY_RUN_BAD_COUNT for the word run.word, or KEYS_TOO_MANY once the presses add up to more than
+// max. at is the position of the word's first press, counted in presses from 1; line, the line of
+// keys it stands on. fault, which is returned too, is KEY_RUN_OK when there is none. Linear in the
+// length of keys.
+enum { KEYS_TOO_MANY = KEY_RUN_BAD_COUNT + 1 };
+struct KeysFault {
+    int fault;
+    KeyRun run;
+    long long at;
+    int line;
+};
+int keysFault(KeysFault *f, const char *keys, long long max);
+
 // Every word of keys is checked before the first key is applied: 0, or -1 after reporting the
 // first unknown name or bad count and its position, counted in presses (input: keys is what
 // --keys - read from standard input; the message then says so and gives the line too), or a

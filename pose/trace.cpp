@@ -27,11 +27,11 @@ void traceRecord(const Trace *t, int n, const char *name, const Viewer *v)
     FILE *out = t->out;
     const ToolPose tool = toolPose(v);
     PoseInfo info;
-    poseAnalyse(&info, &v->robot, v->axe);
+    poseAnalyse(&info, &v->model.robot, v->model.axe);
     if (!t->json) {
         fprintf(out, "%d,%s", n, name);   // no key name holds a comma or a quote
-        csvNumbers(out, v->axe, AXE_COUNT);
-        fprintf(out, ",%d", v->oki);
+        csvNumbers(out, v->model.axe, AXE_COUNT);
+        fprintf(out, ",%d", v->model.oki);
         csvNumbers(out, &tool.x, 6);
         csvNumbers(out, info.sigma, POSE_JOINTS);
         csvNumbers(out, &info.manipulability, 1);
@@ -41,8 +41,8 @@ void traceRecord(const Trace *t, int n, const char *name, const Viewer *v)
     fprintf(out, "{\"n\":%d,\"key\":", n);
     jsonString(out, name);
     fputs(",\"axe\":", out);
-    jsonNumbers(out, v->axe, AXE_COUNT);
-    fprintf(out, ",\"oki\":%d", v->oki);
+    jsonNumbers(out, v->model.axe, AXE_COUNT);
+    fprintf(out, ",\"oki\":%d", v->model.oki);
     jsonTool(out, v);
     fputs(",\"singular_values\":", out);
     jsonNumbers(out, info.sigma, POSE_JOINTS);

@@ -33,7 +33,7 @@ enum { CHUNK = 1000 };
 int solveChunked(const Frame *target, double *q, const Solve &s, const std::atomic<bool> &stop,
                  bool *stopped)
 {
-    const Robot *robot = &startState().robot;
+    const Robot *robot = &startState().model.robot;
     const long long total = (long long)s.maxIter + 1;   // corrections allowed
     for (long long done = 0;;) {
         const long long left = total - done, chunk = left < CHUNK ? left : (long long)CHUNK;
@@ -54,7 +54,7 @@ int solveChunked(const Frame *target, double *q, const Solve &s, const std::atom
 void towardsTool(Frame *target)
 {
     const Frame tool = *target;
-    frameRelative(target, &tool, &startState().toolFrame);
+    frameRelative(target, &tool, &startState().model.toolFrame);
 }
 
 // Tolerances for the flange under which the tool, 0.371 beyond it, meets the ones asked for. The
@@ -63,7 +63,7 @@ void towardsTool(Frame *target)
 // half the position tolerance each.
 void toolTolerances(Solve *s)
 {
-    const double offset = vecNorm(&startState().toolFrame.p);
+    const double offset = vecNorm(&startState().model.toolFrame.p);
     if (offset > 0) s->tolOri = fmin(s->tolOri, 0.45 * s->tolPos / offset);
     s->tolPos *= 0.5;
 }
@@ -191,8 +191,8 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         int code;
         if ((long long)s.maxIter + 1 <= INLINE_CORRECTIONS) {
             withoutGil([&] {
-                code = kinInverse(&startState().robot, &target, q, s.maxIter, s.tolOri, s.tolPos,
-                                  s.maxOriStep, s.maxPosStep, s.dqMax);
+                code = kinInverse(&startState().model.robot, &target, q, s.maxIter, s.tolOri,
+                                  s.tolPos, s.maxOriStep, s.maxPosStep, s.dqMax);
             });
         } else {   // a long budget: on a thread of its own, so that an interrupt is seen
             double m[16];
@@ -276,7 +276,7 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     if (!aliased(&a[2], a[3], "jog", "dql_deg", "dql", &limitName)) return nullptr;
     const Viewer &v = startState();
     double axe[AXE_COUNT];
-    memcpy(axe, v.axe, sizeof axe);   // the start's gripper opening when left out
+    memcpy(axe, v.model.axe, sizeof axe);   // the start's gripper opening when left out
     const Py_ssize_t n = values(axe, a[0], "axe_deg", JOINTS, AXE_COUNT, kAxeWanted);
     if (n < 0) return nullptr;
     int key = -1;
@@ -292,8 +292,8 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     }
     double dQl = 10.0;
     if (a[2] && !jogLimitOf(a[2], &dQl, limitName)) return nullptr;
-    const int oki =
-        cartJog((unsigned char)key, &v.robot, &v.toolFrame, v.linStep, v.angStep, dQl, axe);
+    const int oki = cartJog((unsigned char)key, &v.model.robot, &v.model.toolFrame, v.model.linStep,
+                            v.model.angStep, dQl, axe);
     const Py_intptr_t dims[1] = {n};
     PyObject *out = newArray(1, dims);
     if (out) memcpy(dataOf(out), axe, n * sizeof(double));

@@ -43,9 +43,11 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
                  size_t size)
 {
     const int opened = f->main != nullptr;
-    if (windowAt(&f->main, v->winW, v->winH, msg, size)) return -1;
+    if (windowAt(&f->main, v->windows.winW, v->windows.winH, msg, size)) return -1;
     // As the program's start-up: the lists in the main window's context, before its first frame.
-    if (!opened) buildLists(v->linkLength, v->baseHeight, &f->listFirst, &f->listCount, f->lists);
+    if (!opened)
+        buildLists(v->model.linkLength, v->model.baseHeight, &f->listFirst, &f->listCount,
+                   f->lists);
     SceneView scene;
     OverlayView overlay;
     viewerScene(&scene, v);

@@ -17,7 +17,7 @@ struct ShotFrames;
 ShotFrames *shotFramesNew();
 void shotFramesFree(ShotFrames *f);
 
-// The frame the viewer draws in its main window for v, v->winW x v->winH pixels, into rgb
+// The frame the viewer draws in its main window for v, winW x winH pixels of v->windows, into rgb
 // (winW * winH * 3 bytes, top row first). toolAngles holds the angles the previous frame left
 // and receives this frame's, as the viewer carries them over. The display lists are the main
 // context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason.

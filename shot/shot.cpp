@@ -22,8 +22,8 @@ Viewer startOf(const ShotJob *job)
 {
     Viewer v = viewerStartRecord();   // a copy: nothing of one picture reaches the next
     optionsStart(&v, job->o);
-    if (job->window == SHOT_MAIN && job->w > 0) v.winW = job->w, v.winH = job->h;
-    if (job->window == SHOT_HELP && job->w > 0) v.helpW = job->w, v.helpH = job->h;
+    if (job->window == SHOT_MAIN && job->w > 0) v.windows.winW = job->w, v.windows.winH = job->h;
+    if (job->window == SHOT_HELP && job->w > 0) v.windows.helpW = job->w, v.windows.helpH = job->h;
     return v;
 }
 
@@ -37,17 +37,17 @@ void angleFrame(void *user, const Viewer *v)
 {
     Angles *a = (Angles *)user;
     a->before = a->last;
-    a->last = v->toolAngles;
+    a->last = v->model.toolAngles;
 }
 
 // Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
 Angles replayAngles(Viewer *v, const char *keys, int *escape)
 {
-    Angles a = {v->toolAngles, v->toolAngles};
+    Angles a = {v->model.toolAngles, v->model.toolAngles};
     Viewer start = *v;
     OverlayText text;
     overlayOf(&text, &start);
-    a.last = start.toolAngles;
+    a.last = start.model.toolAngles;
     Replay r;
     const Trace trace = {nullptr, 0, angleFrame, &a};
     replayKeys(&r, v, &text, keys, &trace);
@@ -85,8 +85,8 @@ void movieKey(void *user, const Viewer *v)
 void shotSize(const ShotJob *job, int *w, int *h)
 {
     const Viewer &s = viewerStartRecord();
-    *w = job->w > 0 ? job->w : job->window == SHOT_HELP ? s.helpW : s.winW;
-    *h = job->h > 0 ? job->h : job->window == SHOT_HELP ? s.helpH : s.winH;
+    *w = job->w > 0 ? job->w : job->window == SHOT_HELP ? s.windows.helpW : s.windows.winW;
+    *h = job->h > 0 ? job->h : job->window == SHOT_HELP ? s.windows.helpH : s.windows.winH;
 }
 
 int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *escape, char *msg,
@@ -94,19 +94,20 @@ int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *esca
 {
     Viewer v = startOf(job);
     if (escape) *escape = 0;
-    if (job->window == SHOT_HELP) return shotDrawHelp(f, v.helpW, v.helpH, rgb, msg, size);
+    if (job->window == SHOT_HELP)
+        return shotDrawHelp(f, v.windows.helpW, v.windows.helpH, rgb, msg, size);
     // The last frame draws from the angles the one before left (no keys: the start's).
-    if (job->o->keys) v.toolAngles = replayAngles(&v, job->o->keys, escape).before;
-    return shotDrawMain(f, &v, &v.toolAngles, rgb, msg, size);
+    if (job->o->keys) v.model.toolAngles = replayAngles(&v, job->o->keys, escape).before;
+    return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size);
 }
 
 int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows, int cols,
               int delayCs, ShotWrite write, void *user, GifStats *stats, char *msg, size_t size)
 {
     Viewer v = startOf(job);
-    Movie m = {f, nullptr, v.toolAngles, {}, 0, msg, size};
-    m.rgb.resize((size_t)v.winW * v.winH * 3);
-    m.gif = gifBegin(v.winW, v.winH, delayCs, write, user, msg, size);
+    Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size};
+    m.rgb.resize((size_t)v.windows.winW * v.windows.winH * 3);
+    m.gif = gifBegin(v.windows.winW, v.windows.winH, delayCs, write, user, msg, size);
     if (!m.gif) return -1;
     if (!poses) {
         movieFrame(&m, &v);   // the start frame
@@ -121,7 +122,7 @@ int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows,
         // the angles they carry over are.
         if (job->o->keys) m.angles = replayAngles(&v, job->o->keys, nullptr).last;
         for (long i = 0; i < rows && !m.failed; ++i) {
-            memcpy(v.axe, poses + i * cols, cols * sizeof *poses);
+            memcpy(v.model.axe, poses + i * cols, cols * sizeof *poses);
             movieFrame(&m, &v);
         }
     }

@@ -58,9 +58,10 @@ std::vector<std::string> backticked(const std::string &s)
 Viewer busyState(int selAxe)
 {
     Viewer v = viewerStartRecord();
-    v.selAxe = selAxe;
-    v.savedAziCam = 12, v.savedSitCam = 34;
-    v.AziCam = 40, v.SitCam = 30, v.DistCam = 9, v.perspective = 1;   // the camera off its start
+    v.model.selAxe = selAxe;
+    v.camera.savedAziCam = 12, v.camera.savedSitCam = 34;
+    v.camera.AziCam = 40, v.camera.SitCam = 30, v.camera.DistCam = 9,
+    v.camera.perspective = 1;   // the camera off its start
     viewerUpdateLight(&v);
     return v;
 }
@@ -105,37 +106,38 @@ void keepRuleFields(KeyRule rule, Viewer *after, const Viewer &before)
 {
     switch (rule) {
     case KEY_RULE_JOG:
-        memcpy(after->axe, before.axe, sizeof before.axe);
-        after->oki = before.oki;
+        memcpy(after->model.axe, before.model.axe, sizeof before.model.axe);
+        after->model.oki = before.model.oki;
         break;
     case KEY_RULE_JOG_LIMIT:
-        after->dQl = before.dQl;
+        after->model.dQl = before.model.dQl;
         break;
     case KEY_RULE_JOINT_SELECT:
-        after->selAxe = before.selAxe;
+        after->model.selAxe = before.model.selAxe;
         break;
     case KEY_RULE_JOINT_TURN:
-        memcpy(after->axe, before.axe, sizeof before.axe);
+        memcpy(after->model.axe, before.model.axe, sizeof before.model.axe);
         break;
     case KEY_RULE_PRESET_VIEW:
-        after->savedAziCam = before.savedAziCam, after->savedSitCam = before.savedSitCam;
+        after->camera.savedAziCam = before.camera.savedAziCam,
+        after->camera.savedSitCam = before.camera.savedSitCam;
         [[fallthrough]];
     case KEY_RULE_PERSPECTIVE:
-        after->perspective = before.perspective;
+        after->camera.perspective = before.camera.perspective;
         [[fallthrough]];
     case KEY_RULE_CAMERA_TURN:
-        after->AziCam = before.AziCam, after->SitCam = before.SitCam;
+        after->camera.AziCam = before.camera.AziCam, after->camera.SitCam = before.camera.SitCam;
         break;
     case KEY_RULE_CAMERA_DISTANCE:
-        after->DistCam = before.DistCam;
+        after->camera.DistCam = before.camera.DistCam;
         break;
     case KEY_RULE_LIGHT_TURN:
-        after->AziSol = before.AziSol, after->SitSol = before.SitSol;
-        memcpy(after->lightPos, before.lightPos, sizeof before.lightPos);
+        after->light.AziSol = before.light.AziSol, after->light.SitSol = before.light.SitSol;
+        memcpy(after->light.lightPos, before.light.lightPos, sizeof before.light.lightPos);
         break;
     case KEY_RULE_LIGHT_DISTANCE:
-        after->DistSol = before.DistSol;
-        memcpy(after->lightPos, before.lightPos, sizeof before.lightPos);
+        after->light.DistSol = before.light.DistSol;
+        memcpy(after->light.lightPos, before.light.lightPos, sizeof before.light.lightPos);
         break;
     case KEY_RULE_END:
         break;

@@ -4,6 +4,7 @@
 // (viewerKey, viewerSpecial, overlayLines, cartJog) or from KDL's Jacobian with Eigen's SVD.
 #include "pose/poseinfo.h"
 #include "pose/cli.h"
+#include "pose/options.h"
 
 #include "viewer/keys.h"
 #include "viewer/keytable.h"
@@ -190,7 +191,7 @@ OverlayText overlayOf(Viewer *v)
 {
     OverlayText text;
     OverlayView view;
-    overlayLines(&text, viewerOverlay(&view, v), &v->toolAngles);
+    overlayLines(&text, viewerOverlay(&view, v), &v->model.toolAngles);
     return text;
 }
 
@@ -271,10 +272,11 @@ TEST(PoseKeys, OverlayLinesAreTheViewers)
         Json j = parseJson(json.out);
         ASSERT_EQ(4u, j["overlay"].items.size());
         for (int i = 0; i < OVERLAY_LINES; ++i) EXPECT_EQ(want.line[i], j["overlay"][i].str);
-        for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.axe[k], j["axe"][k].num) << "axe " << k;
-        EXPECT_EQ(v.oki, j["oki"].num);
-        EXPECT_EQ(v.dQl, j["dQl"].num);
-        EXPECT_EQ(v.selAxe, j["selAxe"].num);
+        for (int k = 0; k < AXE_COUNT; ++k)
+            EXPECT_EQ(v.model.axe[k], j["axe"][k].num) << "axe " << k;
+        EXPECT_EQ(v.model.oki, j["oki"].num);
+        EXPECT_EQ(v.model.dQl, j["dQl"].num);
+        EXPECT_EQ(v.model.selAxe, j["selAxe"].num);
     }
 }
 
@@ -288,15 +290,15 @@ TEST(PoseKeys, RowsReachTheirStates)
     viewerAfter(up, &v);
     OverlayText carried = overlayOf(&v);
     fresh = v;
-    fresh.toolAngles = Vec3{0, 0, 0};
+    fresh.model.toolAngles = Vec3{0, 0, 0};
     OverlayText alone = overlayOf(&fresh);
     EXPECT_NE(nullptr, strstr(carried.line[0], "Ass=  +90")) << carried.line[0];
     EXPECT_STRNE(alone.line[0], carried.line[0]);
     EXPECT_EQ(0u, keysCases()[8].keys.find(up));
     viewerAfter(keysCases()[9].keys, &v);
-    EXPECT_LT(v.oki, 0);
+    EXPECT_LT(v.model.oki, 0);
     viewerAfter(keysCases()[6].keys, &v);
-    EXPECT_EQ(1.0, v.dQl);
+    EXPECT_EQ(1.0, v.model.dQl);
 }
 
 TEST(PoseKeys, EscapeEndsTheReplay)
@@ -358,7 +360,8 @@ TEST(PoseKeys, CompactFormIsThePressesWrittenOut)
             EXPECT_EQ(want["overlay"][i].str, got["overlay"][i].str);
         Viewer v;
         viewerAfter(row.plain, &v);
-        for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.axe[k], got["axe"][k].num) << "axe " << k;
+        for (int k = 0; k < AXE_COUNT; ++k)
+            EXPECT_EQ(v.model.axe[k], got["axe"][k].num) << "axe " << k;
     }
     // The presses of a run are counted one by one: Escape in a run ends the replay at its first.
     Json j = parseJson(inProcess({"--json", "--keys", "x*2 Escape*3 y*4"}).out);
@@ -472,7 +475,7 @@ TEST(PoseKeysInput, ProgramReadsAHundredThousandKeys)
     EXPECT_EQ(100000, j["count"].num);
     EXPECT_EQ(100000, j["applied"].num);
     EXPECT_EQ(lines, j["keys"].str);
-    for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.axe[k], j["axe"][k].num) << "axe " << k;
+    for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.model.axe[k], j["axe"][k].num) << "axe " << k;
 }
 
 // A name that is no key is reported with its position among the names and its line; a zero byte
@@ -569,13 +572,14 @@ TEST(PoseJog, JointChangesAreTheViewers)
             const char key = "xXyYzZlLtTrR"[n];
             SCOPED_TRACE(std::string("key ") + key);
             Viewer v = viewerStartRecord();
-            memcpy(v.axe, c.axe, sizeof c.axe);
-            v.dQl = c.dQl;
+            memcpy(v.model.axe, c.axe, sizeof c.axe);
+            v.model.dQl = c.dQl;
             Viewer before = v;
             viewerKey(&v, (unsigned char)key);
             EXPECT_EQ(std::string(1, key), jog[n]["key"].str);
-            EXPECT_EQ(v.oki, jog[n]["oki"].num);
-            for (int k = 0; k < 6; ++k) EXPECT_EQ(v.axe[k] - before.axe[k], jog[n]["d"][k].num);
+            EXPECT_EQ(v.model.oki, jog[n]["oki"].num);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(v.model.axe[k] - before.model.axe[k], jog[n]["d"][k].num);
             // The part made of the solver's change: the full change scaled down by one factor.
             double scale = jog[n]["scale"].num, largest = 0;
             for (int k = 0; k < 6; ++k) {
@@ -611,8 +615,9 @@ TEST(PoseJog, TextTableFromTheStartPose)
         SCOPED_TRACE(line);
         Viewer v = viewerStartRecord();
         viewerKey(&v, (unsigned char)key);
-        EXPECT_EQ(v.oki, oki);
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR(v.axe[k] - viewerStartRecord().axe[k], d[k], 6e-6);
+        EXPECT_EQ(v.model.oki, oki);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(v.model.axe[k] - viewerStartRecord().model.axe[k], d[k], 6e-6);
         ++rows;
     }
     EXPECT_EQ(12, rows) << r.out;
@@ -658,7 +663,7 @@ std::string toolLine(const double t[6])
 
 TEST(PoseSvd, SingularValuesAgreeWithKdl)
 {
-    const Robot *robot = &viewerStartRecord().robot;
+    const Robot *robot = &viewerStartRecord().model.robot;
     std::mt19937 rng(20240917);
     std::uniform_real_distribution<double> angle(-180, 180);
     double worst = 0;
@@ -680,7 +685,7 @@ TEST(PoseSvd, SingularValuesAgreeWithKdl)
 // The program prints them too: a few random poses through its JSON, every digit kept.
 TEST(PoseSvd, ProgramPrintsKdlsSingularValues)
 {
-    const Robot *robot = &viewerStartRecord().robot;
+    const Robot *robot = &viewerStartRecord().model.robot;
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> angle(-180, 180);
     for (int n = 0; n < 8; ++n) {
@@ -719,7 +724,7 @@ TEST(PoseSvd, ZeroSmallestSingularValueIsOneAnswer)
         {"wrist, 1e-6 degree away", {"0", "60", "-120", "0", "1e-6", "0"}, 6},
         {"start", {"0", "60", "-120", "0", "60", "0"}, 6},
     };
-    const Robot *robot = &viewerStartRecord().robot;
+    const Robot *robot = &viewerStartRecord().model.robot;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         double axe[6];
@@ -807,8 +812,9 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
                   rows[0]);
 
         Viewer v = viewerStartRecord();
-        for (size_t k = 0; k < c.from.size(); ++k) v.axe[k] = strtod(c.from[k].c_str(), nullptr);
-        if (c.dql) v.dQl = strtod(c.dql, nullptr);
+        for (size_t k = 0; k < c.from.size(); ++k)
+            v.model.axe[k] = strtod(c.from[k].c_str(), nullptr);
+        if (c.dql) v.model.dQl = strtod(c.dql, nullptr);
         overlayOf(&v);
         size_t n = 0;
         for (const std::string &name : words(c.keys)) {
@@ -826,24 +832,24 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
             EXPECT_EQ(name, f[1]);
             EXPECT_EQ(name, j["key"].str);
             for (int k = 0; k < AXE_COUNT; ++k) {
-                EXPECT_EQ(v.axe[k], strtod(f[2 + k].c_str(), nullptr)) << "axe " << k;
-                EXPECT_EQ(v.axe[k], j["axe"][k].num) << "axe " << k;
+                EXPECT_EQ(v.model.axe[k], strtod(f[2 + k].c_str(), nullptr)) << "axe " << k;
+                EXPECT_EQ(v.model.axe[k], j["axe"][k].num) << "axe " << k;
             }
-            EXPECT_EQ(std::to_string(v.oki), f[9]);
-            EXPECT_EQ(v.oki, j["oki"].num);
-            oki3 += v.oki == -3;
+            EXPECT_EQ(std::to_string(v.model.oki), f[9]);
+            EXPECT_EQ(v.model.oki, j["oki"].num);
+            oki3 += v.model.oki == -3;
 
             // The tool: position against KDL, angles as the overlay leaves them, both as the
             // overlay's first line prints them.
             double sigma[6], det;
             KDL::Vector p;
-            ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.robot, v.axe, &p));
+            ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.model.robot, v.model.axe, &p));
             const double want[6] = {p.x(),
                                     p.y(),
                                     p.z(),
-                                    v.toolAngles.x * RAD_TO_DEG,
-                                    v.toolAngles.y * RAD_TO_DEG,
-                                    v.toolAngles.z * RAD_TO_DEG};
+                                    v.model.toolAngles.x * RAD_TO_DEG,
+                                    v.model.toolAngles.y * RAD_TO_DEG,
+                                    v.model.toolAngles.z * RAD_TO_DEG};
             double tool[6];
             for (int k = 0; k < 6; ++k) {
                 tool[k] = strtod(f[10 + k].c_str(), nullptr);
@@ -856,7 +862,7 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
             const std::string shown = toolLine(tool);
             EXPECT_EQ(0, strncmp(shown.c_str(), text.line[0], shown.size())) << text.line[0];
 
-            kdlSingularValues(&v.robot, v.axe, sigma, &det);
+            kdlSingularValues(&v.model.robot, v.model.axe, sigma, &det);
             for (int k = 0; k < 6; ++k) {
                 EXPECT_NEAR(sigma[k], strtod(f[16 + k].c_str(), nullptr), 1e-12) << "sigma " << k;
                 EXPECT_EQ(strtod(f[16 + k].c_str(), nullptr), j["singular_values"][k].num);
@@ -893,17 +899,17 @@ TEST(PoseTrace, PoseJsonHasTheToolAsNumbers)
         ASSERT_EQ(0, r.status) << r.err;
         Json j = parseJson(r.out);
         Viewer v = viewerStartRecord();
-        for (size_t k = 0; k < args.size(); ++k) v.axe[k] = strtod(args[k].c_str(), nullptr);
+        for (size_t k = 0; k < args.size(); ++k) v.model.axe[k] = strtod(args[k].c_str(), nullptr);
         OverlayText text = overlayOf(&v);
         KDL::Vector p;
-        ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.robot, v.axe, &p));
+        ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.model.robot, v.model.axe, &p));
         const Json &t = j["tool"];
         EXPECT_NEAR(p.x(), t["x"].num, 1e-12);
         EXPECT_NEAR(p.y(), t["y"].num, 1e-12);
         EXPECT_NEAR(p.z(), t["z"].num, 1e-12);
-        EXPECT_EQ(v.toolAngles.x * RAD_TO_DEG, t["cap"].num);
-        EXPECT_EQ(v.toolAngles.y * RAD_TO_DEG, t["ass"].num);
-        EXPECT_EQ(v.toolAngles.z * RAD_TO_DEG, t["rol"].num);
+        EXPECT_EQ(v.model.toolAngles.x * RAD_TO_DEG, t["cap"].num);
+        EXPECT_EQ(v.model.toolAngles.y * RAD_TO_DEG, t["ass"].num);
+        EXPECT_EQ(v.model.toolAngles.z * RAD_TO_DEG, t["rol"].num);
         const double tool[6] = {t["x"].num,   t["y"].num,   t["z"].num,
                                 t["cap"].num, t["ass"].num, t["rol"].num};
         const std::string shown = toolLine(tool);
@@ -966,7 +972,7 @@ TEST(PoseSingular, DetectedAtTheirPoses)
 // the elbow's is joint 3's, the shoulder's is the wrist centre's reach off the vertical axis.
 TEST(PoseSingular, DistancesAreGeometric)
 {
-    const Robot *robot = &viewerStartRecord().robot;
+    const Robot *robot = &viewerStartRecord().model.robot;
     PoseInfo info;
     const double axe[6] = {30, 110, -75, 40, 163, -20};
     poseAnalyse(&info, robot, axe);
@@ -1119,6 +1125,57 @@ TEST(PoseArgs, ArgumentsInMessagesAreQuotedCutAndEscaped)
     }
 }
 
+// A number as text: the first of the digit counts asked for that reads back exactly, else 17, in
+// %g's form (an exponent once the digits do not reach the point).
+TEST(PoseArgs, NumberTextReadsBack)
+{
+    const struct {
+        double x;
+        int digits, step;
+        const char *text;
+    } rows[] = {
+        {0.1, 1, 1, "0.1"},
+        {100, 1, 1, "1e+02"},
+        {100, 15, 2, "100"},
+        {1e10, 15, 2, "10000000000"},
+        {1.0 / 3, 1, 1, "0.3333333333333333"},
+        {1.0 / 3, 15, 2, "0.33333333333333331"},   // 16 digits would do: the link writes 17
+        {0.1 + 0.2, 15, 2, "0.30000000000000004"},
+        {-0.0, 15, 2, "-0"},
+        {5e-324, 15, 2, "4.94065645841247e-324"},
+        {0.6924174785275223, 1, 1, "0.6924174785275223"},
+        {1.5, 17, 1, "1.5"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        char buf[NUMBER_TEXT_SIZE];
+        EXPECT_STREQ(row.text, numberText(buf, row.x, row.digits, row.step));
+        EXPECT_EQ(row.x, strtod(buf, nullptr));
+    }
+}
+
+// The other form of a quoted value, without quotes: control bytes stand as one byte, the others
+// (a UTF-8 letter too) stay, cut after max bytes.
+TEST(PoseArgs, QuoteFormWithoutEscapes)
+{
+    const QuoteForm form = {0, 4, '?'};
+    const struct {
+        const char *s, *shown;
+    } rows[] = {
+        {"abcd", "abcd"},
+        {"abcde", "abcd..."},
+        {"\x01\x7f\t\"", "???\""},
+        {"\\a\x1b", "\\a?"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3..."},
+        {"", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.shown);
+        char buf[QUOTED_SIZE];
+        EXPECT_STREQ(row.shown, valueQuoted(buf, row.s, &form));
+    }
+}
+
 // Negative values need no "--"; after "--" every argument is a value. Huge finite values and
 // underflows are numbers like any other.
 TEST(PoseArgs, AcceptedCommandLines)
@@ -1171,8 +1228,8 @@ TEST(PoseText, OverlayLinesOfAPose)
 {
     Viewer v = viewerStartRecord();
     const double axe[7] = {12.5, 70, -100, 33, 45, -7, 25};
-    memcpy(v.axe, axe, sizeof axe);
-    v.dQl = 2.5;
+    memcpy(v.model.axe, axe, sizeof axe);
+    v.model.dQl = 2.5;
     OverlayText want = overlayOf(&v);
     Output r = pose({"--dql", "2.5", "12.5", "70", "-100", "33", "45", "-7", "25"});
     ASSERT_EQ(0, r.status) << r.err;
