@@ -9,7 +9,9 @@
 #include "render/overlay.h"
 #include "render/scene.h"
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 struct ShotFrames {
     OffscreenWindow *main, *help;
@@ -42,10 +44,18 @@ static int windowAt(OffscreenWindow **win, int w, int h, char *msg, size_t size)
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size)
 {
-    const int opened = f->main != nullptr;
     if (windowAt(&f->main, v->winW, v->winH, msg, size)) return -1;
-    // As the program's start-up: the lists in the main window's context, before its first frame.
-    if (!opened) buildLists(v->linkLength, v->baseHeight, &f->listFirst, &f->listCount, f->lists);
+    // As the program's start-up: the lists in the main window's context, before its first frame
+    // (tried again by the next frame when they could not be built).
+    if (f->listCount == 0) {
+        const int lists =
+            buildLists(v->linkLength, v->baseHeight, &f->listFirst, &f->listCount, f->lists);
+        if (lists != LISTS_BUILT) {
+            const char *text = listsText(lists);
+            snprintf(msg, size, "%.*s", (int)strcspn(text, "\n"), text);   // one line
+            return -1;
+        }
+    }
     SceneView scene;
     OverlayView overlay;
     viewerScene(&scene, v);

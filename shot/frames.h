@@ -20,7 +20,8 @@ void shotFramesFree(ShotFrames *f);
 // The frame the viewer draws in its main window for v, v->winW x v->winH pixels, into rgb
 // (winW * winH * 3 bytes, top row first). toolAngles holds the angles the previous frame left
 // and receives this frame's, as the viewer carries them over. The display lists are the main
-// context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason.
+// context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason
+// (listsText's, without its line end, when the lists cannot be built).
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size);
 // The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).

@@ -10,7 +10,9 @@
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
@@ -40,8 +42,18 @@ void angleFrame(void *user, const Viewer *v)
     a->last = v->toolAngles;
 }
 
+// A replay ended by the solver's limit: the program would end there with kinResultText's
+// message, which is the reason given. Returns -1 then, else 0.
+int limitFails(const Replay *r, char *msg, size_t size)
+{
+    if (!r->limit) return 0;
+    snprintf(msg, size, "%s", kinResultText(r->limit));
+    return -1;
+}
+
 // Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
-Angles replayAngles(Viewer *v, const char *keys, int *escape)
+// *limit receives the replay's limit (Replay::limit).
+Angles replayAngles(Viewer *v, const char *keys, int *escape, int *limit)
 {
     Angles a = {v->toolAngles, v->toolAngles};
     Viewer start = *v;
@@ -52,6 +64,7 @@ Angles replayAngles(Viewer *v, const char *keys, int *escape)
     const Trace trace = {nullptr, 0, angleFrame, &a};
     replayKeys(&r, v, &text, keys, &trace);
     if (escape) *escape = r.escape;
+    *limit = r.limit;
     return a;
 }
 
@@ -96,7 +109,9 @@ int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *esca
     if (escape) *escape = 0;
     if (job->window == SHOT_HELP) return shotDrawHelp(f, v.helpW, v.helpH, rgb, msg, size);
     // The last frame draws from the angles the one before left (no keys: the start's).
-    if (job->o->keys) v.toolAngles = replayAngles(&v, job->o->keys, escape).before;
+    Replay r = {0, 0, 0, 0};
+    if (job->o->keys) v.toolAngles = replayAngles(&v, job->o->keys, escape, &r.limit).before;
+    if (limitFails(&r, msg, size)) return -1;
     return shotDrawMain(f, &v, &v.toolAngles, rgb, msg, size);
 }
 
@@ -108,18 +123,20 @@ int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows,
     m.rgb.resize((size_t)v.winW * v.winH * 3);
     m.gif = gifBegin(v.winW, v.winH, delayCs, write, user, msg, size);
     if (!m.gif) return -1;
+    Replay r = {0, 0, 0, 0};
     if (!poses) {
         movieFrame(&m, &v);   // the start frame
         if (job->o->keys) {
             OverlayText text;
-            Replay r;
             const Trace trace = {nullptr, 0, movieKey, &m};
             replayKeys(&r, &v, &text, job->o->keys, &trace);
+            if (!m.failed && limitFails(&r, msg, size)) m.failed = 1;
         }
     } else {
         // The keys set the scene (camera, light, selection); their frames are not drawn, but
         // the angles they carry over are.
-        if (job->o->keys) m.angles = replayAngles(&v, job->o->keys, nullptr).last;
+        if (job->o->keys) m.angles = replayAngles(&v, job->o->keys, nullptr, &r.limit).last;
+        if (limitFails(&r, msg, size)) m.failed = 1;
         for (long i = 0; i < rows && !m.failed; ++i) {
             memcpy(v.axe, poses + i * cols, cols * sizeof *poses);
             movieFrame(&m, &v);

@@ -11,6 +11,7 @@
 #include "viewer/keys.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 
 #include <gtest/gtest.h>
 #include <GL/freeglut.h>
@@ -103,7 +104,8 @@ std::string brokenInvariant(const Viewer &v, const Model &m)
     if (v.lightPos[3] != 1.0f) return "lightPos w is no longer 1";
     if (!isfinite(v.toolAngles.x) || !isfinite(v.toolAngles.y) || !isfinite(v.toolAngles.z))
         return "toolAngles not finite";
-    if (v.oki < 0 && v.oki != -2 && v.oki != -3) return "oki is neither >= 0, -2 nor -3";
+    if (v.oki < 0 && v.oki != KIN_NO_CONVERGENCE && v.oki != KIN_SINGULAR)
+        return "oki is neither >= 0, -2 nor -3";
     if (v.axe[6] != m.gripper) return "axe[6] changed without 7 then + or -";
     if (v.selAxe != m.selAxe) return "selAxe";
     if (v.helpOpen != m.helpOpen) return "helpOpen";
@@ -268,7 +270,7 @@ TEST(SoakChecks, OverlayPatternsTellGoodLinesFromBad)
     // clang-format off
     const Row rows[] = {
         {"start values",                   [](Viewer *) {},                                                         true},
-        {"negative and wide values",       [](Viewer *v) { v->axe[1] = -12345.5, v->DistSol = -0.2, v->oki = -3; }, true},
+        {"negative and wide values",       [](Viewer *v) { v->axe[1] = -12345.5, v->DistSol = -0.2, v->oki = KIN_SINGULAR; }, true},
         {"a joint not a number",           [](Viewer *v) { v->axe[0] = NAN; },                                      false},
         {"gripper infinite",               [](Viewer *v) { v->axe[6] = -INFINITY; },                                false},
         {"light distance infinite",        [](Viewer *v) { v->DistSol = INFINITY; },                                false},

@@ -13,6 +13,7 @@
 #include "pose/options.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 #include "numeric/geom3.h"
 
 #include <GL/glut.h>
@@ -278,6 +279,10 @@ void replay(const char *keys, long *escape)
             if (poseKeyApply(&viewer, &run.key)) {
                 *escape = n;
                 break;
+            }
+            if (kinLimit(viewer.oki)) {   // as the key would end the viewer (keyboardMain)
+                fputs(kinResultText(viewer.oki), stdout);
+                exit(1);
             }
             record(&run.key);
             overlayOf(&text, &viewer);
