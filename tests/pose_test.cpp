@@ -1288,7 +1288,9 @@ TEST(PoseOutput, WriteErrorsAreReported)
             }
         }
     // In-process, poseMain itself reports a stream that refuses its bytes.
-    FILE *full = fopen("/dev/full", "w");
+    const int fullFd = fullDevice();
+    ASSERT_LE(0, fullFd) << "/dev/full is not the full device on this machine";
+    FILE *full = fdopen(fullFd, "w");
     ASSERT_NE(nullptr, full);
     char *errBuf = nullptr;
     size_t errSize = 0;
