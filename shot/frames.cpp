@@ -11,7 +11,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 struct ShotFrames {
     OffscreenWindow *main, *help;
@@ -51,9 +50,8 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
         const int lists =
             buildLists(v->linkLength, v->baseHeight, &f->listFirst, &f->listCount, f->lists);
         if (lists != LISTS_BUILT) {
-            const char *text = listsText(lists);
-            snprintf(msg, size, "%.*s", (int)strcspn(text, "\n"), text);   // one line
-            return -1;
+            snprintf(msg, size, "%s", listsText(lists));
+            return SHOT_VIEWER_ENDS;
         }
     }
     SceneView scene;

@@ -11,6 +11,11 @@
 
 #include <stddef.h>
 
+// A frame the viewer itself would never draw, for it would end first (display lists it cannot
+// get, a limit of the solver): msg holds its French message, as the viewer writes it on standard
+// output before it ends with status 1.
+enum { SHOT_VIEWER_ENDS = -2 };
+
 struct ShotFrames;
 
 // Nothing opened yet: each window's context is made by its first picture.
@@ -20,8 +25,9 @@ void shotFramesFree(ShotFrames *f);
 // The frame the viewer draws in its main window for v, v->winW x v->winH pixels, into rgb
 // (winW * winH * 3 bytes, top row first). toolAngles holds the angles the previous frame left
 // and receives this frame's, as the viewer carries them over. The display lists are the main
-// context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason
-// (listsText's, without its line end, when the lists cannot be built).
+// context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason,
+// or SHOT_VIEWER_ENDS (above) when the lists cannot be built: msg then holds listsText's
+// line as the viewer's start-up prints it.
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size);
 // The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).

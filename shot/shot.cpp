@@ -42,13 +42,13 @@ void angleFrame(void *user, const Viewer *v)
     a->last = v->toolAngles;
 }
 
-// A replay ended by the solver's limit: the program would end there with kinResultText's
-// message, which is the reason given. Returns -1 then, else 0.
-int limitFails(const Replay *r, char *msg, size_t size)
+// A replay ended by the solver's limit: the viewer ends there with kinResultText's message.
+// SHOT_VIEWER_ENDS with that message then, else 0.
+int limitEnds(const Replay *r, char *msg, size_t size)
 {
     if (!r->limit) return 0;
     snprintf(msg, size, "%s", kinResultText(r->limit));
-    return -1;
+    return SHOT_VIEWER_ENDS;
 }
 
 // Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
@@ -74,18 +74,17 @@ struct Movie {
     ShotGif *gif;
     Vec3 angles;
     std::vector<unsigned char> rgb;
-    int failed;
+    int failed;   // 0, or the first failure's result (-1, SHOT_VIEWER_ENDS)
     char *msg;
     size_t size;
 };
 
 int movieFrame(Movie *m, const Viewer *v)
 {
-    if (m->failed) return -1;
-    if (shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size) ||
-        gifFrame(m->gif, m->rgb.data(), m->msg, m->size))
-        m->failed = 1;
-    return m->failed ? -1 : 0;
+    if (m->failed) return m->failed;
+    m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size);
+    if (!m->failed && gifFrame(m->gif, m->rgb.data(), m->msg, m->size)) m->failed = -1;
+    return m->failed;
 }
 
 void movieKey(void *user, const Viewer *v)
@@ -111,7 +110,7 @@ int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *esca
     // The last frame draws from the angles the one before left (no keys: the start's).
     Replay r = {0, 0, 0, 0};
     if (job->o->keys) v.toolAngles = replayAngles(&v, job->o->keys, escape, &r.limit).before;
-    if (limitFails(&r, msg, size)) return -1;
+    if (limitEnds(&r, msg, size)) return SHOT_VIEWER_ENDS;
     return shotDrawMain(f, &v, &v.toolAngles, rgb, msg, size);
 }
 
@@ -130,18 +129,18 @@ int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows,
             OverlayText text;
             const Trace trace = {nullptr, 0, movieKey, &m};
             replayKeys(&r, &v, &text, job->o->keys, &trace);
-            if (!m.failed && limitFails(&r, msg, size)) m.failed = 1;
+            if (!m.failed) m.failed = limitEnds(&r, msg, size);
         }
     } else {
         // The keys set the scene (camera, light, selection); their frames are not drawn, but
         // the angles they carry over are.
         if (job->o->keys) m.angles = replayAngles(&v, job->o->keys, nullptr, &r.limit).last;
-        if (limitFails(&r, msg, size)) m.failed = 1;
+        m.failed = limitEnds(&r, msg, size);
         for (long i = 0; i < rows && !m.failed; ++i) {
             memcpy(v.axe, poses + i * cols, cols * sizeof *poses);
             movieFrame(&m, &v);
         }
     }
     const int ended = gifEnd(m.gif, stats, m.failed ? nullptr : msg, m.failed ? 0 : size);
-    return m.failed || ended ? -1 : 0;
+    return m.failed ? m.failed : ended ? -1 : 0;
 }
