@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // pose/replay.h -- the replay of a key sequence through the viewer's own rules, frame by frame
-// (pose/frame.h).
+// (pose/overlaylines.h).
 #ifndef POSE_REPLAY_H
 #define POSE_REPLAY_H
 
-#include "pose/frame.h"   // the frames it draws
+#include "pose/overlaylines.h"   // the frames it draws
 #include "pose/trace.h"
 
 #include "viewer/viewer.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pose/trace.h"
 
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 #include "pose/jsonvalue.h"
 #include "pose/poseinfo.h"
 

@@ -2,7 +2,7 @@
 #include "shot/capi.h"
 
 #include "shot/encode.h"
-#include "shot/frames.h"
+#include "shot/windows.h"
 #include "shot/outfile.h"
 #include "shot/shot.h"
 #include "pose/options.h"

@@ -6,7 +6,7 @@
 // command line it cannot take.
 #include "platform/offscreen/offscreen.h"
 #include "shot/encode.h"
-#include "shot/frames.h"
+#include "shot/windows.h"
 #include "shot/outfile.h"
 #include "shot/shot.h"
 #include "pose/keyseq.h"

@@ -2,8 +2,8 @@
 #include "shot/shot.h"
 
 #include "shot/encode.h"
-#include "shot/frames.h"
-#include "pose/frame.h"
+#include "shot/windows.h"
+#include "pose/overlaylines.h"
 #include "pose/options.h"
 #include "pose/replay.h"
 #include "pose/trace.h"

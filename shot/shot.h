@@ -7,7 +7,7 @@
 #define SHOT_SHOT_H
 
 #include "shot/encode.h"
-#include "shot/frames.h"
+#include "shot/windows.h"
 #include "pose/options.h"
 
 #include <stddef.h>

@@ -7,7 +7,7 @@
 // to them. The page's side is web/page/page.js.
 #include "app/callbacks.h"
 #include "app/help.h"
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 #include "pose/keynames.h"
 #include "pose/keyseq.h"
 #include "pose/options.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// shot/frames.h -- the viewer's two windows drawn with no display: the main window's frame (the
+// shot/windows.h -- the viewer's two windows drawn with no display: the main window's frame (the
 // scene, then the status lines, as the program's display callback draws them) and the help
 // window, each in an offscreen context of its own (platform/offscreen/offscreen.h), read back as
 // RGB. Not thread-safe: a caller that draws from several threads serialises its calls.
-#ifndef SHOT_FRAMES_H
-#define SHOT_FRAMES_H
+#ifndef SHOT_WINDOWS_H
+#define SHOT_WINDOWS_H
 
 #include "viewer/viewer.h"
 #include "numeric/geom3.h"

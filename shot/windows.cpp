@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shot/frames.h"
+#include "shot/windows.h"
 
 #include "platform/offscreen/offscreen.h"
 #include "viewer/sceneview.h"
