@@ -110,7 +110,7 @@ void fuzzJog(FuzzInput *in)
         memcpy(old, axe, sizeof axe);
         int oki =
             cartJog(key, arm(), &v->model.toolFrame, v->model.linStep, v->model.angStep, dQl, axe);
-        FUZZ_CHECK((oki >= 0 && oki <= 1000) || oki == -2 || oki == -3);
+        FUZZ_CHECK((oki >= 0 && oki <= 1000) || oki == KIN_NO_CONVERGENCE || oki == KIN_SINGULAR);
         FUZZ_CHECK(allFinite(axe, 7));
         FUZZ_CHECK(memcmp(&axe[6], &old[6], sizeof(double)) == 0);
         if (oki < 0) {
@@ -151,7 +151,7 @@ void fuzzInverse(FuzzInput *in)
 
     memcpy(q0, q, sizeof q);
     int r = kinInverse(arm(), &target, q, maxIter, tolOri, tolPos, maxOriStep, maxPosStep, dqMax);
-    FUZZ_CHECK((r >= 0 && r <= maxIter) || r == -2 || r == -3);
+    FUZZ_CHECK((r >= 0 && r <= maxIter) || r == KIN_NO_CONVERGENCE || r == KIN_SINGULAR);
     FUZZ_CHECK(allFinite(q, 6));
     if (r >= 0) {
         double errPos, errOri;
@@ -159,10 +159,10 @@ void fuzzInverse(FuzzInput *in)
         FUZZ_CHECK(errPos < tolPos && errOri < tolOri);
     }
     if (r == 0) FUZZ_CHECK(memcmp(q, q0, sizeof q) == 0);
-    if (maxIter == 0 && r == -2)
+    if (maxIter == 0 && r == KIN_NO_CONVERGENCE)
         for (int k = 0; k < 6; ++k)
             FUZZ_CHECK(fabs(q[k] - q0[k]) <= dqMax[k] * (1 + 1e-12) + fabs(q[k]) * DBL_EPSILON);
-    if (maxIter == 0 && r == -3) FUZZ_CHECK(memcmp(q, q0, sizeof q) == 0);
+    if (maxIter == 0 && r == KIN_SINGULAR) FUZZ_CHECK(memcmp(q, q0, sizeof q) == 0);
 }
 
 }   // namespace

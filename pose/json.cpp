@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pose/json.h"
 
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 #include "pose/jsonvalue.h"
 #include "pose/poseinfo.h"
 #include "pose/replay.h"

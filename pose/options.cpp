@@ -56,8 +56,8 @@ const char *argQuoted(char buf[QUOTED_SIZE], const char *s)
     return valueQuoted(buf, s, &arg);
 }
 
-// A whole argument as one finite number into *x; else reports, naming what ("value 3", "--dql"),
-// and returns -1.
+// A whole argument as one finite number into *x: its NUMBER_ code. Nothing is reported here:
+// number() below names the argument in the message.
 int numberRead(double *x, const char *s)
 {
     char *end;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pose/trace.h"
 
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 #include "pose/jsonvalue.h"
 #include "pose/poseinfo.h"
 
@@ -13,7 +13,8 @@
 const char traceHeader[] = "n,key,axe1,axe2,axe3,axe4,axe5,axe6,axe7,oki,x,y,z,cap,ass,rol,"
                            "sigma1,sigma2,sigma3,sigma4,sigma5,sigma6,manipulability\n";
 
-// Each number after a comma, as the shortest exact form %.17g gives; a non-finite one is empty.
+// Each number after a comma in %.17g, which reads back as the same double (not always in the
+// fewest digits: 0.1 is 0.10000000000000001); a non-finite one is empty.
 static void csvNumbers(FILE *out, const double *x, int n)
 {
     for (int i = 0; i < n; ++i) {

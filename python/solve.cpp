@@ -40,14 +40,25 @@ int solveChunked(const Frame *target, double *q, const Solve &s, const std::atom
         const int code = kinInverse(robot, target, q, (int)(chunk - 1), s.tolOri, s.tolPos,
                                     s.maxOriStep, s.maxPosStep, s.dqMax);
         if (code >= 0) return (int)(done + code);
-        if (code != -2) return code;
+        if (code != KIN_NO_CONVERGENCE) return code;
         done += chunk;
-        if (done >= total) return -2;
+        if (done >= total) return KIN_NO_CONVERGENCE;
         if (stop.load(std::memory_order_relaxed)) {
             *stopped = true;
-            return -2;
+            return KIN_NO_CONVERGENCE;
         }
     }
+}
+
+// The solver's limits (an arm whose joint count it cannot take) end a program with a French
+// message; here they raise RuntimeError with it. True when code is one, the error then set.
+bool limitRaised(int code)
+{
+    if (!kinLimit(code)) return false;
+    const char *text = kinResultText(code);
+    Ref message(PyUnicode_Decode(text, (Py_ssize_t)strlen(text), "cp1252", "strict"));
+    if (message) PyErr_SetObject(PyExc_RuntimeError, message.get());
+    return true;
 }
 
 // For a tool target: the flange frame that puts the tool on it, as the jog takes it back.
@@ -208,6 +219,7 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
             work.s = s;
             if (!runBatch(work, 1, 1, 1, 0)) return nullptr;
         }
+        if (limitRaised(code)) return nullptr;
         const Py_intptr_t dims[1] = {JOINTS};
         PyObject *out = newArray(1, dims);
         if (out) memcpy(dataOf(out), q, sizeof q);
@@ -263,6 +275,8 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
                   "target[" + std::to_string(work.firstBad.load()) + "]");
         return nullptr;
     }
+    for (Py_ssize_t i = 0; i < count; ++i)
+        if (limitRaised(work.codes[i])) return nullptr;
     return pair(q.release(), codes.release());
 }
 
@@ -294,6 +308,7 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     if (a[2] && !jogLimitOf(a[2], &dQl, limitName)) return nullptr;
     const int oki = cartJog((unsigned char)key, &v.model.robot, &v.model.toolFrame, v.model.linStep,
                             v.model.angStep, dQl, axe);
+    if (limitRaised(oki)) return nullptr;
     const Py_intptr_t dims[1] = {n};
     PyObject *out = newArray(1, dims);
     if (out) memcpy(dataOf(out), axe, n * sizeof(double));

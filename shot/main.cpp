@@ -6,7 +6,7 @@
 // command line it cannot take.
 #include "platform/offscreen/offscreen.h"
 #include "shot/encode.h"
-#include "shot/frames.h"
+#include "shot/windows.h"
 #include "shot/outfile.h"
 #include "shot/shot.h"
 #include "pose/keyseq.h"
@@ -290,7 +290,11 @@ int main(int argc, char **argv)
         shotSize(&job, &w, &h);
         std::vector<unsigned char> rgb((size_t)w * h * 3);
         OutFile out;
-        if (shotPicture(frames, &job, rgb.data(), &escape, msg, sizeof msg) != 0) {
+        const int drawn = shotPicture(frames, &job, rgb.data(), &escape, msg, sizeof msg);
+        if (drawn == SHOT_VIEWER_ENDS) {   // as the viewer ends: its message, status 1
+            fputs(msg, stdout);
+            status = 1;
+        } else if (drawn != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
         } else if (outOpen(&out, s.png, msg, sizeof msg) != 0) {
@@ -317,11 +321,14 @@ int main(int argc, char **argv)
         if (outOpen(&out, s.gif, msg, sizeof msg) != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
-        } else if (shotMovie(frames, &job, s.poses ? poses.data() : nullptr,
-                             s.poses ? (long)(poses.size() / cols) : 0, cols, delayCs, outWrite,
-                             &out, &stats, msg, sizeof msg) != 0) {
+        } else if (const int made = shotMovie(frames, &job, s.poses ? poses.data() : nullptr,
+                                              s.poses ? (long)(poses.size() / cols) : 0, cols,
+                                              delayCs, outWrite, &out, &stats, msg, sizeof msg)) {
             outDiscard(&out, msg, sizeof msg);
-            fprintf(stderr, "%s: %s\n", program, msg);
+            if (made == SHOT_VIEWER_ENDS)
+                fputs(msg, stdout);
+            else
+                fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
         } else if (outCommit(&out, msg, sizeof msg) != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);

@@ -2,15 +2,17 @@
 #include "shot/shot.h"
 
 #include "shot/encode.h"
-#include "shot/frames.h"
-#include "pose/frame.h"
+#include "shot/windows.h"
+#include "pose/overlaylines.h"
 #include "pose/options.h"
 #include "pose/replay.h"
 #include "pose/trace.h"
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
@@ -40,8 +42,18 @@ void angleFrame(void *user, const Viewer *v)
     a->last = v->model.toolAngles;
 }
 
+// A replay ended by the solver's limit: the viewer ends there with kinResultText's message.
+// SHOT_VIEWER_ENDS with that message then, else 0.
+int limitEnds(const Replay *r, char *msg, size_t size)
+{
+    if (!r->limit) return 0;
+    snprintf(msg, size, "%s", kinResultText(r->limit));
+    return SHOT_VIEWER_ENDS;
+}
+
 // Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
-Angles replayAngles(Viewer *v, const char *keys, int *escape)
+// *limit receives the replay's limit (Replay::limit).
+Angles replayAngles(Viewer *v, const char *keys, int *escape, int *limit)
 {
     Angles a = {v->model.toolAngles, v->model.toolAngles};
     Viewer start = *v;
@@ -52,6 +64,7 @@ Angles replayAngles(Viewer *v, const char *keys, int *escape)
     const Trace trace = {nullptr, 0, angleFrame, &a};
     replayKeys(&r, v, &text, keys, &trace);
     if (escape) *escape = r.escape;
+    *limit = r.limit;
     return a;
 }
 
@@ -61,18 +74,17 @@ struct Movie {
     ShotGif *gif;
     Vec3 angles;
     std::vector<unsigned char> rgb;
-    int failed;
+    int failed;   // 0, or the first failure's result (-1, SHOT_VIEWER_ENDS)
     char *msg;
     size_t size;
 };
 
 int movieFrame(Movie *m, const Viewer *v)
 {
-    if (m->failed) return -1;
-    if (shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size) ||
-        gifFrame(m->gif, m->rgb.data(), m->msg, m->size))
-        m->failed = 1;
-    return m->failed ? -1 : 0;
+    if (m->failed) return m->failed;
+    m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size);
+    if (!m->failed && gifFrame(m->gif, m->rgb.data(), m->msg, m->size)) m->failed = -1;
+    return m->failed;
 }
 
 void movieKey(void *user, const Viewer *v)
@@ -97,7 +109,9 @@ int shotPicture(ShotFrames *f, const ShotJob *job, unsigned char *rgb, int *esca
     if (job->window == SHOT_HELP)
         return shotDrawHelp(f, v.windows.helpW, v.windows.helpH, rgb, msg, size);
     // The last frame draws from the angles the one before left (no keys: the start's).
-    if (job->o->keys) v.model.toolAngles = replayAngles(&v, job->o->keys, escape).before;
+    Replay r = {0, 0, 0, 0};
+    if (job->o->keys) v.model.toolAngles = replayAngles(&v, job->o->keys, escape, &r.limit).before;
+    if (limitEnds(&r, msg, size)) return SHOT_VIEWER_ENDS;
     return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size);
 }
 
@@ -109,23 +123,25 @@ int shotMovie(ShotFrames *f, const ShotJob *job, const double *poses, long rows,
     m.rgb.resize((size_t)v.windows.winW * v.windows.winH * 3);
     m.gif = gifBegin(v.windows.winW, v.windows.winH, delayCs, write, user, msg, size);
     if (!m.gif) return -1;
+    Replay r = {0, 0, 0, 0};
     if (!poses) {
         movieFrame(&m, &v);   // the start frame
         if (job->o->keys) {
             OverlayText text;
-            Replay r;
             const Trace trace = {nullptr, 0, movieKey, &m};
             replayKeys(&r, &v, &text, job->o->keys, &trace);
+            if (!m.failed) m.failed = limitEnds(&r, msg, size);
         }
     } else {
         // The keys set the scene (camera, light, selection); their frames are not drawn, but
         // the angles they carry over are.
-        if (job->o->keys) m.angles = replayAngles(&v, job->o->keys, nullptr).last;
+        if (job->o->keys) m.angles = replayAngles(&v, job->o->keys, nullptr, &r.limit).last;
+        m.failed = limitEnds(&r, msg, size);
         for (long i = 0; i < rows && !m.failed; ++i) {
             memcpy(v.model.axe, poses + i * cols, cols * sizeof *poses);
             movieFrame(&m, &v);
         }
     }
     const int ended = gifEnd(m.gif, stats, m.failed ? nullptr : msg, m.failed ? 0 : size);
-    return m.failed || ended ? -1 : 0;
+    return m.failed ? m.failed : ended ? -1 : 0;
 }

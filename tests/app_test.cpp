@@ -8,6 +8,7 @@
 #include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "kinematics/cartjog.h"
+#include "kinematics/kinematics.h"
 #include "render/lists.h"
 
 #include <gtest/gtest.h>   // before Xlib, whose Bool macro would clash with testing::Bool
@@ -20,6 +21,7 @@
 #include <string.h>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -347,6 +349,28 @@ const SpecialCase kSpecials[] = {
 
 // Rows whose `from` moves a light angle must place the light there first: give both records the
 // same starting light.
+// A Cartesian key on an arm that the solver cannot take ends the program with the solver's
+// message on standard output, no line end, and status 1. The built-in rows with another joint
+// count: five of them are read; with eleven the jog stops before reading any.
+void cartesianKeyOnArmOf(int nq)
+{
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);   // what the death test reads
+    viewer = startRecord();
+    viewer.model.robot.nq = nq;
+    keyboardMain('x', 0, 0);
+}
+
+TEST(AppKeysDeathTest, SolverLimitEndsWithItsMessage)
+{
+    EXPECT_EXIT(cartesianKeyOnArmOf(5), testing::ExitedWithCode(1),
+                testing::Matcher<const std::string &>(
+                    std::string("L'inversion suppose au moins 6 axes !")));
+    EXPECT_EXIT(cartesianKeyOnArmOf(NQMAX + 1), testing::ExitedWithCode(1),
+                testing::Matcher<const std::string &>(
+                    std::string("NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !")));
+}
+
 TEST(AppSpecial, Table)
 {
     for (const SpecialCase &c : kSpecials) {
@@ -565,8 +589,11 @@ class AppGl : public testing::Test {
         gMenu = glutCreateMenu(menuMain);
         glutAddMenuEntry("Aide Visu", HELP_MENU_ENTRY);
         glutAttachMenu(GLUT_RIGHT_BUTTON);
-        buildLists(viewer.model.linkLength, viewer.model.baseHeight, &viewer.gl.listFirst,
-                   &viewer.gl.listCount, viewer.gl.lists);
+        if (buildLists(viewer.model.linkLength, viewer.model.baseHeight, &viewer.gl.listFirst,
+                       &viewer.gl.listCount, viewer.gl.lists) != LISTS_BUILT) {
+            gMainWin = 0;   // every SetUp fails: the window has no lists to draw
+            return;
+        }
         updateLight();
         pumpUntil([] { return gDisplays > 0; }, 10);
     }

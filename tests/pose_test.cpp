@@ -5,11 +5,13 @@
 #include "pose/poseinfo.h"
 #include "pose/cli.h"
 #include "pose/options.h"
+#include "pose/replay.h"
 
 #include "viewer/keys.h"
 #include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 #include "testsupport/kdlchain.h"
@@ -316,6 +318,26 @@ TEST(PoseKeys, EscapeEndsTheReplay)
     EXPECT_EQ(4, j["count"].num);
     EXPECT_EQ(1, j["applied"].num);
     EXPECT_EQ(2, j["escape"].num);
+}
+
+// A Cartesian key whose oki is a limit of the solver ends the replay as the viewer ends there: the
+// presses after it are counted, not applied. The built-in rows read as an arm of five joints.
+TEST(PoseKeys, SolverLimitEndsTheReplay)
+{
+    Viewer v = viewerStartRecord();
+    v.model.robot.nq = 5;
+    const Viewer before = v;
+    Replay r;
+    OverlayText text;
+    const Trace none = {nullptr, 0, nullptr, nullptr};
+    replayKeys(&r, &v, &text, "2 + x*3 y", &none);
+    EXPECT_EQ(KIN_TOO_FEW_JOINTS, r.limit);
+    EXPECT_EQ(0, r.escape);
+    EXPECT_EQ(6, r.keys);
+    EXPECT_EQ(2, r.applied);
+    EXPECT_EQ(before.model.axe[1] + v.model.angStep,
+              v.model.axe[1]);   // + applied, the jog moved nothing
+    EXPECT_EQ(before.model.axe[2], v.model.axe[2]);
 }
 
 // NAME*N is N presses of NAME in every mode: the output is the one of the names written out (but
@@ -837,7 +859,7 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
             }
             EXPECT_EQ(std::to_string(v.model.oki), f[9]);
             EXPECT_EQ(v.model.oki, j["oki"].num);
-            oki3 += v.model.oki == -3;
+            oki3 += v.model.oki == KIN_SINGULAR;
 
             // The tool: position against KDL, angles as the overlay leaves them, both as the
             // overlay's first line prints them.
@@ -1304,7 +1326,9 @@ TEST(PoseOutput, WriteErrorsAreReported)
             }
         }
     // In-process, poseMain itself reports a stream that refuses its bytes.
-    FILE *full = fopen("/dev/full", "w");
+    const int fullFd = fullDevice();
+    ASSERT_LE(0, fullFd) << "/dev/full is not the full device on this machine";
+    FILE *full = fdopen(fullFd, "w");
     ASSERT_NE(nullptr, full);
     char *errBuf = nullptr;
     size_t errSize = 0;

@@ -12,6 +12,7 @@
 #include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 
 #include <gtest/gtest.h>
 #include <GL/freeglut.h>
@@ -129,7 +130,7 @@ std::string brokenInvariant(const Viewer &v, const Model &m)
     if (!isfinite(v.model.toolAngles.x) || !isfinite(v.model.toolAngles.y) ||
         !isfinite(v.model.toolAngles.z))
         return "toolAngles not finite";
-    if (v.model.oki < 0 && v.model.oki != -2 && v.model.oki != -3)
+    if (v.model.oki < 0 && v.model.oki != KIN_NO_CONVERGENCE && v.model.oki != KIN_SINGULAR)
         return "oki is neither >= 0, -2 nor -3";
     if (v.model.axe[6] != m.gripper) return "axe[6] changed without 7 then + or -";
     if (v.model.selAxe != m.selAxe) return "selAxe";
@@ -297,7 +298,7 @@ TEST(SoakChecks, OverlayPatternsTellGoodLinesFromBad)
     // clang-format off
     const Row rows[] = {
         {"start values",                   [](Viewer *) {},                                                         true},
-        {"negative and wide values",       [](Viewer *v) { v->model.axe[1] = -12345.5, v->light.DistSol = -0.2, v->model.oki = -3; }, true},
+        {"negative and wide values",       [](Viewer *v) { v->model.axe[1] = -12345.5, v->light.DistSol = -0.2, v->model.oki = KIN_SINGULAR; }, true},
         {"a joint not a number",           [](Viewer *v) { v->model.axe[0] = NAN; },                                      false},
         {"gripper infinite",               [](Viewer *v) { v->model.axe[6] = -INFINITY; },                                false},
         {"light distance infinite",        [](Viewer *v) { v->light.DistSol = INFINITY; },                                false},

@@ -3,9 +3,13 @@
 // them: the overlay's carried angles move on after every key as the viewer's frames move them.
 #include "web/page/page.h"
 
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
+
+#include <stdio.h>
+#include <stdlib.h>
 
 long long replayLink(const char *keys)
 {
@@ -17,6 +21,10 @@ long long replayLink(const char *keys)
         for (int i = 0; i < run.count; ++i) {
             ++n;
             if (poseKeyApply(&viewer, &run.key)) return n;
+            if (kinLimit(viewer.model.oki)) {   // as the key would end the viewer (keyboardMain)
+                fputs(kinResultText(viewer.model.oki), stdout);
+                exit(1);
+            }
             recordKey(&run.key);
             overlayOf(&text, &viewer);
         }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"

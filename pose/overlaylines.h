@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// pose/frame.h -- what the viewer shows in one frame, without GL: the overlay's lines and the
-// tool pose as numbers.
-#ifndef POSE_FRAME_H
-#define POSE_FRAME_H
+// pose/overlaylines.h -- what the viewer shows in one frame, without GL: the overlay's lines and
+// the tool pose as numbers.
+#ifndef POSE_OVERLAYLINES_H
+#define POSE_OVERLAYLINES_H
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
