@@ -3,10 +3,12 @@
 
 #include "viewer/keys.h"
 #include "viewer/viewer.h"
+#include "kinematics/kinematics.h"
 #include "render/overlay.h"
 #include "render/scene.h"
 
 #include <GL/glut.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 static_assert(SPECIAL_LEFT == GLUT_KEY_LEFT && SPECIAL_UP == GLUT_KEY_UP &&
@@ -18,18 +20,19 @@ static_assert(SPECIAL_LEFT == GLUT_KEY_LEFT && SPECIAL_UP == GLUT_KEY_UP &&
 
 void reshapeMain(int w, int h)
 {
-    viewer.winW = w;
-    viewer.winH = h;
+    viewer.windows.winW = w;
+    viewer.windows.winH = h;
 }
 
 void drawFrame(void (*passDone)(const char *pass))
 {
-    if (viewer.winH == 0) return;   // minimised: no frame until the window has a height again
+    // Minimised: no frame until the window has a height again.
+    if (viewer.windows.winH == 0) return;
     SceneView scene;
     OverlayView overlay;
     drawScene(viewerScene(&scene, &viewer));
     if (passDone) passDone("scene");
-    drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.toolAngles);
+    drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.model.toolAngles);
     if (passDone) passDone("overlay");
     glutSwapBuffers();
 }
@@ -43,6 +46,11 @@ void keyboardMain(unsigned char key, int x, int y)
 {
     (void)x, (void)y;
     if (viewerKey(&viewer, key)) exit(0);
+    // A Cartesian key on an arm the solver cannot take: its message, and the program ends.
+    if (kinLimit(viewer.model.oki)) {
+        fputs(kinResultText(viewer.model.oki), stdout);
+        exit(1);
+    }
     glutPostRedisplay();
 }
 

@@ -11,7 +11,8 @@ void displayMain();
 // the status lines ("overlay"), before the swap (the start-up benchmark times them).
 void drawFrame(void (*passDone)(const char *pass));
 
-// Character and special keys: the rules of viewer/keys.h on `viewer`, then exit(0) for Escape or
+// Character and special keys: the rules of viewer/keys.h on `viewer`, then exit(0) for Escape,
+// kinResultText's message and exit(1) for a Cartesian key whose oki is a limit (kinLimit), or
 // one redisplay request for every other key, listed or not. The pointer position is ignored.
 void keyboardMain(unsigned char key, int x, int y);
 void specialMain(int key, int x, int y);

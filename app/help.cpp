@@ -8,30 +8,30 @@
 
 void menuMain(int value)
 {
-    if (value == HELP_MENU_ENTRY && !viewer.helpOpen) {
+    if (value == HELP_MENU_ENTRY && !viewer.windows.helpOpen) {
         glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
-        glutInitWindowSize(viewer.helpW, viewer.helpH);
-        viewer.helpWin = glutCreateWindow("Aide Robot");   // now the current window
+        glutInitWindowSize(viewer.windows.helpW, viewer.windows.helpH);
+        viewer.windows.helpWin = glutCreateWindow("Aide Robot");   // now the current window
         helpSetUp();
         glutDisplayFunc(displayHelp);
         glutReshapeFunc(reshapeHelp);
-        viewer.helpOpen = 1;
+        viewer.windows.helpOpen = 1;
         glutChangeToMenuEntry(HELP_MENU_ENTRY, "Fermer Aide", HELP_MENU_ENTRY);
     } else if (value == HELP_MENU_ENTRY) {
-        glutDestroyWindow(viewer.helpWin);
+        glutDestroyWindow(viewer.windows.helpWin);
         glutChangeToMenuEntry(HELP_MENU_ENTRY, "Aide Visu", HELP_MENU_ENTRY);
-        viewer.helpOpen = 0;
+        viewer.windows.helpOpen = 0;
     }
     glutPostRedisplay();
 }
 
 void displayHelp()
 {
-    drawHelp(viewer.helpW, viewer.helpH);
+    drawHelp(viewer.windows.helpW, viewer.windows.helpH);
 }
 
 void reshapeHelp(int w, int h)
 {
-    viewer.helpW = w;
-    viewer.helpH = h;
+    viewer.windows.helpW = w;
+    viewer.windows.helpH = h;
 }

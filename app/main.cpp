@@ -11,6 +11,6 @@ int main(int argc, char **argv)
 {
     openMainWindow(&argc, argv, displayMain, nullptr);
     glutMainLoop();
-    glDeleteLists(viewer.listFirst, viewer.listCount);   // only where the main loop returns
+    glDeleteLists(viewer.gl.listFirst, viewer.gl.listCount);   // only where the main loop returns
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "render/lists.h"
 
 #include <GL/glut.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 int openMainWindow(int *argc, char **argv, void (*display)(), void (*stepDone)(const char *step))
 {
@@ -16,7 +18,7 @@ int openMainWindow(int *argc, char **argv, void (*display)(), void (*stepDone)(c
     glutInit(argc, argv);   // the command line belongs to GLUT alone
     if (stepDone) stepDone("glutInit");
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(viewer.winW, viewer.winH);
+    glutInitWindowSize(viewer.windows.winW, viewer.windows.winH);
     int win = glutCreateWindow("KVO_Visu ZB47");   // stays the current window below
     setMainWindowClass();
     if (stepDone) stepDone("window");
@@ -28,9 +30,14 @@ int openMainWindow(int *argc, char **argv, void (*display)(), void (*stepDone)(c
     glutAddMenuEntry("Aide Visu", HELP_MENU_ENTRY);
     glutAttachMenu(GLUT_RIGHT_BUTTON);
     if (stepDone) stepDone("menu");
-    // The lists belong to the main window's context, which exists from here on.
-    buildLists(viewer.linkLength, viewer.baseHeight, &viewer.listFirst, &viewer.listCount,
-               viewer.lists);
+    // The lists belong to the main window's context, which exists from here on. Start-up has no
+    // way round a missing resource: say which, then stop.
+    const int lists = buildLists(viewer.model.linkLength, viewer.model.baseHeight,
+                                 &viewer.gl.listFirst, &viewer.gl.listCount, viewer.gl.lists);
+    if (lists != LISTS_BUILT) {
+        fputs(listsText(lists), stdout);
+        exit(1);
+    }
     if (stepDone) stepDone("lists");
     updateLight();   // lightPos must be valid before the first frame
     return win;

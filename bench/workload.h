@@ -30,11 +30,11 @@ struct Workload {
 static inline void workloadInit(Workload *w)
 {
     const Viewer &v = viewerStartRecord();   // the robot and the tool frame, as at the start
-    w->robot = v.robot;
+    w->robot = v.model.robot;
     const int nq = w->robot.nq;
-    vecNCopy(w->axe, v.axe, 7);
-    vecNScale(w->start, DEG_TO_RAD, v.axe, nq);
-    w->tool = v.toolFrame;
+    vecNCopy(w->axe, v.model.axe, 7);
+    vecNScale(w->start, DEG_TO_RAD, v.model.axe, nq);
+    w->tool = v.model.toolFrame;
     vecNFill(w->dqMax, 0.2, nq);
 
     // The target as the jog builds it: tool frame shifted 0.025 along base x, back to the flange.

@@ -4,9 +4,10 @@
 #   numeric      3-vectors, rotations and frames; n-vectors, products and the solver
 #   kinematics   the robot description, forward and inverse kinematics, the Cartesian jog
 #   overlaytext  the viewer's four status lines as text (the viewer draws them, kvo_pose prints them)
-#   viewer       what the viewer shows, without GL: the Viewer record, its start values and the key
-#                rules (kvo_pose replays keys on it), the records the drawing passes read, and the
-#                arm's drawing dimensions and colours (render/ and the URDF export draw from them)
+#   viewer       what the viewer shows, without GL: the Viewer record, its start values, the key
+#                rules (kvo_pose replays keys on it) and the key table, the records the drawing
+#                passes read, and the arm's drawing dimensions and colours (render/ and the URDF
+#                export draw from them)
 # numeric <- kinematics <- overlaytext <- viewer: none of them links GL.
 get_filename_component(kvo_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
@@ -21,5 +22,5 @@ add_library(overlaytext ${kvo_root}/overlaytext/overlaytext.cpp)
 target_link_libraries(overlaytext PUBLIC kinematics)
 
 add_library(viewer ${kvo_root}/viewer/viewer.cpp ${kvo_root}/viewer/keys.cpp
-                   ${kvo_root}/viewer/armdims.cpp)
+                   ${kvo_root}/viewer/armdims.cpp ${kvo_root}/viewer/keytable.cpp)
 target_link_libraries(viewer PUBLIC overlaytext kinematics)

@@ -51,7 +51,7 @@ const Viewer *start()
 
 const Robot *arm()
 {
-    return &start()->robot;
+    return &start()->model.robot;
 }
 
 // One joint value in degrees of the given class.
@@ -59,7 +59,7 @@ double takeJoint(FuzzInput *in, unsigned cls, int k)
 {
     switch (cls) {
     case 0:
-        return start()->axe[k] + start()->angStep * takeInt(in, -2880, 2880) +
+        return start()->model.axe[k] + start()->model.angStep * takeInt(in, -2880, 2880) +
                takeRange(in, -10, 10);
     case 1: {
         const double *pose = kSingular[takeByte(in) % (sizeof kSingular / sizeof kSingular[0])];
@@ -101,15 +101,16 @@ void fuzzJog(FuzzInput *in)
     const Viewer *v = start();
     double axe[7];
     for (int k = 0; k < 6; ++k) axe[k] = takeJoint(in, takeByte(in) % 4, k);
-    axe[6] = (takeByte(in) & 1) ? takeFiniteDouble(in) : v->axe[6];
+    axe[6] = (takeByte(in) & 1) ? takeFiniteDouble(in) : v->model.axe[6];
     const double dQl = 0.5 * (1 + takeInt(in, 0, 3999));
 
     for (int step = 0; step < 10 && in->n > 0; ++step) {
         const unsigned char key = (unsigned char)kKeys[takeByte(in) % 12];
         double old[7];
         memcpy(old, axe, sizeof axe);
-        int oki = cartJog(key, arm(), &v->toolFrame, v->linStep, v->angStep, dQl, axe);
-        FUZZ_CHECK((oki >= 0 && oki <= 1000) || oki == -2 || oki == -3);
+        int oki =
+            cartJog(key, arm(), &v->model.toolFrame, v->model.linStep, v->model.angStep, dQl, axe);
+        FUZZ_CHECK((oki >= 0 && oki <= 1000) || oki == KIN_NO_CONVERGENCE || oki == KIN_SINGULAR);
         FUZZ_CHECK(allFinite(axe, 7));
         FUZZ_CHECK(memcmp(&axe[6], &old[6], sizeof(double)) == 0);
         if (oki < 0) {
@@ -150,7 +151,7 @@ void fuzzInverse(FuzzInput *in)
 
     memcpy(q0, q, sizeof q);
     int r = kinInverse(arm(), &target, q, maxIter, tolOri, tolPos, maxOriStep, maxPosStep, dqMax);
-    FUZZ_CHECK((r >= 0 && r <= maxIter) || r == -2 || r == -3);
+    FUZZ_CHECK((r >= 0 && r <= maxIter) || r == KIN_NO_CONVERGENCE || r == KIN_SINGULAR);
     FUZZ_CHECK(allFinite(q, 6));
     if (r >= 0) {
         double errPos, errOri;
@@ -158,10 +159,10 @@ void fuzzInverse(FuzzInput *in)
         FUZZ_CHECK(errPos < tolPos && errOri < tolOri);
     }
     if (r == 0) FUZZ_CHECK(memcmp(q, q0, sizeof q) == 0);
-    if (maxIter == 0 && r == -2)
+    if (maxIter == 0 && r == KIN_NO_CONVERGENCE)
         for (int k = 0; k < 6; ++k)
             FUZZ_CHECK(fabs(q[k] - q0[k]) <= dqMax[k] * (1 + 1e-12) + fabs(q[k]) * DBL_EPSILON);
-    if (maxIter == 0 && r == -3) FUZZ_CHECK(memcmp(q, q0, sizeof q) == 0);
+    if (maxIter == 0 && r == KIN_SINGULAR) FUZZ_CHECK(memcmp(q, q0, sizeof q) == 0);
 }
 
 }   // namespace

@@ -30,6 +30,7 @@
 #include "pose/cli.h"
 #include "pose/keyseq.h"
 #include "pose/options.h"
+#include "viewer/keytable.h"
 
 #include "fuzzinput.h"
 
@@ -40,7 +41,6 @@
 namespace {
 
 enum { MAX_ARGS = 32, MAX_MESSAGE = 512, MAX_JOGS = 200, MAX_PRESSES = 10000 };
-const char kJogKeys[] = "xXyYzZlLtTrR";   // the Cartesian keys, each press a solve
 
 struct Result {
     int status;
@@ -122,12 +122,12 @@ bool tooManyPresses(std::vector<char *> &argv, const std::string &in)
     int escaped = 0;
     KeyRun run;
     while (keyRunNext(&keys, &run)) {
-        if (run.fault != KEY_RUN_OK) return false;   // refused before the first key
-        escaped = escaped || strcmp(run.name, "Escape") == 0;
+        if (run.fault != KEY_RUN_OK) return false;          // refused before the first key
+        const KeyRule rule = viewerKeyOf(&run.key)->rule;   // a name read is the table's
+        escaped = escaped || rule == KEY_RULE_END;
         if (escaped) continue;
         presses += run.count;
-        if (!run.key.special && memchr(kJogKeys, run.key.code, sizeof kJogKeys - 1))
-            jogs += run.count;
+        if (rule == KEY_RULE_JOG) jogs += run.count;   // the Cartesian keys, each press a solve
     }
     return jogs > MAX_JOGS || presses > MAX_PRESSES;
 }

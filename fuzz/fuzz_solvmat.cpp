@@ -151,11 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(b, b0, sizeof(double) * count);
     for (int i = 0; i < count; ++i) x[i] = 12345.0;
     int ok = solvmat(x, A, b, n, nrhs, mode);
-    FUZZ_CHECK(ok == 0 || ok == 1);
+    FUZZ_CHECK(ok == SOLVMAT_SINGULAR || ok == SOLVMAT_SOLVED);
     FUZZ_CHECK(sameBits(b, b0, count));
-    if (!ok) FUZZ_CHECK(sameBits(x, b0, count));
-    if (kind == ZERO_COLUMN) FUZZ_CHECK(ok == 0);
-    if (kind == DOMINANT) FUZZ_CHECK(ok == 1);
+    if (ok == SOLVMAT_SINGULAR) FUZZ_CHECK(sameBits(x, b0, count));
+    if (kind == ZERO_COLUMN) FUZZ_CHECK(ok == SOLVMAT_SINGULAR);
+    if (kind == DOMINANT) FUZZ_CHECK(ok == SOLVMAT_SOLVED);
 
     // 2. In place: the same operations on the same numbers.
     double *A2 = block(n * n), *xb = block(count);
@@ -172,22 +172,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < ld; ++i) L[i + j * ld] = i < n ? A0[i + j * n] : pad;
     int status = luFactor(L, ld, n, pivot);
-    FUZZ_CHECK(status >= 0 && status <= n);
-    FUZZ_CHECK((status == 0) == (ok == 1));
+    FUZZ_CHECK(status == ok);   // solvmat's result is its factorisation's
     for (int k = 0; k < n; ++k) FUZZ_CHECK(pivot[k] >= k && pivot[k] <= n - 1);
     FUZZ_CHECK(pivot[n - 1] == n - 1);
     for (int j = 0; j < n; ++j) {
         FUZZ_CHECK(sameBits(L + j * ld, A + j * n, n));
         for (int i = n; i < ld; ++i) FUZZ_CHECK(L[i + j * ld] == pad);
     }
-    // 4. luSolve on each right-hand side: the same numbers as solvmat after a zero status.
+    // 4. luSolve on each right-hand side: the same numbers as solvmat after a factorisation.
     double *y = block(n);
     for (int j = 0; j < nrhs; ++j) {
         memcpy(y, b0 + j * n, sizeof(double) * n);
         int solved = luSolve(L, ld, n, pivot, y, mode);
-        FUZZ_CHECK(solved == 0 || solved == 1);
-        if (status == 0) {
-            FUZZ_CHECK(solved == 1);
+        FUZZ_CHECK(solved == SOLVMAT_SINGULAR || solved == SOLVMAT_SOLVED);
+        if (status == SOLVMAT_SOLVED) {
+            FUZZ_CHECK(solved == SOLVMAT_SOLVED);
             FUZZ_CHECK(sameBits(y, x + j * n, n));
         }
     }

@@ -13,6 +13,8 @@ int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, doubl
     double dqMax[NQMAX], q[NQMAX] = {0}, J[6 * NQMAX], d[N];
     Frame flange, P, G;
     Mat3 rot;
+    // kinForward below fills nq columns of J: a longer arm is the solver's limit before that.
+    if (robot->nq > NQMAX) return KIN_TOO_MANY_JOINTS;
     // 1-4. Solver limits, joints in radians, the tool frame in base coordinates.
     vecNFill(dqMax, 0.2, N);
     vecNScale(q, DEG_TO_RAD, axe, N);

@@ -11,7 +11,8 @@
 // other key asks for no change. toolFrame is the tool in flange axes. axe holds the joint values
 // in degrees (axe[6], the gripper opening, is never touched). The robot must have 6 joints.
 // Returns the kinInverse result for oki; axe moves only when it is >= 0, every joint by at most
-// dQl degrees (the change is shrunk as a whole when one would move further).
+// dQl degrees (the change is shrunk as a whole when one would move further). A limit result
+// (kinLimit: the robot's joint count) is the caller's to end on.
 int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, double linStep,
             double angStep, double dQl, double axe[7]);
 

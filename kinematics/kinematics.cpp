@@ -4,10 +4,29 @@
 #include "numeric/dense.h"
 
 #include <math.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 const char *const NQMAX_MESSAGE = "NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !";
+
+const char *kinResultText(int result)
+{
+    if (result >= 0) return "convergence";
+    switch (result) {
+    case KIN_NO_CONVERGENCE:
+        return "pas de convergence";
+    case KIN_SINGULAR:
+        return "syst\xE8me singulier";
+    case KIN_TOO_MANY_JOINTS:
+        return NQMAX_MESSAGE;
+    case KIN_TOO_FEW_JOINTS:
+        return "L'inversion suppose au moins 6 axes !";
+    }
+    return "r\xE9sultat inconnu";
+}
+
+int kinLimit(int result)
+{
+    return result == KIN_TOO_MANY_JOINTS || result == KIN_TOO_FEW_JOINTS;
+}
 
 void kinForward(const Robot *robot, const double *q, Frame *flange, double *J)
 {
@@ -42,14 +61,9 @@ int kinInverse(const Robot *robot, const Frame *target, double *q, int maxIter, 
                double tolPos, double maxOriStep, double maxPosStep, const double *dqMax)
 {
     const int nq = robot->nq;
-    if (nq > NQMAX) {
-        fputs(NQMAX_MESSAGE, stdout);
-        exit(1);
-    }
-    if (nq < 6) {
-        fputs("L'inversion suppose au moins 6 axes !", stdout);
-        exit(1);
-    }
+    if (nq > NQMAX) return KIN_TOO_MANY_JOINTS;
+    if (nq < 6) return KIN_TOO_FEW_JOINTS;
+    static_assert(6 <= DIMENSION_MAX, "solvmat takes the 6x6 system of every pass");
     double J[6 * NQMAX], A[36], e[6], dq[NQMAX], ratio[NQMAX];
     Frame Fc;
     Mat3 M;
@@ -87,19 +101,19 @@ int kinInverse(const Robot *robot, const Frame *target, double *q, int maxIter, 
         } else {
             matNMulTrans(A, J, J, 6, nq, 6);
             ok = solvmat(e, A, e, 6, 1, 0);
-            if (ok) matNTransMul(dq, J, e, nq, 6, 1);
+            if (ok == SOLVMAT_SOLVED) matNTransMul(dq, J, e, nq, 6, 1);
         }
-        if (!ok) return -3;
+        if (ok != SOLVMAT_SOLVED) return KIN_SINGULAR;
         // A pivot that is tiny but not zero (a pose within rounding of a singular one) can make
         // the correction overflow; shrinking it below would then turn inf into NaN joints.
         // The system is singular to working precision: report it as such, q as before the pass.
         for (int k = 0; k < nq; ++k)
-            if (!isfinite(dq[k])) return -3;
+            if (!isfinite(dq[k])) return KIN_SINGULAR;
         // 9. Shrink the whole correction by one factor when a joint would pass its cap.
         double mx = vecNMax(vecNAbs(ratio, vecNDiv(ratio, dq, dqMax, nq), nq), nq);
         if (mx > 1.0) vecNScale(dq, 1.0 / mx, dq, nq);
         // 10-11. Apply; the correction after the last pass is not tested.
         vecNAdd(q, q, dq, nq);
-        if (++pass > maxIter) return -2;
+        if (++pass > maxIter) return KIN_NO_CONVERGENCE;
     }
 }

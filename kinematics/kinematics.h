@@ -9,9 +9,24 @@
 
 enum { NQMAX = 10 };   // largest joint count kinInverse handles; its storage is sized by it
 
-// The fatal message for an arm longer than NQMAX, without a line end: kinInverse prints it as it
-// is, the overlay's formatter with a line end.
+// What kinInverse returns besides k >= 0, the corrections applied before it converged. The two
+// limits are checked before anything else and leave q alone; a program ends on them (kinLimit).
+enum {
+    KIN_NO_CONVERGENCE = -2,    // maxIter + 1 corrections without meeting the tolerances
+    KIN_SINGULAR = -3,          // a pass's 6x6 system was singular
+    KIN_TOO_MANY_JOINTS = -4,   // nq above NQMAX
+    KIN_TOO_FEW_JOINTS = -5     // nq below 6
+};
+
+// The fatal message for an arm longer than NQMAX, without a line end: kinResultText's for
+// KIN_TOO_MANY_JOINTS, and the overlay's formatter's with a line end.
 extern const char *const NQMAX_MESSAGE;
+
+// The one-line text of a kinInverse result. For the two limits it is the fatal message as a
+// program writes it on standard output, without a line end, before it ends with status 1.
+const char *kinResultText(int result);
+// Non-zero for KIN_TOO_MANY_JOINTS and KIN_TOO_FEW_JOINTS, the results a program treats as fatal.
+int kinLimit(int result);
 
 // Flange frame in base coordinates and the 6 x nq Jacobian J, column k = joint k, stored column by
 // column: rows 0-2 linear velocity of the flange origin, rows 3-5 angular velocity, both in flange
@@ -21,11 +36,11 @@ void kinForward(const Robot *robot, const double *q, Frame *flange, double *J);
 
 // Newton passes from q (nq values, overwritten by every pass) towards the flange frame target.
 // Returns k >= 0, the corrections applied, once the orientation error < tolOri and the position
-// error < tolPos (both strict); -2 after maxIter+1 corrections without that; -3 when a pass's
-// 6x6 system is singular, exactly or so nearly that the correction overflows (q then holds the
-// values before that pass). Errors above maxPosStep and maxOriStep are capped, and a correction is
-// shrunk as a whole so no joint k moves more than dqMax[k] (> 0). nq above NQMAX or below 6 prints
-// a French message, no line end, and exits with 1.
+// error < tolPos (both strict); KIN_NO_CONVERGENCE after maxIter+1 corrections without that;
+// KIN_SINGULAR when a pass's 6x6 system is singular, exactly or so nearly that the correction
+// overflows (q then holds the values before that pass). Errors above maxPosStep and maxOriStep
+// are capped, and a correction is shrunk as a whole so no joint k moves more than dqMax[k] (> 0).
+// nq above NQMAX or below 6: KIN_TOO_MANY_JOINTS or KIN_TOO_FEW_JOINTS, nothing printed.
 int kinInverse(const Robot *robot, const Frame *target, double *q, int maxIter, double tolOri,
                double tolPos, double maxOriStep, double maxPosStep, const double *dqMax);
 

@@ -3,8 +3,6 @@
 
 #include <float.h>
 #include <math.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 double *vecNFill(double *dst, double value, int n)
 {
@@ -109,7 +107,7 @@ double *matNTransMul(double *P, const double *A, const double *B, int rows, int 
 
 int luFactor(double *A, int ld, int n, int *pivot)
 {
-    int status = 0;
+    int status = SOLVMAT_SOLVED;
     for (int k = 0; k < n - 1; ++k) {
         double *colk = A + k * ld;
         // 1. Pivot: the largest magnitude on or below the diagonal of column k.
@@ -117,7 +115,7 @@ int luFactor(double *A, int ld, int n, int *pivot)
         pivot[k] = l;
         // 2. Nothing to eliminate in this column: note it and go on with the next step.
         if (colk[l] == 0.0) {
-            status = k + 1;
+            status = SOLVMAT_SINGULAR;
             continue;
         }
         // 3. Bring the pivot to the diagonal (columns k..n-1 only; earlier multipliers stay).
@@ -140,7 +138,7 @@ int luFactor(double *A, int ld, int n, int *pivot)
         }
     }
     pivot[n - 1] = n - 1;
-    if (A[(n - 1) + (n - 1) * ld] == 0.0) return n;
+    if (A[(n - 1) + (n - 1) * ld] == 0.0) return SOLVMAT_SINGULAR;
     return status;
 }
 
@@ -160,17 +158,17 @@ int luSolve(const double *A, int ld, int n, const int *pivot, double *b, int mod
         // U: back substitution, column by column.
         for (int k = n - 1; k >= 0; --k) {
             const double *colk = A + k * ld;
-            if (colk[k] == 0.0) return 0;
+            if (colk[k] == 0.0) return SOLVMAT_SINGULAR;
             b[k] = b[k] / colk[k];
             vecNAxpy(b, -b[k], colk, k);
         }
-        return 1;
+        return SOLVMAT_SOLVED;
     }
     // U^T first (forward), then L^T with the exchanges undone in reverse order.
     for (int k = 0; k < n; ++k) {
         const double *colk = A + k * ld;
         double t = vecNDot(colk, b, k);
-        if (colk[k] == 0.0) return 0;
+        if (colk[k] == 0.0) return SOLVMAT_SINGULAR;
         b[k] = (b[k] - t) / colk[k];
     }
     for (int k = n - 2; k >= 0; --k) {
@@ -182,19 +180,29 @@ int luSolve(const double *A, int ld, int n, const int *pivot, double *b, int mod
             b[k] = t;
         }
     }
-    return 1;
+    return SOLVMAT_SOLVED;
 }
 
 int solvmat(double *x, double *A, const double *b, int n, int nrhs, int mode)
 {
-    if (n > DIMENSION_MAX) {
-        fputs("DIMENSION_MAX insuffisante dans solvmat\nModifier et recompiler\n", stdout);
-        exit(1);
-    }
+    if (n > DIMENSION_MAX) return SOLVMAT_TOO_LARGE;   // the pivot vector below has no room
     if (x != b) vecNCopy(x, b, n * nrhs);
     int pivot[DIMENSION_MAX];
-    if (luFactor(A, n, n, pivot) != 0) return 0;
-    // After a zero status every diagonal element of U is non-zero: the substitution cannot fail.
+    if (luFactor(A, n, n, pivot) != SOLVMAT_SOLVED) return SOLVMAT_SINGULAR;
+    // Every diagonal element of U is non-zero now: the substitution cannot fail.
     for (int j = nrhs - 1; j >= 0; --j) luSolve(A, n, n, pivot, x + j * n, mode);
-    return 1;
+    return SOLVMAT_SOLVED;
+}
+
+const char *solvmatText(int result)
+{
+    switch (result) {
+    case SOLVMAT_SOLVED:
+        return "syst\xE8me r\xE9solu";
+    case SOLVMAT_SINGULAR:
+        return "matrice singuli\xE8re";
+    case SOLVMAT_TOO_LARGE:
+        return "DIMENSION_MAX insuffisante dans solvmat\nModifier et recompiler\n";
+    }
+    return "r\xE9sultat inconnu";
 }

@@ -4,11 +4,22 @@
 // column is a contiguous n-vector. Operations with a destination write it first-argument style and
 // return it; the destination may be an operand (each element is computed from the same index).
 // For n <= 0 they change nothing. Nothing allocates; solvmat's only workspace is a local pivot
-// vector of DIMENSION_MAX ints.
+// vector of DIMENSION_MAX ints. Nothing here prints or ends the process: a failure is a result.
 #ifndef NUMERIC_DENSE_H
 #define NUMERIC_DENSE_H
 
 enum { DIMENSION_MAX = 100 };
+
+// What luFactor, luSolve and solvmat return (the first two never SOLVMAT_TOO_LARGE).
+enum {
+    SOLVMAT_SOLVED = 1,
+    SOLVMAT_SINGULAR = 0,    // an exactly zero pivot or diagonal element
+    SOLVMAT_TOO_LARGE = -1   // order above DIMENSION_MAX: nothing read or written
+};
+
+// The one-line text of a result. For SOLVMAT_TOO_LARGE it is the fatal message as a program
+// writes it on standard output before it ends with status 1: its two lines, each with its '\n'.
+const char *solvmatText(int result);
 
 double *vecNFill(double *dst, double value, int n);
 double *vecNCopy(double *dst, const double *src, int n);
@@ -33,15 +44,15 @@ double *matNTransMul(double *P, const double *A, const double *B, int rows, int 
 // In-place Gaussian elimination with partial pivoting of the n x n matrix A (n >= 1).
 // Afterwards A holds U on and above the diagonal and, below the diagonal of column k, the negated
 // multipliers of step k; the exchange of step k touches columns k..n-1 only. pivot[k] is the row
-// exchanged with row k at step k, pivot[n-1] = n-1. Returns 0 when every pivot is non-zero, n when
-// the last diagonal element is zero, else the 1-based number of the last column with no pivot.
+// exchanged with row k at step k, pivot[n-1] = n-1. Returns SOLVMAT_SOLVED when every pivot is
+// non-zero, else SOLVMAT_SINGULAR; a column with no pivot does not stop the later steps.
 int luFactor(double *A, int ld, int n, int *pivot);
 // Overwrites b with the solution of A*x = b (mode 0) or A^T*x = b (any other mode), A being the
-// matrix before luFactor. Returns 1, or 0 on an exactly zero diagonal element.
+// matrix before luFactor. SOLVMAT_SOLVED, or SOLVMAT_SINGULAR on an exactly zero diagonal element.
 int luSolve(const double *A, int ld, int n, const int *pivot, double *b, int mode);
 // Solves for nrhs right-hand sides stored one after another in b (n each) into x, which may be b.
-// A is overwritten by its factors. Returns 1 when solved, 0 when A is exactly singular (x then
-// holds the copy of b). An order above DIMENSION_MAX prints two French lines and exits with 1.
+// A is overwritten by its factors. SOLVMAT_SOLVED, or SOLVMAT_SINGULAR when A is exactly singular
+// (x then holds the copy of b), or SOLVMAT_TOO_LARGE for n above DIMENSION_MAX (nothing touched).
 int solvmat(double *x, double *A, const double *b, int n, int nrhs, int mode);
 
 #endif

@@ -17,6 +17,7 @@
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -25,7 +26,24 @@
 
 namespace {
 
-void runKeys(FILE *out, const Options *o, Viewer *v)
+// A limit of the solver (an arm whose joint count it cannot take) ends the viewer with its
+// message on standard output and status 1; so it ends kvo_pose. Returns 1 then, else 0.
+int limitEnds(FILE *out, int oki)
+{
+    if (!kinLimit(oki)) return 0;
+    fputs(kinResultText(oki), out);
+    return 1;
+}
+
+// The limit among the jogs' results, or 0.
+int jogLimit(const JogInfo jog[POSE_JOG_KEYS])
+{
+    for (int n = 0; n < POSE_JOG_KEYS; ++n)
+        if (kinLimit(jog[n].oki)) return jog[n].oki;
+    return 0;
+}
+
+int runKeys(FILE *out, const Options *o, Viewer *v)
 {
     OverlayText text;
     JogInfo jog[POSE_JOG_KEYS];
@@ -34,13 +52,17 @@ void runKeys(FILE *out, const Options *o, Viewer *v)
     optionsStart(v, &o->start);
     if (o->trace && !o->json) fputs(traceHeader, out);
     replayKeys(&r, v, &text, o->start.keys, &trace);
-    if (o->trace) return;
-    if (o->jog) poseJogs(jog, &v->robot, &v->toolFrame, v->linStep, v->angStep, v->dQl, v->axe);
+    if (limitEnds(out, r.limit)) return 1;
+    if (o->trace) return 0;
+    if (o->jog)
+        poseJogs(jog, &v->model.robot, &v->model.toolFrame, v->model.linStep, v->model.angStep,
+                 v->model.dQl, v->model.axe);
+    if (o->jog && limitEnds(out, jogLimit(jog))) return 1;
     if (o->json) {
         jsonKeys(out, v, &text, &r, o->start.keys);
         if (o->jog) jsonJogs(out, jog);
         fputs("}\n", out);
-        return;
+        return 0;
     }
     for (int i = 0; i < OVERLAY_LINES; ++i) fprintf(out, "%s\n", text.line[i]);
     if (r.escape)
@@ -50,31 +72,37 @@ void runKeys(FILE *out, const Options *o, Viewer *v)
                 r.escape, r.keys - r.escape, r.keys - r.escape == 1 ? "" : "s");
     if (o->jog) {
         fputc('\n', out);
-        reportJogs(out, jog, v->dQl);
+        reportJogs(out, jog, v->model.dQl);
     }
+    return 0;
 }
 
-void runPose(FILE *out, const Options *o, Viewer *v)
+int runPose(FILE *out, const Options *o, Viewer *v)
 {
     OverlayText text;
     JogInfo jog[POSE_JOG_KEYS];
     PoseInfo info;
-    memcpy(v->axe, o->values, o->count * sizeof o->values[0]);   // 6 keeps the start's gripper
-    v->dQl = o->start.dQl;
+    // 6 values keep the start's gripper.
+    memcpy(v->model.axe, o->values, o->count * sizeof o->values[0]);
+    v->model.dQl = o->start.dQl;
     overlayOf(&text, v);
-    poseAnalyse(&info, &v->robot, v->axe);
-    if (o->jog) poseJogs(jog, &v->robot, &v->toolFrame, v->linStep, v->angStep, v->dQl, v->axe);
+    poseAnalyse(&info, &v->model.robot, v->model.axe);
+    if (o->jog)
+        poseJogs(jog, &v->model.robot, &v->model.toolFrame, v->model.linStep, v->model.angStep,
+                 v->model.dQl, v->model.axe);
+    if (o->jog && limitEnds(out, jogLimit(jog))) return 1;
     if (o->json) {
         jsonPose(out, v, &text, &info);
         if (o->jog) jsonJogs(out, jog);
         fputs("}\n", out);
-        return;
+        return 0;
     }
     reportPose(out, &text, &info);
     if (o->jog) {
         fputc('\n', out);
-        reportJogs(out, jog, v->dQl);
+        reportJogs(out, jog, v->model.dQl);
     }
+    return 0;
 }
 
 }   // namespace
@@ -105,7 +133,8 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
         free(input);
         return 2;
     }
-    errno = 0;   // a failed write below leaves its cause here
+    errno = 0;       // a failed write below leaves its cause here
+    int ended = 0;   // 1: the solver's limit ended the run, its message written
     if (o.help)
         helpWrite(out);
     else if (o.version)
@@ -113,9 +142,9 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
     else if (o.urdf)
         urdfWrite(out, &v, o.scale);
     else if (keys)
-        runKeys(out, &o, &v);
+        ended = runKeys(out, &o, &v);
     else
-        runPose(out, &o, &v);
+        ended = runPose(out, &o, &v);
     free(input);
 
     // A stream keeps its first write error: one check at the end sees every lost byte.
@@ -124,7 +153,7 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
                 errno ? strerror(errno) : "write error");
         return 1;
     }
-    return 0;
+    return ended;
 }
 
 int poseMain(int argc, char **argv, FILE *out, FILE *err)

@@ -9,8 +9,10 @@
 #include <string>
 
 // Parses argv (argv[0] is the program's name and is not read), runs what it asks and returns the
-// exit status: 0; 1 when writing to out failed (a message on err); 2 for a command line it cannot
-// take (one message line on err, then a hint line, nothing on out). Output goes to out only,
+// exit status: 0; 1 when writing to out failed (a message on err), or when a limit of the solver
+// ended the replay or a jog as it ends the viewer (its French message last on out, no line end);
+// 2 for a command line it cannot take (one message line on err, then a hint line, nothing on
+// out). Output goes to out only,
 // messages to err only; it never ends the process and never touches stdin, stdout or stderr
 // itself. out is flushed, not closed: the caller closes it and checks that too. in (the program
 // passes stdin) is read, to its end, only for --keys -: it holds the names. With in null, "-"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pose/json.h"
 
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 #include "pose/jsonvalue.h"
 #include "pose/poseinfo.h"
 #include "pose/replay.h"
@@ -33,9 +33,9 @@ void jsonPose(FILE *out, const Viewer *v, const OverlayText *text, const PoseInf
 {
     const Frame *F = &info->flange;
     fputs("{\"mode\":\"pose\",\"axe\":", out);
-    jsonNumbers(out, v->axe, AXE_COUNT);
+    jsonNumbers(out, v->model.axe, AXE_COUNT);
     fputs(",\"dQl\":", out);
-    jsonNumber(out, v->dQl);
+    jsonNumber(out, v->model.dQl);
     fputs(",\"overlay\":", out);
     jsonLines(out, text, 2);
     jsonTool(out, v);
@@ -88,12 +88,12 @@ void jsonKeys(FILE *out, const Viewer *v, const OverlayText *text, const Replay 
     jsonLines(out, text, OVERLAY_LINES);
     jsonTool(out, v);
     fputs(",\"axe\":", out);
-    jsonNumbers(out, v->axe, AXE_COUNT);
-    fprintf(out, ",\"selAxe\":%d,\"oki\":%d,\"perspective\":%d,\"dQl\":", v->selAxe, v->oki,
-            v->perspective);
-    jsonNumber(out, v->dQl);
-    const double camera[3] = {v->AziCam, v->SitCam, v->DistCam};
-    const double light[3] = {v->AziSol, v->SitSol, v->DistSol};
+    jsonNumbers(out, v->model.axe, AXE_COUNT);
+    fprintf(out, ",\"selAxe\":%d,\"oki\":%d,\"perspective\":%d,\"dQl\":", v->model.selAxe,
+            v->model.oki, v->camera.perspective);
+    jsonNumber(out, v->model.dQl);
+    const double camera[3] = {v->camera.AziCam, v->camera.SitCam, v->camera.DistCam};
+    const double light[3] = {v->light.AziSol, v->light.SitSol, v->light.DistSol};
     fputs(",\"camera\":", out);
     jsonNumbers(out, camera, 3);
     fputs(",\"light\":", out);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pose/jsonvalue.h"
 
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"

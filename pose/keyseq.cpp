@@ -65,33 +65,39 @@ int keyRunNext(const char **s, KeyRun *run)
     return 1;
 }
 
-int keysCheck(Args *a, const char *keys, int input)
+int keysFault(KeysFault *f, const char *keys, long long max)
 {
-    char q[QUOTED_SIZE];
-    KeyRun run;
-    int line = 1;
     long long presses = 0;
+    f->line = 1;
     for (;;) {
         const char *from = keys;
-        if (!keyRunNext(&keys, &run)) return 0;
-        for (const char *p = from; p < keys; ++p) line += *p == '\n';   // a word holds none
-        const long long n = presses + 1;   // the position of the word's first press
-        presses += run.count;
-        const char *option = input ? "--keys -" : "--keys";
-        char where[64] = "";
-        if (input) snprintf(where, sizeof where, ", line %d of standard input", line);
-        if (run.fault == KEY_RUN_UNKNOWN)
-            return argsFail(
-                a, "%s: unknown key name %s (key %lld%s); see kvo_pose --help for the names",
-                option, argQuoted(q, run.word), n, where);
-        if (run.fault == KEY_RUN_BAD_COUNT)
-            return argsFail(a,
-                            "%s: %s repeats its key a bad number of times (key %lld%s): write "
-                            "NAME*N with N from 1 to %d",
-                            option, argQuoted(q, run.word), n, where, KEY_REPEAT_MAX);
-        if (presses > INT_MAX)
-            return argsFail(a, "%s: the keys add up to more than %d presses", option, INT_MAX);
+        if (!keyRunNext(&keys, &f->run)) return f->fault = KEY_RUN_OK;
+        for (const char *p = from; p < keys; ++p) f->line += *p == '\n';   // a word holds none
+        f->at = presses + 1;
+        presses += f->run.count;
+        if (f->run.fault != KEY_RUN_OK) return f->fault = f->run.fault;
+        if (presses > max) return f->fault = KEYS_TOO_MANY;
     }
+}
+
+int keysCheck(Args *a, const char *keys, int input)
+{
+    KeysFault f;
+    if (keysFault(&f, keys, INT_MAX) == KEY_RUN_OK) return 0;
+    char q[QUOTED_SIZE];
+    const char *option = input ? "--keys -" : "--keys";
+    char where[64] = "";
+    if (input) snprintf(where, sizeof where, ", line %d of standard input", f.line);
+    if (f.fault == KEY_RUN_UNKNOWN)
+        return argsFail(a,
+                        "%s: unknown key name %s (key %lld%s); see kvo_pose --help for the names",
+                        option, argQuoted(q, f.run.word), f.at, where);
+    if (f.fault == KEY_RUN_BAD_COUNT)
+        return argsFail(a,
+                        "%s: %s repeats its key a bad number of times (key %lld%s): write "
+                        "NAME*N with N from 1 to %d",
+                        option, argQuoted(q, f.run.word), f.at, where, KEY_REPEAT_MAX);
+    return argsFail(a, "%s: the keys add up to more than %d presses", option, INT_MAX);
 }
 
 int keysRead(Args *a, FILE *in, char **text)

@@ -22,7 +22,7 @@ int keyWord(const char **s, char name[KEY_NAME_SIZE]);
 enum { KEY_RUN_OK, KEY_RUN_UNKNOWN, KEY_RUN_BAD_COUNT };
 struct KeyRun {
     char word[KEY_NAME_SIZE];   // the word as written, cut as keyWord cuts it (for messages)
-    const char *name;           // the key's name in poseKeys, when fault is KEY_RUN_OK
+    const char *name;           // the key's name in the key table, when fault is KEY_RUN_OK
     PoseKey key;
     int count;   // presses: 1 for a bare name
     int fault;   // KEY_RUN_UNKNOWN: no such key name; KEY_RUN_BAD_COUNT: N is not 1 to the max
@@ -31,6 +31,20 @@ struct KeyRun {
 // The next word of *s into run, advancing *s past it; 0 at the end. Each byte is read at most
 // twice; nothing is allocated.
 int keyRunNext(const char **s, KeyRun *run);
+
+// The first fault of a key sequence, found before any key is applied: KEY_RUN_UNKNOWN or
+// KEY_RUN_BAD_COUNT for the word run.word, or KEYS_TOO_MANY once the presses add up to more than
+// max. at is the position of the word's first press, counted in presses from 1; line, the line of
+// keys it stands on. fault, which is returned too, is KEY_RUN_OK when there is none. Linear in the
+// length of keys.
+enum { KEYS_TOO_MANY = KEY_RUN_BAD_COUNT + 1 };
+struct KeysFault {
+    int fault;
+    KeyRun run;
+    long long at;
+    int line;
+};
+int keysFault(KeysFault *f, const char *keys, long long max);
 
 // Every word of keys is checked before the first key is applied: 0, or -1 after reporting the
 // first unknown name or bad count and its position, counted in presses (input: keys is what

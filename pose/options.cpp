@@ -25,15 +25,18 @@ int argsFail(Args *a, const char *fmt, ...)
     return -1;
 }
 
-const char *argQuoted(char buf[QUOTED_SIZE], const char *s)
+const char *valueQuoted(char buf[QUOTED_SIZE], const char *s, const QuoteForm *form)
 {
+    const int max = form->max < SHOWN_MAX ? form->max : SHOWN_MAX;
     char *q = buf;
-    *q++ = '"';
-    size_t n = 0;
-    for (; s[n] && n < SHOWN_MAX; ++n) {
+    if (form->quote) *q++ = form->quote;
+    int n = 0;
+    for (; s[n] && n < max; ++n) {
         const unsigned char c = (unsigned char)s[n];
         const char *named = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
-        if (named)
+        if (form->stand)
+            *q++ = c < 0x20 || c == 0x7F ? form->stand : (char)c;
+        else if (named)
             q += sprintf(q, "%s", named);
         else if (c < 0x20 || c >= 0x7F)
             q += sprintf(q, "\\x%02x", c);
@@ -42,14 +45,20 @@ const char *argQuoted(char buf[QUOTED_SIZE], const char *s)
         else
             *q++ = (char)c;
     }
-    *q++ = '"';
+    if (form->quote) *q++ = form->quote;
     if (s[n]) q += sprintf(q, "...");
     *q = '\0';
     return buf;
 }
 
-// A whole argument as one finite number into *x; else reports, naming what ("value 3", "--dql"),
-// and returns -1.
+const char *argQuoted(char buf[QUOTED_SIZE], const char *s)
+{
+    static const QuoteForm arg = {'"', SHOWN_MAX, 0};
+    return valueQuoted(buf, s, &arg);
+}
+
+// A whole argument as one finite number into *x: its NUMBER_ code. Nothing is reported here:
+// number() below names the argument in the message.
 int numberRead(double *x, const char *s)
 {
     char *end;
@@ -57,6 +66,16 @@ int numberRead(double *x, const char *s)
     if (end == s || *end != '\0' || isspace((unsigned char)s[0]))
         return strchr(s, ',') ? NUMBER_COMMA : NUMBER_NONE;
     return isfinite(*x) ? NUMBER_OK : NUMBER_INFINITE;
+}
+
+const char *numberText(char buf[NUMBER_TEXT_SIZE], double x, int digits, int step)
+{
+    for (int n = digits; n < 17; n += step) {
+        snprintf(buf, NUMBER_TEXT_SIZE, "%.*g", n, x);
+        if (strtod(buf, nullptr) == x) return buf;
+    }
+    snprintf(buf, NUMBER_TEXT_SIZE, "%.17g", x);
+    return buf;
 }
 
 static int number(Args *a, double *x, const char *s, const char *what)
@@ -298,6 +317,7 @@ int optionsParse(Options *o, Args *a)
 
 void optionsStart(Viewer *v, const PoseStart *o)
 {
-    memcpy(v->axe, o->from, o->fromCount * sizeof o->from[0]);   // 6 keeps the start's gripper
-    if (o->dqlGiven) v->dQl = o->dQl;
+    // 6 values keep the start's gripper.
+    memcpy(v->model.axe, o->from, o->fromCount * sizeof o->from[0]);
+    if (o->dqlGiven) v->model.dQl = o->dQl;
 }

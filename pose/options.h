@@ -47,11 +47,22 @@ struct Args {
 // Writes "PROGRAM: ", the message and the hint line to a->err. Returns -1.
 int argsFail(Args *a, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
-// An argument as a message shows it: in double quotes, its first SHOWN_MAX bytes with every byte
-// outside printable ASCII written as \n, \t, \r or \xHH (so no escape sequence or line end of
-// the argument reaches the terminal) and the quote and the backslash escaped, then "..." when it
-// was longer. At most QUOTED_SIZE - 1 characters, whatever the argument holds. Returns buf.
+// How a message shows a value it quotes: its first max bytes (at most SHOWN_MAX) between two
+// quote characters (none when quote is 0), then "..." when it was longer. With stand 0, every byte
+// outside printable ASCII is written as \n, \t, \r or \xHH (so no escape sequence or line end of
+// the value reaches a terminal) and the quote and the backslash are escaped; otherwise each control
+// byte (below 0x20, and 0x7F) is written as stand and every other byte as it is.
+struct QuoteForm {
+    char quote;   // 0 for none
+    int max;
+    char stand;
+};
 enum { SHOWN_MAX = 64, QUOTED_SIZE = 2 + 4 * SHOWN_MAX + 3 + 1 };
+
+// s as form shows it, in at most QUOTED_SIZE - 1 characters whatever s holds. Returns buf.
+const char *valueQuoted(char buf[QUOTED_SIZE], const char *s, const QuoteForm *form);
+
+// An argument as kvo_pose's messages show it: in double quotes, SHOWN_MAX bytes, escaped.
 const char *argQuoted(char buf[QUOTED_SIZE], const char *s);
 
 // A whole argument as one finite number into *x, as kvo_pose reads every number: NUMBER_OK, or
@@ -59,6 +70,12 @@ const char *argQuoted(char buf[QUOTED_SIZE], const char *s);
 // with a comma where a decimal point may be meant), NUMBER_INFINITE (inf, nan, out of range).
 enum { NUMBER_OK, NUMBER_NONE, NUMBER_COMMA, NUMBER_INFINITE };
 int numberRead(double *x, const char *s);
+
+// x as the first %.Ng, N = digits, digits + step, ... (below 17), that reads back as x, else as
+// %.17g (17 digits always do for a finite x). step 1 gives the shortest exact form; the page's
+// link writes 15 digits or 17 (step 2). Returns buf.
+enum { NUMBER_TEXT_SIZE = 32 };
+const char *numberText(char buf[NUMBER_TEXT_SIZE], double x, int digits, int step);
 
 // The smallest dQl the viewer takes (its key v stops there), in degrees.
 constexpr double DQL_FLOOR = 0.5;

@@ -7,22 +7,27 @@
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 #include "numeric/geom3.h"
 
 void replayKeys(Replay *r, Viewer *v, OverlayText *text, const char *keys, const Trace *trace)
 {
     KeyRun run;
-    *r = Replay{0, 0, 0};
+    *r = Replay{0, 0, 0, 0};
     overlayOf(text, v);
     while (keyRunNext(&keys, &run)) {
-        if (r->escape) {   // the viewer has ended: the presses are only counted
+        if (r->escape || r->limit) {   // the viewer has ended: the presses are only counted
             r->keys += run.count;
             continue;
         }
         for (int i = 0; i < run.count; ++i) {
             ++r->keys;
-            if (poseKeyApply(v, &run.key)) {
-                r->escape = r->keys;
+            const int escape = poseKeyApply(v, &run.key);
+            if (escape || kinLimit(v->model.oki)) {
+                if (escape)
+                    r->escape = r->keys;
+                else
+                    r->limit = v->model.oki;
                 r->keys += run.count - 1 - i;
                 break;
             }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // pose/replay.h -- the replay of a key sequence through the viewer's own rules, frame by frame
-// (pose/frame.h).
+// (pose/overlaylines.h).
 #ifndef POSE_REPLAY_H
 #define POSE_REPLAY_H
 
-#include "pose/frame.h"   // the frames it draws
+#include "pose/overlaylines.h"   // the frames it draws
 #include "pose/trace.h"
 
 #include "viewer/viewer.h"
@@ -14,12 +14,14 @@ struct Replay {
     int keys;      // names in the sequence
     int applied;   // keys applied before Escape or the end
     int escape;    // 1-based position of the Escape that ended it, or 0
+    int limit;     // the kinInverse limit (kinLimit) of the key that ended it, or 0
 };
 
 // Applies the keys (words checked by keysCheck; NAME*N is N presses) to v as the viewer takes
-// them, up to an Escape: the viewer draws a frame at start and after every key, and text holds the
-// last one. With trace->out, a record follows every frame after a key, and trace->frame is called
-// there too. Linear in the number of presses; nothing is allocated.
+// them, up to an Escape or a Cartesian key whose oki is a limit (the viewer ends at either): the
+// viewer draws a frame at start and after every other key, and text holds the last one. With
+// trace->out, a record follows every frame after a key, and trace->frame is called there too.
+// Linear in the number of presses; nothing is allocated.
 void replayKeys(Replay *r, Viewer *v, OverlayText *text, const char *keys, const Trace *trace);
 
 #endif

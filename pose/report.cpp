@@ -4,6 +4,7 @@
 #include "pose/poseinfo.h"
 
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 #include "numeric/geom3.h"
 
 #include <math.h>
@@ -87,7 +88,8 @@ void reportJogs(FILE *out, const JogInfo *jog, double dQl)
         fprintf(out, "  %c  %5d", j->key, j->oki);
         for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, " %+10.5f", shown(j->d[c], 1));
         if (j->oki < 0)
-            fprintf(out, "  none: %s\n", j->oki == -3 ? "singular system" : "no convergence");
+            fprintf(out, "  none: %s\n",
+                    j->oki == KIN_SINGULAR ? "singular system" : "no convergence");
         else if (j->scale < 1)
             fprintf(out, "  short: %.3g of the solver's change, dQl reached\n", j->scale);
         else

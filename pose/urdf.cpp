@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pose/urdf.h"
 
+#include "pose/options.h"
 #include "viewer/armdims.h"
 #include "viewer/viewer.h"
 #include "numeric/geom3.h"
@@ -16,12 +17,8 @@ static const double kEighthTurn = 0.78539816339744828;   // pi/4
 // its digits.
 static void number(FILE *out, double x)
 {
-    char s[32];
-    for (int digits = 1; digits <= 17; ++digits) {
-        snprintf(s, sizeof s, "%.*g", digits, x);
-        if (strtod(s, nullptr) == x) break;
-    }
-    fputs(s, out);
+    char s[NUMBER_TEXT_SIZE];
+    fputs(numberText(s, x, 1, 1), out);
 }
 
 // The same for a colour channel, which GL receives as a float.
@@ -236,15 +233,15 @@ struct Model {
 static int modelOf(Model *m, const Viewer *v, double scale)
 {
     ArmDims dims;
-    armDims(&dims, v->linkLength, v->baseHeight);
-    armVisuals(m->links, &dims, v->linkLength, fingerOffset(v->axe[6]));
+    armDims(&dims, v->model.linkLength, v->model.baseHeight);
+    armVisuals(m->links, &dims, v->model.linkLength, fingerOffset(v->model.axe[6]));
     // Joint i+1's frame in joint i's: shifted by axisOrigin[i], then turned about axisDir[i].
     for (int i = 0; i < LINKS - 2; ++i) {
-        m->joint[i].p = v->robot.axisOrigin[i];
+        m->joint[i].p = v->model.robot.axisOrigin[i];
         matIdentity(&m->joint[i].R);
-        m->axis[i] = unitAxis(&v->robot.axisDir[i]);
+        m->axis[i] = unitAxis(&v->model.robot.axisDir[i]);
     }
-    m->joint[LINKS - 2] = v->toolFrame;
+    m->joint[LINKS - 2] = v->model.toolFrame;
     int fault = 0;
     for (int i = 0; i < LINKS - 1; ++i)
         for (double *x = &m->joint[i].p.x; x <= &m->joint[i].p.z; ++x)

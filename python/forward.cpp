@@ -53,7 +53,7 @@ enum Jacobian { NO_JACOBIAN, FLANGE_JACOBIAN, BASE_JACOBIAN };
 void forwardRows(const double *q, Py_ssize_t poses, double *F, double *J, Jacobian jacobian,
                  const Frame *tool)
 {
-    const Robot *robot = &startState().robot;
+    const Robot *robot = &startState().model.robot;
     double Jc[6 * JOINTS];
     Frame flange, at;
     for (Py_ssize_t i = 0; i < poses; ++i) {
@@ -91,14 +91,14 @@ struct FramesWork : BatchWork {
         Frame at, tool;
         for (Py_ssize_t i = begin; i < end; ++i) {
             double *f = F + 16 * FRAMES * i;
-            Robot cut = v.robot;   // the first k joints: their flange is joint k's frame
+            Robot cut = v.model.robot;   // the first k joints: their flange is joint k's frame
             for (int k = 1; k < JOINTS; ++k) {
                 cut.nq = k;
                 kinForward(&cut, q + JOINTS * i, &at, Jc);
                 putFrame(f + 16 * (k - 1), at);
             }
-            kinForward(&v.robot, q + JOINTS * i, &at, Jc);
-            frameCompose(&tool, &at, &v.toolFrame);
+            kinForward(&v.model.robot, q + JOINTS * i, &at, Jc);
+            frameCompose(&tool, &at, &v.model.toolFrame);
             putFrame(f + 16 * (JOINTS - 1), at);
             putFrame(f + 16 * JOINTS, at);
             putFrame(f + 16 * (JOINTS + 1), tool);
@@ -258,7 +258,7 @@ PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw
     work.F = dataOf(T.get());
     work.J = nullptr;
     work.jacobian = NO_JACOBIAN;
-    work.tool = &startState().toolFrame;
+    work.tool = &startState().model.toolFrame;
     if (!runPoses(work, v.n / JOINTS, workers, 1)) return nullptr;
     return T.release();
 }
@@ -316,7 +316,7 @@ PyObject *forwardCoreSeconds(PyObject *, PyObject *const *args, Py_ssize_t nargs
     const Py_ssize_t poses = v.n / JOINTS;
     double seconds = 0;
     withoutGil([&] {
-        const Robot *robot = &startState().robot;
+        const Robot *robot = &startState().model.robot;
         double J[6 * JOINTS];
         Frame flange;
         volatile double sink = 0;   // keeps every call's results alive

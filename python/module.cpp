@@ -109,7 +109,7 @@ PYBIND11_MODULE(kvo, m)
     m.attr("_parameters") = parameters;
 
     double t[16];
-    putFrame(t, startState().toolFrame);
+    putFrame(t, startState().model.toolFrame);
     const Py_intptr_t dims[2] = {4, 4};
     py::object toolFrame = py::reinterpret_steal<py::object>(newArray(2, dims));
     if (!toolFrame) throw py::error_already_set();

@@ -54,6 +54,14 @@ PyObject *runPose(const std::vector<std::string> &args, bool lines = false)
         CLocale c;
         status = poseCapture((int)argv.size() - 1, argv.data(), &text, &message);
     });
+    if (status == 1 && message.empty()) {
+        // The solver's limit ended the replay: kvo_pose wrote the viewer's French message last,
+        // without a line end, after any records.
+        const std::string said = text.substr(text.rfind('\n') + 1);
+        Ref m(PyUnicode_Decode(said.data(), (Py_ssize_t)said.size(), "cp1252", "strict"));
+        if (m) PyErr_SetObject(PyExc_RuntimeError, m.get());
+        return nullptr;
+    }
     if (status != 0) {
         // Only reached for something the checks here let through: the program's own first line.
         message = message.substr(0, message.find('\n'));

@@ -36,28 +36,39 @@ enum { CHUNK = 1000 };
 int solveChunked(const Frame *target, double *q, const Solve &s, const std::atomic<bool> &stop,
                  bool *stopped)
 {
-    const Robot *robot = &startState().robot;
+    const Robot *robot = &startState().model.robot;
     const long long total = (long long)s.maxIter + 1;   // corrections allowed
     for (long long done = 0;;) {
         const long long left = total - done, chunk = left < CHUNK ? left : (long long)CHUNK;
         const int code = kinInverse(robot, target, q, (int)(chunk - 1), s.tolOri, s.tolPos,
                                     s.maxOriStep, s.maxPosStep, s.dqMax);
         if (code >= 0) return (int)(done + code);
-        if (code != -2) return code;
+        if (code != KIN_NO_CONVERGENCE) return code;
         done += chunk;
-        if (done >= total) return -2;
+        if (done >= total) return KIN_NO_CONVERGENCE;
         if (stop.load(std::memory_order_relaxed)) {
             *stopped = true;
-            return -2;
+            return KIN_NO_CONVERGENCE;
         }
     }
+}
+
+// The solver's limits (an arm whose joint count it cannot take) end a program with a French
+// message; here they raise RuntimeError with it. True when code is one, the error then set.
+bool limitRaised(int code)
+{
+    if (!kinLimit(code)) return false;
+    const char *text = kinResultText(code);
+    Ref message(PyUnicode_Decode(text, (Py_ssize_t)strlen(text), "cp1252", "strict"));
+    if (message) PyErr_SetObject(PyExc_RuntimeError, message.get());
+    return true;
 }
 
 // For a tool target: the flange frame that puts the tool on it, as the jog takes it back.
 void towardsTool(Frame *target)
 {
     const Frame tool = *target;
-    frameRelative(target, &tool, &startState().toolFrame);
+    frameRelative(target, &tool, &startState().model.toolFrame);
 }
 
 // Tolerances for the flange under which the tool, 0.371 beyond it, meets the ones asked for. The
@@ -66,7 +77,7 @@ void towardsTool(Frame *target)
 // half the position tolerance each.
 void toolTolerances(Solve *s)
 {
-    const double offset = vecNorm(&startState().toolFrame.p);
+    const double offset = vecNorm(&startState().model.toolFrame.p);
     if (offset > 0) s->tolOri = fmin(s->tolOri, 0.45 * s->tolPos / offset);
     s->tolPos *= 0.5;
 }
@@ -247,8 +258,8 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         int code;
         if ((long long)s.maxIter + 1 <= INLINE_CORRECTIONS) {
             withoutGil([&] {
-                code = kinInverse(&startState().robot, &target, q, s.maxIter, s.tolOri, s.tolPos,
-                                  s.maxOriStep, s.maxPosStep, s.dqMax);
+                code = kinInverse(&startState().model.robot, &target, q, s.maxIter, s.tolOri,
+                                  s.tolPos, s.maxOriStep, s.maxPosStep, s.dqMax);
             });
         } else {   // a long budget: on a thread of its own, so that an interrupt is seen
             double m[16];
@@ -264,6 +275,7 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
             work.s = s;
             if (!runBatch(work, 1, 1, 1, 0)) return nullptr;
         }
+        if (limitRaised(code)) return nullptr;
         const Py_intptr_t dims[1] = {JOINTS};
         PyObject *out = newArray(1, dims);
         if (out) memcpy(dataOf(out), q, sizeof q);
@@ -317,6 +329,8 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
                   "target[" + std::to_string(work.firstBad.load()) + "]");
         return nullptr;
     }
+    for (Py_ssize_t i = 0; i < count; ++i)
+        if (limitRaised(work.codes[i])) return nullptr;
     return pair(q.release(), codes.release());
 }
 
@@ -328,7 +342,7 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     PyObject *keyObj = a.key.value;
     const Viewer &v = startState();
     double axe[AXE_COUNT];
-    memcpy(axe, v.axe, sizeof axe);   // the start's gripper opening when left out
+    memcpy(axe, v.model.axe, sizeof axe);   // the start's gripper opening when left out
     const Py_ssize_t n = values(axe, a.axe_deg.value, "axe_deg", JOINTS, AXE_COUNT, kAxeWanted);
     if (n < 0) return nullptr;
     int key = -1;
@@ -344,8 +358,9 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     }
     double dQl = 10.0;
     if (a.dql_deg.value && !jogLimitOf(a.dql_deg.value, &dQl, a.dql_deg.name)) return nullptr;
-    const int oki =
-        cartJog((unsigned char)key, &v.robot, &v.toolFrame, v.linStep, v.angStep, dQl, axe);
+    const int oki = cartJog((unsigned char)key, &v.model.robot, &v.model.toolFrame, v.model.linStep,
+                            v.model.angStep, dQl, axe);
+    if (limitRaised(oki)) return nullptr;
     const Py_intptr_t dims[1] = {n};
     PyObject *out = newArray(1, dims);
     if (out) memcpy(dataOf(out), axe, n * sizeof(double));

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-// render/helpview.h -- what the help window shows: its lines of text, in black on its own paper.
-// The window itself (its opening from the menu, its callbacks) is the program's (app/help.h);
-// whatever draws the window's picture draws it from here.
+// render/helpview.h -- what the help window shows: its lines of text (helpLines, beside the keys
+// they tell of in viewer/keytable.h), in black on its own paper. The window itself (its opening
+// from the menu, its callbacks) is the program's (app/help.h); whatever draws the window's
+// picture draws it from here.
 #ifndef RENDER_HELPVIEW_H
 #define RENDER_HELPVIEW_H
 
-enum { HELP_LINES = 21, HELP_LINE_STEP = 15 };
+#include "viewer/keytable.h"
 
-// The help text, top line first, Windows-1252 bytes.
-extern const char *const helpLines[HELP_LINES];
+enum { HELP_LINE_STEP = 15 };
 
-// Baseline of line k (1 to HELP_LINES) in a window helpH pixels high, origin bottom-left: the
+// Baseline of line k (1 to helpLineCount) in a window helpH pixels high, origin bottom-left: the
 // lines hang from the top edge, so a low window loses the last ones below its lower edge.
 int helpLineY(int helpH, int k);
 

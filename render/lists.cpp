@@ -5,14 +5,23 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <stdio.h>
-#include <stdlib.h>
 
-// Start-up has no way round a missing resource: say which, then stop.
-static void fatal(const char *message)
+const char *listsText(int result)
 {
-    fputs(message, stdout);
-    exit(1);
+    switch (result) {
+    case LISTS_BUILT:
+        return "listes d'affichage compil\xE9"
+               "es";
+    case LISTS_NO_QUADRIC:
+        return "M\xE9moire insuffisante : quadrique GLU impossible \xE0 cr\xE9"
+               "er !\n";
+    case LISTS_NO_SOLIDS:
+        return "M\xE9moire insuffisante : solides du robot impossibles \xE0 cr\xE9"
+               "er !\n";
+    case LISTS_NO_IDS:
+        return "Listes d'affichage OpenGL indisponibles : dessin du robot impossible !\n";
+    }
+    return "r\xE9sultat inconnu";
 }
 
 static void cylinder(GLUquadric *q, double r, double h, int slices, int stacks)
@@ -179,8 +188,8 @@ static void finger(const Tools *t)   // origin at the wrist centre, shifted alon
 static void (*const members[ROBOT_LIST_COUNT])(const Tools *) = {
     pedestal, turret, upperArm, forearm, wristLug, hand, flangeAndPalm, finger};
 
-void buildLists(double linkLength, double baseHeight, unsigned *listFirst, int *listCount,
-                unsigned lists[ROBOT_LIST_COUNT])
+int buildLists(double linkLength, double baseHeight, unsigned *listFirst, int *listCount,
+               unsigned lists[ROBOT_LIST_COUNT])
 {
     // 1. Only the outer side of every face is drawn from here on.
     glEnable(GL_CULL_FACE);
@@ -188,22 +197,26 @@ void buildLists(double linkLength, double baseHeight, unsigned *listFirst, int *
     // 2. GLU's defaults: fill, smooth normals, outside, no texture; the solids' likewise. Every
     // size follows from L and H.
     Tools t;
+    *listFirst = 0;
+    *listCount = 0;
     t.q = gluNewQuadric();
-    if (!t.q)
-        fatal("M\xE9moire insuffisante : quadrique GLU impossible \xE0 cr\xE9"
-              "er !\n");
+    if (!t.q) return LISTS_NO_QUADRIC;
     t.sq = solidNew();
-    if (!t.sq)
-        fatal("M\xE9moire insuffisante : solides du robot impossibles \xE0 cr\xE9"
-              "er !\n");
+    if (!t.sq) {
+        gluDeleteQuadric(t.q);
+        return LISTS_NO_SOLIDS;
+    }
     armDims(&t.a, linkLength, baseHeight);
     t.L = linkLength;
 
     // 3. One contiguous block.
-    *listCount = ROBOT_LIST_COUNT;
     *listFirst = glGenLists(ROBOT_LIST_COUNT);
-    if (*listFirst == 0)
-        fatal("Listes d'affichage OpenGL indisponibles : dessin du robot impossible !\n");
+    if (*listFirst == 0) {
+        gluDeleteQuadric(t.q);
+        solidDelete(t.sq);
+        return LISTS_NO_IDS;
+    }
+    *listCount = ROBOT_LIST_COUNT;
 
     // 4. One list per member.
     for (int i = 0; i < ROBOT_LIST_COUNT; ++i) {
@@ -216,4 +229,5 @@ void buildLists(double linkLength, double baseHeight, unsigned *listFirst, int *
     // 5. The lists keep their geometry; the quadrics are no longer needed.
     gluDeleteQuadric(t.q);
     solidDelete(t.sq);
+    return LISTS_BUILT;
 }

@@ -115,6 +115,13 @@ grab_text() {
     grab_until "$1" "$2" shows_text "${@:3}"
 }
 
+# xkeys NAME...: the kvo_pose key names as xdotool types them (scripts/keysyms.txt).
+xkeys() {
+    awk 'FNR == NR { if ($0 !~ /^#/ && NF == 2) sym[$1] = $2; next }
+         { for (i = 1; i <= NF; ++i) printf "%s%s", (i > 1 ? " " : ""), ($i in sym ? sym[$i] : $i)
+           print "" }' "$(dirname "${BASH_SOURCE[0]}")/keysyms.txt" - <<<"$*"
+}
+
 # keys WINDOW KEY...: focus WINDOW, then type the keys (xdotool names) one by one.
 keys() {
     local w=$1

@@ -2,7 +2,7 @@
 #include "shot/capi.h"
 
 #include "shot/encode.h"
-#include "shot/frames.h"
+#include "shot/windows.h"
 #include "shot/outfile.h"
 #include "shot/shot.h"
 
@@ -59,6 +59,28 @@ void kvoShotSize(const KvoShotRequest *r, int *w, int *h)
         *w = *h = 0;
 }
 
+// The C interface's failures are -1 with a one-line reason in UTF-8. A frame the viewer would not
+// draw (SHOT_VIEWER_ENDS) brings the viewer's message, Windows-1252 with its line end: its
+// accented letters (those of Latin-1) are recoded, the line end dropped.
+static int oneLine(int status, char *msg, size_t size)
+{
+    if (status != SHOT_VIEWER_ENDS) return status;
+    char said[512];
+    snprintf(said, sizeof said, "%s", msg);
+    size_t n = 0;
+    for (const unsigned char *c = (const unsigned char *)said; *c && *c != '\n' && n + 3 <= size;
+         ++c) {
+        if (*c < 0x80) {
+            msg[n++] = (char)*c;
+        } else {
+            msg[n++] = (char)(0xC0 | *c >> 6);
+            msg[n++] = (char)(0x80 | (*c & 0x3F));
+        }
+    }
+    if (size) msg[n < size ? n : size - 1] = '\0';
+    return -1;
+}
+
 int kvoShotPicture(const KvoShotRequest *r, unsigned char *rgb, char *msg, size_t size)
 {
     if (ours(r, msg, size)) return -1;
@@ -66,7 +88,7 @@ int kvoShotPicture(const KvoShotRequest *r, unsigned char *rgb, char *msg, size_
     if (!frames) frames = shotFramesNew();
     const int status = shotPicture(frames, r, rgb, nullptr, msg, size);
     shotFramesRelease(frames);   // the next call may come from another thread
-    return status;
+    return oneLine(status, msg, size);
 }
 
 int kvoShotPng(const unsigned char *rgb, int w, int h, unsigned char **png, size_t *n, char *msg,
@@ -95,7 +117,7 @@ int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses,
     shotFramesRelease(frames);
     if (status) {
         outDiscard(&out, msg, size);
-        return -1;
+        return oneLine(status, msg, size);
     }
     return outCommit(&out, msg, size);
 }

@@ -5,7 +5,7 @@
 // or written (no EGL driver, a path that cannot be written), nothing left at the path; 2 for a
 // command line it cannot take.
 #include "shot/encode.h"
-#include "shot/frames.h"
+#include "shot/windows.h"
 #include "shot/outfile.h"
 #include "shot/shot.h"
 #include "pose/keyseq.h"
@@ -325,7 +325,11 @@ int main(int argc, char **argv)
         shotSize(&c.request, &w, &h);
         std::vector<unsigned char> rgb((size_t)w * h * 3);
         OutFile out;
-        if (shotPicture(frames, &c.request, rgb.data(), &escape, msg, sizeof msg) != 0) {
+        const int drawn = shotPicture(frames, &c.request, rgb.data(), &escape, msg, sizeof msg);
+        if (drawn == SHOT_VIEWER_ENDS) {   // as the viewer ends: its message, status 1
+            fputs(msg, stdout);
+            status = 1;
+        } else if (drawn != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
         } else if (outOpen(&out, c.png, msg, sizeof msg) != 0) {
@@ -351,11 +355,14 @@ int main(int argc, char **argv)
         if (outOpen(&out, c.gif, msg, sizeof msg) != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
-        } else if (shotMovie(frames, &c.request, c.poses ? poses.data() : nullptr,
-                             c.poses ? (long)(poses.size() / cols) : 0, cols, outWrite, &out,
-                             &stats, msg, sizeof msg) != 0) {
+        } else if (const int made = shotMovie(frames, &c.request, c.poses ? poses.data() : nullptr,
+                                              c.poses ? (long)(poses.size() / cols) : 0, cols,
+                                              outWrite, &out, &stats, msg, sizeof msg)) {
             outDiscard(&out, msg, sizeof msg);
-            fprintf(stderr, "%s: %s\n", program, msg);
+            if (made == SHOT_VIEWER_ENDS)
+                fputs(msg, stdout);
+            else
+                fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
         } else if (outCommit(&out, msg, sizeof msg) != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);

@@ -2,16 +2,18 @@
 #include "shot/shot.h"
 
 #include "shot/encode.h"
-#include "shot/frames.h"
+#include "shot/windows.h"
 #include "platform/offscreen/offscreen.h"
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 #include "pose/options.h"
 #include "pose/replay.h"
 #include "pose/trace.h"
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
@@ -26,8 +28,8 @@ Viewer startOf(const KvoShotRequest *r, int window)
 {
     Viewer v = viewerStartRecord();   // a copy: nothing of one picture reaches the next
     optionsStart(&v, &r->start);
-    if (window == KVO_SHOT_MAIN && r->w > 0) v.winW = r->w, v.winH = r->h;
-    if (window == KVO_SHOT_HELP && r->w > 0) v.helpW = r->w, v.helpH = r->h;
+    if (window == KVO_SHOT_MAIN && r->w > 0) v.windows.winW = r->w, v.windows.winH = r->h;
+    if (window == KVO_SHOT_HELP && r->w > 0) v.windows.helpW = r->w, v.windows.helpH = r->h;
     return v;
 }
 
@@ -41,21 +43,32 @@ void angleFrame(void *user, const Viewer *v)
 {
     Angles *a = (Angles *)user;
     a->before = a->last;
-    a->last = v->toolAngles;
+    a->last = v->model.toolAngles;
+}
+
+// A replay ended by the solver's limit: the viewer ends there with kinResultText's message.
+// SHOT_VIEWER_ENDS with that message then, else 0.
+int limitEnds(const Replay *r, char *msg, size_t size)
+{
+    if (!r->limit) return 0;
+    snprintf(msg, size, "%s", kinResultText(r->limit));
+    return SHOT_VIEWER_ENDS;
 }
 
 // Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
-Angles replayAngles(Viewer *v, const char *keys, int *escape)
+// *limit receives the replay's limit (Replay::limit).
+Angles replayAngles(Viewer *v, const char *keys, int *escape, int *limit)
 {
-    Angles a = {v->toolAngles, v->toolAngles};
+    Angles a = {v->model.toolAngles, v->model.toolAngles};
     Viewer start = *v;
     OverlayText text;
     overlayOf(&text, &start);
-    a.last = start.toolAngles;
+    a.last = start.model.toolAngles;
     Replay r;
     const Trace trace = {nullptr, 0, angleFrame, &a};
     replayKeys(&r, v, &text, keys, &trace);
     if (escape) *escape = r.escape;
+    *limit = r.limit;
     return a;
 }
 
@@ -65,18 +78,17 @@ struct Movie {
     ShotGif *gif;
     Vec3 angles;
     std::vector<unsigned char> rgb;
-    int failed;
+    int failed;   // 0, or the first failure's result (-1, SHOT_VIEWER_ENDS)
     char *msg;
     size_t size;
 };
 
 int movieFrame(Movie *m, const Viewer *v)
 {
-    if (m->failed) return -1;
-    if (shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size) ||
-        gifFrame(m->gif, m->rgb.data(), m->msg, m->size))
-        m->failed = 1;
-    return m->failed ? -1 : 0;
+    if (m->failed) return m->failed;
+    m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size);
+    if (!m->failed && gifFrame(m->gif, m->rgb.data(), m->msg, m->size)) m->failed = -1;
+    return m->failed;
 }
 
 void movieKey(void *user, const Viewer *v)
@@ -89,8 +101,8 @@ void movieKey(void *user, const Viewer *v)
 void shotSize(const KvoShotRequest *r, int *w, int *h)
 {
     const Viewer &s = viewerStartRecord();
-    *w = r->w > 0 ? r->w : r->window == KVO_SHOT_HELP ? s.helpW : s.winW;
-    *h = r->h > 0 ? r->h : r->window == KVO_SHOT_HELP ? s.helpH : s.winH;
+    *w = r->w > 0 ? r->w : r->window == KVO_SHOT_HELP ? s.windows.helpW : s.windows.winW;
+    *h = r->h > 0 ? r->h : r->window == KVO_SHOT_HELP ? s.windows.helpH : s.windows.winH;
 }
 
 int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int *escape, char *msg,
@@ -99,10 +111,13 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
     Viewer v = startOf(r, r->window);
     const char *keys = r->start.keys;
     if (escape) *escape = 0;
-    if (r->window == KVO_SHOT_HELP) return shotDrawHelp(f, v.helpW, v.helpH, rgb, msg, size);
+    if (r->window == KVO_SHOT_HELP)
+        return shotDrawHelp(f, v.windows.helpW, v.windows.helpH, rgb, msg, size);
     // The last frame draws from the angles the one before left (no keys: the start's).
-    if (keys) v.toolAngles = replayAngles(&v, keys, escape).before;
-    return shotDrawMain(f, &v, &v.toolAngles, rgb, msg, size);
+    Replay replay = {0, 0, 0, 0};
+    if (keys) v.model.toolAngles = replayAngles(&v, keys, escape, &replay.limit).before;
+    if (limitEnds(&replay, msg, size)) return SHOT_VIEWER_ENDS;
+    return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size);
 }
 
 int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
@@ -110,28 +125,30 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
 {
     Viewer v = startOf(r, KVO_SHOT_MAIN);
     const char *keys = r->start.keys;
-    Movie m = {f, nullptr, v.toolAngles, {}, 0, msg, size};
-    m.rgb.resize((size_t)v.winW * v.winH * 3);
+    Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size};
+    m.rgb.resize((size_t)v.windows.winW * v.windows.winH * 3);
     const int delayCs = (r->delayMs + 5) / 10;
-    m.gif = gifBegin(v.winW, v.winH, delayCs, write, user, msg, size);
+    m.gif = gifBegin(v.windows.winW, v.windows.winH, delayCs, write, user, msg, size);
     if (!m.gif) return -1;
+    Replay replay = {0, 0, 0, 0};
     if (!poses) {
         movieFrame(&m, &v);   // the start frame
         if (keys) {
             OverlayText text;
-            Replay replay;
             const Trace trace = {nullptr, 0, movieKey, &m};
             replayKeys(&replay, &v, &text, keys, &trace);
+            if (!m.failed) m.failed = limitEnds(&replay, msg, size);
         }
     } else {
         // The keys set the scene (camera, light, selection); their frames are not drawn, but
         // the angles they carry over are.
-        if (keys) m.angles = replayAngles(&v, keys, nullptr).last;
+        if (keys) m.angles = replayAngles(&v, keys, nullptr, &replay.limit).last;
+        m.failed = limitEnds(&replay, msg, size);
         for (long i = 0; i < rows && !m.failed; ++i) {
-            memcpy(v.axe, poses + i * cols, cols * sizeof *poses);
+            memcpy(v.model.axe, poses + i * cols, cols * sizeof *poses);
             movieFrame(&m, &v);
         }
     }
     const int ended = gifEnd(m.gif, stats, m.failed ? nullptr : msg, m.failed ? 0 : size);
-    return m.failed || ended ? -1 : 0;
+    return m.failed ? m.failed : ended ? -1 : 0;
 }

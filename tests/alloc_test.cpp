@@ -254,8 +254,8 @@ TEST(Alloc, NoneAfterStartUp)
     EXPECT_EQ(0, during);
     // The calls above did their work (so none of them was skipped).
     EXPECT_EQ(1, converged);
-    EXPECT_EQ(-2, budget);
-    EXPECT_EQ(-3, singular);
+    EXPECT_EQ(KIN_NO_CONVERGENCE, budget);
+    EXPECT_EQ(KIN_SINGULAR, singular);
     EXPECT_EQ(12, jogs);
     EXPECT_EQ(1, solved);
 }

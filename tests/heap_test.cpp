@@ -200,15 +200,15 @@ TEST(HeapCheck, FramesMenuAndResizesTakeNoHeapOfOurs)
         glutSetWindow(mainWin);
         displayMain();   // and once more directly, whatever GLUT decided to redraw
     }
-    if (viewer.helpOpen) menuMain(HELP_MENU_ENTRY);
+    if (viewer.windows.helpOpen) menuMain(HELP_MENU_ENTRY);
     glutSetWindow(mainWin);
     pumpEvents(3);
     heapCountEnd(&c);
     printf("heap: 200 rounds of keys and frames, the help window opened 3 times, 4 resizes: %s\n",
            describe(c).c_str());
     EXPECT_EQ(0, c.ours) << describe(c);
-    EXPECT_EQ(0, viewer.helpOpen);
-    EXPECT_NE(720, viewer.winW) << "no resize reached reshapeMain";
+    EXPECT_EQ(0, viewer.windows.helpOpen);
+    EXPECT_NE(720, viewer.windows.winW) << "no resize reached reshapeMain";
 }
 
 }   // namespace

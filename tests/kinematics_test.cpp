@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Kinematics: the built-in description, kinForward and its Jacobian, kinInverse, cartJog, and the
-// fatal limits of kinInverse and solvmat (each in a forked child).
+// limits of kinInverse and solvmat (results with their texts; a forked child shows that the
+// process goes on and nothing is printed).
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
@@ -406,10 +407,10 @@ TEST(KinInverse, OutOfReachSpendsExactlyTheBudget)
         double q[6], steps[6], fewer[6];
         memcpy(q, q0, sizeof q);
         memcpy(steps, q0, sizeof steps);
-        EXPECT_EQ(-2, solve(arm(), target, q, l));
+        EXPECT_EQ(KIN_NO_CONVERGENCE, solve(arm(), target, q, l));
         for (int i = 0; i < maxIter + 1; ++i) {
             if (i == maxIter) memcpy(fewer, steps, sizeof fewer);
-            ASSERT_EQ(-2, solve(arm(), target, steps, one));
+            ASSERT_EQ(KIN_NO_CONVERGENCE, solve(arm(), target, steps, one));
         }
         EXPECT_EQ(0, memcmp(q, steps, sizeof q));
         EXPECT_NE(0, memcmp(q, fewer, sizeof q));
@@ -434,7 +435,7 @@ TEST(KinInverse, SingularAtAllZeroPose)
                              shifted(F, 0, 0, 0.025), turned, shifted(F, 0.0005, 0, 0)};
     for (const Frame &t : targets) {
         double q[6] = {0, 0, 0, 0, 0, 0};
-        EXPECT_EQ(-3, solve(arm(), t, q, jogLimits()));
+        EXPECT_EQ(KIN_SINGULAR, solve(arm(), t, q, jogLimits()));
         EXPECT_EQ(0, memcmp(q, zero, sizeof q));
     }
 }
@@ -464,7 +465,7 @@ TEST(KinInverse, ExactHalfTurnTakesTheXAxis)
     l.maxIter = 0;
     double q[6];
     memcpy(q, q0, sizeof q);
-    EXPECT_EQ(-2, solve(arm(), target, q, l));
+    EXPECT_EQ(KIN_NO_CONVERGENCE, solve(arm(), target, q, l));
     for (int k = 0; k < 6; ++k)
         EXPECT_NEAR(dq[k] / (m > 1 ? m : 1), q[k] - q0[k], 1e-15) << "joint " << k + 1;
 }
@@ -514,7 +515,7 @@ TEST(KinInverse, StrictComparisons)
         vecNFill(free.dqMax, 1e9, 6);
         double qFree[6];
         memcpy(qFree, q0, sizeof qFree);
-        ASSERT_EQ(-2, solve(arm(), target, qFree, free));
+        ASSERT_EQ(KIN_NO_CONVERGENCE, solve(arm(), target, qFree, free));
         for (bool nudge : {false, true}) {
             SCOPED_TRACE(nudge ? "nudged" : "at the edge");
             Limits l = free;
@@ -598,7 +599,7 @@ TEST(KinInverse, FirstCorrection)
         vecNFill(l.dqMax, c.dqMax, 6);
         double q[6], dq[6], Jdq[6], ratio[6];
         memcpy(q, q0, sizeof q);
-        EXPECT_EQ(-2, solve(arm(), target, q, l));
+        EXPECT_EQ(KIN_NO_CONVERGENCE, solve(arm(), target, q, l));
         for (int k = 0; k < 6; ++k) {
             dq[k] = q[k] - q0[k];
             EXPECT_NEAR(c.dq[k], dq[k], 1e-12) << "joint " << k + 1;
@@ -640,7 +641,7 @@ TEST(KinInverse, RedundantArmTakesMinimumNorm)
     l.maxIter = 0;
     double q[7], dq[7];
     memcpy(q, q0, sizeof q);
-    EXPECT_EQ(-2, solve(r, target, q, l));
+    EXPECT_EQ(KIN_NO_CONVERGENCE, solve(r, target, q, l));
     for (int k = 0; k < 7; ++k) dq[k] = q[k] - q0[k];
     Vec3 ep, d = {0.025, 0, 0};
     matTransVec(&ep, &Fc.R, &d);
@@ -842,7 +843,8 @@ TEST(CartJog, OtherKeysChangeNothing)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Fatal limits, each in a forked child: exit status and the exact bytes on standard output.
+// Limits: a result and its text, the message a program prints before it ends with status 1. The
+// routine itself prints nothing and the process goes on, which a forked child shows.
 
 struct ChildRun {
     bool exited;
@@ -851,7 +853,7 @@ struct ChildRun {
     size_t len;
 };
 
-ChildRun runChild(void (*body)())
+ChildRun runChild(int (*body)())
 {
     ChildRun run = {false, -1, {0}, 0};
     fflush(stdout);
@@ -865,7 +867,7 @@ ChildRun runChild(void (*body)())
         alarm(30);   // a hung child must not hang the suite
         body();
         fflush(stdout);
-        _exit(0);
+        _exit(0);   // the routine came back
     }
     close(fd[1]);
     char chunk[256];
@@ -884,15 +886,16 @@ ChildRun runChild(void (*body)())
 }
 
 template <int N>
-void solveOrder()
+int solveOrder()
 {
     static double A[N * N], b[N], x[N];
     for (int i = 0; i < N; ++i) A[i + i * N] = 2.0, b[i] = 1.0;
-    solvmat(x, A, b, N, 1, 0);
+    return solvmat(x, A, b, N, 1, 0);
 }
 
+// A description of NQ joints (fixed storage), its target a small step from q.
 template <int NQ>
-void inverseWith()
+const Robot *armOf(Frame *target, double q[12])
 {
     static Description d;
     Joint joints[12];
@@ -900,41 +903,103 @@ void inverseWith()
         joints[i] = Joint{
             1, {0, i < 6 ? arm().axisOrigin[i].y : 0.1, 0}, i % 2 ? Vec3{1, 0, 0} : Vec3{0, 0, 1}};
     describe(&d, NQ, joints);
-    double q[12] = {0.1, 0.5, -0.9, 0.2, 0.7, -0.3, 0.4, -0.2, 0.6, 0.1, 0.3};
-    double dqMax[12];
-    vecNFill(dqMax, 0.2, 12);
+    const double start[12] = {0.1, 0.5, -0.9, 0.2, 0.7, -0.3, 0.4, -0.2, 0.6, 0.1, 0.3};
+    memcpy(q, start, sizeof start);
     double J[6 * 12];   // room for every joint count tried here, NQMAX + 1 included
-    Frame target;
-    kinForward(&d.robot, q, &target, J);
-    target.p.x += 0.01;
-    kinInverse(&d.robot, &target, q, 1000, 0.0005, 0.0005, 0.2, 0.2, dqMax);
+    kinForward(&d.robot, q, target, J);
+    target->p.x += 0.01;
+    return &d.robot;
 }
 
-struct FatalCase {
+template <int NQ>
+int inverseWith()
+{
+    double q[12], dqMax[12];
+    Frame target;
+    const Robot *robot = armOf<NQ>(&target, q);
+    vecNFill(dqMax, 0.2, 12);
+    return kinInverse(robot, &target, q, 1000, 0.0005, 0.0005, 0.2, 0.2, dqMax);
+}
+
+// A Cartesian key on the arm, from the start pose (its first joints).
+template <int NQ>
+int jogWith()
+{
+    double q[12];
+    Frame target;
+    const Robot *robot = armOf<NQ>(&target, q);
+    double axe[7];
+    memcpy(axe, kStartDeg, sizeof axe);
+    const int oki = cartJog('x', robot, &kTool, 0.025, 0.5, 10.0, axe);
+    return memcmp(axe, kStartDeg, sizeof axe) == 0 ? oki : 99;   // a limit leaves axe alone
+}
+
+const char kNqmax[] = "NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !";
+const char kSixAxes[] = "L'inversion suppose au moins 6 axes !";
+
+struct LimitCase {
     const char *name;
-    void (*body)();
-    int status;
-    const char *out;
+    int (*body)();
+    const char *(*textOf)(int);   // solvmatText or kinResultText
+    int limit;                    // the result wanted, or 0 for any result but a limit
+    const char *text;             // the limit's text, byte for byte
 };
-const FatalCase kFatal[] = {
-    {"solvmat above DIMENSION_MAX", solveOrder<DIMENSION_MAX + 1>, 1,
+const LimitCase kLimits[] = {
+    {"solvmat above DIMENSION_MAX", solveOrder<DIMENSION_MAX + 1>, solvmatText, SOLVMAT_TOO_LARGE,
      "DIMENSION_MAX insuffisante dans solvmat\nModifier et recompiler\n"},
-    {"solvmat at DIMENSION_MAX", solveOrder<DIMENSION_MAX>, 0, ""},
-    {"kinInverse above NQMAX", inverseWith<NQMAX + 1>, 1,
-     "NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !"},
-    {"kinInverse at NQMAX", inverseWith<NQMAX>, 0, ""},
-    {"kinInverse below six joints", inverseWith<5>, 1, "L'inversion suppose au moins 6 axes !"},
-    {"kinInverse with six joints", inverseWith<6>, 0, ""},
+    {"solvmat at DIMENSION_MAX", solveOrder<DIMENSION_MAX>, solvmatText, 0, nullptr},
+    {"kinInverse above NQMAX", inverseWith<NQMAX + 1>, kinResultText, KIN_TOO_MANY_JOINTS, kNqmax},
+    {"kinInverse at NQMAX", inverseWith<NQMAX>, kinResultText, 0, nullptr},
+    {"kinInverse below six joints", inverseWith<5>, kinResultText, KIN_TOO_FEW_JOINTS, kSixAxes},
+    {"kinInverse with six joints", inverseWith<6>, kinResultText, 0, nullptr},
+    {"cartJog above NQMAX", jogWith<NQMAX + 1>, kinResultText, KIN_TOO_MANY_JOINTS, kNqmax},
+    {"cartJog below six joints", jogWith<5>, kinResultText, KIN_TOO_FEW_JOINTS, kSixAxes},
 };
 
-TEST(Fatal, LimitsEndTheProcess)
+TEST(Limits, AreResultsWithTheirMessages)
 {
-    for (const FatalCase &c : kFatal) {
+    for (const LimitCase &c : kLimits) {
         SCOPED_TRACE(c.name);
+        const int result = c.body();
+        if (c.limit) {
+            EXPECT_EQ(c.limit, result);
+            EXPECT_EQ(std::string(c.text), c.textOf(result));
+        } else {
+            EXPECT_NE(SOLVMAT_TOO_LARGE, result);
+            EXPECT_FALSE(kinLimit(result));
+        }
         const ChildRun run = runChild(c.body);
         ASSERT_TRUE(run.exited) << "the child did not exit normally";
-        EXPECT_EQ(c.status, run.status);
-        EXPECT_EQ(std::string(c.out), std::string(run.out, run.len));
+        EXPECT_EQ(0, run.status);
+        EXPECT_EQ("", std::string(run.out, run.len));
+    }
+}
+
+// Every result has a text of one line, the limits' being the messages above.
+TEST(Limits, EveryResultHasAText)
+{
+    const struct {
+        int result;
+        bool limit;
+    } kin[] = {{0, false},
+               {7, false},
+               {KIN_NO_CONVERGENCE, false},
+               {KIN_SINGULAR, false},
+               {KIN_TOO_MANY_JOINTS, true},
+               {KIN_TOO_FEW_JOINTS, true}};
+    for (const auto &k : kin) {
+        SCOPED_TRACE(k.result);
+        const std::string text = kinResultText(k.result);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(std::string::npos, text.find('\n'));
+        EXPECT_EQ(k.limit, kinLimit(k.result) != 0);
+    }
+    EXPECT_NE(std::string(kinResultText(KIN_NO_CONVERGENCE)), kinResultText(KIN_SINGULAR));
+    EXPECT_EQ(std::string(kNqmax), NQMAX_MESSAGE);
+    for (int r : {SOLVMAT_SOLVED, SOLVMAT_SINGULAR}) {
+        const std::string text = solvmatText(r);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(std::string::npos, text.find('\n'));
     }
 }
 

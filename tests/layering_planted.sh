@@ -47,7 +47,7 @@ pose/urdf.h|#include <GL/glu.h>
 python/module.cpp|#include <GL/glut.h>
 render/lists.cpp|#include "tests/glcapture.h"
 cmake/core.cmake|target_link_libraries(viewer PUBLIC OpenGL::GL)
-shot/frames.cpp|#include "app/callbacks.h"
+shot/windows.cpp|#include "app/callbacks.h"
 shot/main.cpp|#include <GL/gl.h>
 platform/offscreen/egl.cpp|#include "viewer/viewer.h"
 platform/offscreen/font.cpp|#include <GL/freeglut.h>
@@ -55,7 +55,7 @@ render/scene.cpp|#include <EGL/egl.h>
 python/picture.cpp|#include "shot/shot.h"
 python/picture.cpp|#include <EGL/egl.h>
 python/picture.cpp|#include "platform/offscreen/offscreen.h"
-viewer/viewer.h|#include "shot/frames.h"
+viewer/viewer.h|#include "shot/windows.h"
 pose/trace.cpp|#include "pose/json.h"
 ROWS
 [ $failed -eq 0 ] && echo "layering: every planted include is caught"

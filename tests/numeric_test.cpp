@@ -490,16 +490,17 @@ TEST(Dense, LuFactorBranches)
         double LU[9];
         int pivot[3];
     };
+    enum { SOLVED = SOLVMAT_SOLVED, SINGULAR = SOLVMAT_SINGULAR };
     // clang-format off
     const Row rows[] = {
         // [[2 1 1] [4 3 3] [8 7 9]]: both steps exchange rows; step 0's multipliers stay put.
-        {"regular 3x3",                               3, {2, 4, 8, 1, 3, 7, 1, 3, 9}, 0, {8, -0.5, -0.25, 7, -0.75, -2.0 / 3, 9, -1.25, -2.0 / 3}, {2, 2, 2}},
-        {"last pivot zero gives n",                   2, {1, 2, 2, 4},                2, {2, -0.5, 4, 0},                                          {1, 1}},
-        {"first column zero gives 1",                 2, {0, 0, 1, 2},                1, {0, 0, 1, 2},                                             {0, 1}},
-        {"zero column does not stop the later steps", 3, {0, 0, 0, 1, 2, 4, 1, 1, 1}, 1, {0, 0, 0, 1, 4, -0.5, 1, 1, 0.5},                         {0, 2, 2}},
-        {"zero pivot in the middle column",           3, {1, 0, 0, 1, 0, 0, 0, 1, 1}, 2, {1, 0, 0, 1, 0, 0, 0, 1, 1},                              {0, 1, 2}},
-        {"1x1",                                       1, {-3},                        0, {-3},                                                     {0}},
-        {"1x1 zero",                                  1, {0},                         1, {0},                                                      {0}},
+        {"regular 3x3",                               3, {2, 4, 8, 1, 3, 7, 1, 3, 9}, SOLVED,   {8, -0.5, -0.25, 7, -0.75, -2.0 / 3, 9, -1.25, -2.0 / 3}, {2, 2, 2}},
+        {"last pivot zero",                           2, {1, 2, 2, 4},                SINGULAR, {2, -0.5, 4, 0},                                          {1, 1}},
+        {"first column zero",                         2, {0, 0, 1, 2},                SINGULAR, {0, 0, 1, 2},                                             {0, 1}},
+        {"zero column does not stop the later steps", 3, {0, 0, 0, 1, 2, 4, 1, 1, 1}, SINGULAR, {0, 0, 0, 1, 4, -0.5, 1, 1, 0.5},                         {0, 2, 2}},
+        {"zero pivot in the middle column",           3, {1, 0, 0, 1, 0, 0, 0, 1, 1}, SINGULAR, {1, 0, 0, 1, 0, 0, 0, 1, 1},                              {0, 1, 2}},
+        {"1x1",                                       1, {-3},                        SOLVED,   {-3},                                                     {0}},
+        {"1x1 zero",                                  1, {0},                         SINGULAR, {0},                                                      {0}},
     };
     // clang-format on
     for (const Row &r : rows) {
@@ -520,17 +521,18 @@ TEST(Dense, LuFactorBranches)
         for (int k = 0; k < r.n; ++k) zeroDiag = zeroDiag || A[k + k * r.n] == 0.0;
         for (int mode : {0, 1}) {
             double b[3] = {1, 1, 1};
-            EXPECT_EQ(zeroDiag ? 0 : 1, luSolve(A, r.n, r.n, pivot, b, mode)) << "mode " << mode;
+            EXPECT_EQ(zeroDiag ? SINGULAR : SOLVED, luSolve(A, r.n, r.n, pivot, b, mode))
+                << "mode " << mode;
         }
     }
     // Leading dimension larger than the order: the 2x2 lives in the top of a 3-row array.
     double A[6] = {0, 1, kPoison, 1, 0, kPoison};
     int pivot[2];
-    EXPECT_EQ(0, luFactor(A, 3, 2, pivot));
+    EXPECT_EQ(SOLVMAT_SOLVED, luFactor(A, 3, 2, pivot));
     EXPECT_EQ(kPoison, A[2]);
     EXPECT_EQ(kPoison, A[5]);
     double b[2] = {2, 3};
-    EXPECT_EQ(1, luSolve(A, 3, 2, pivot, b, 0));
+    EXPECT_EQ(SOLVMAT_SOLVED, luSolve(A, 3, 2, pivot, b, 0));
     EXPECT_EQ(3, b[0]);
     EXPECT_EQ(2, b[1]);
 }
@@ -597,6 +599,18 @@ TEST(Dense, SolvmatLargestOrder)
     for (int i = 0; i < N; ++i) b[i] = 1.0 + 0.5 * 1.0;   // x = ones
     EXPECT_EQ(1, solvmat(x, A, b, N, 1, 0));
     for (int i = 0; i < N; ++i) EXPECT_NEAR(1.0, x[i], 1e-12) << i;
+}
+
+// One above: the result says so, and neither x nor A is touched (b is not even read).
+TEST(Dense, SolvmatAboveLargestOrder)
+{
+    enum { N = DIMENSION_MAX + 1 };
+    static double A[N * N], x[N];
+    for (double &v : A) v = kPoison;
+    for (double &v : x) v = kPoison;
+    EXPECT_EQ(SOLVMAT_TOO_LARGE, solvmat(x, A, nullptr, N, 1, 0));
+    for (double v : A) ASSERT_EQ(kPoison, v);
+    for (double v : x) ASSERT_EQ(kPoison, v);
 }
 
 }   // namespace

@@ -75,11 +75,11 @@ void drawOtherWay(Variant variant)
     drawScene(viewerScene(&view, &viewer));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const double D = viewer.DistCam, L = viewer.linkLength;
+    const double D = viewer.camera.DistCam, L = viewer.model.linkLength;
     glMatrixMode(GL_PROJECTION);
-    if (viewer.perspective) {
-        const double top = 0.01 * tan(viewer.fovy * PI / 360);
-        const double right = top * viewer.winW / viewer.winH;
+    if (viewer.camera.perspective) {
+        const double top = 0.01 * tan(viewer.camera.fovy * PI / 360);
+        const double right = top * viewer.windows.winW / viewer.windows.winH;
         glLoadIdentity();
         glFrustum(-right, right, -top, top, 0.01, 2 * D);
     } else {
@@ -90,12 +90,12 @@ void drawOtherWay(Variant variant)
     }
 
     // The eye on its sphere round the origin, and the up direction that keeps the camera's roll.
-    const double a = viewer.AziCam * PI / 180, s = viewer.SitCam * PI / 180;
+    const double a = viewer.camera.AziCam * PI / 180, s = viewer.camera.SitCam * PI / 180;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(D * cos(s) * sin(a), D * sin(s), D * cos(s) * cos(a), 0, 0, 0, -sin(s) * sin(a),
               cos(s), -sin(s) * cos(a));
-    glLightfv(GL_LIGHT0, GL_POSITION, viewer.lightPos);
+    glLightfv(GL_LIGHT0, GL_POSITION, viewer.light.lightPos);
     double m[16];   // a rigid motion: the rotation and the move of the camera, as a Frame
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
     Frame camera;
@@ -103,12 +103,12 @@ void drawOtherWay(Variant variant)
         for (int r = 0; r < 3; ++r) camera.R.m[r + 3 * c] = m[r + 4 * c];
     camera.p = Vec3{m[12], m[13], m[14]};
 
-    const double *axe = viewer.axe;
+    const double *axe = viewer.model.axe;
     const double forearm = variant == LINK ? 1.05 : 1.0;
     // Scene frame z up, then the nine steps of the chain; frame[k] carries list k.
     Frame frame[9];
     frame[0] = moved(moved(moved(camera, 0, 0, 0, 0, -90), 0, 0, 0, 2, -90), 0, 0, -L, 0, 0);
-    frame[1] = moved(frame[0], 0, 0, viewer.baseHeight, 2, axe[0]);
+    frame[1] = moved(frame[0], 0, 0, viewer.model.baseHeight, 2, axe[0]);
     frame[2] = moved(frame[1], 0, 0, 0, 0, axe[1]);
     frame[3] = moved(frame[2], 0, L, 0, 0, axe[2]);
     frame[4] = moved(frame[3], 0, forearm * L, 0, 1, axe[3]);
@@ -127,7 +127,7 @@ void drawOtherWay(Variant variant)
             glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, Yellow);
         }
         if (variant == LINK && k == 3) glEnable(GL_NORMALIZE);   // the stretch leaves normals long
-        glCallList(viewer.lists[k < 8 ? k : 7]);
+        glCallList(viewer.gl.lists[k < 8 ? k : 7]);
         glEnable(GL_COLOR_MATERIAL);
         glDisable(GL_NORMALIZE);
     }
@@ -135,7 +135,7 @@ void drawOtherWay(Variant variant)
 
 bool writeFrame(const std::string &path)
 {
-    const int w = viewer.winW, h = viewer.winH;
+    const int w = viewer.windows.winW, h = viewer.windows.winH;
     std::vector<unsigned char> rgb(3 * (size_t)w * h);
     glFinish();
     glReadBuffer(GL_BACK);
@@ -267,7 +267,7 @@ int main(int argc, char **argv)
         }
         for (int i = 0; i < count; ++i) {
             if (viewerKey(&viewer, (unsigned char)k[0])) return 2;   // Escape ends no picture
-            drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.toolAngles);
+            drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.model.toolAngles);
         }
     }
 
@@ -281,18 +281,18 @@ int main(int argc, char **argv)
                            {FINGER, "finger"},
                            {LINK, "link"}};
     const Picture resplitOnly[] = {{VIEWER, "resplit"}};
-    const Vec3 angles = viewer.toolAngles;
+    const Vec3 angles = viewer.model.toolAngles;
     const std::vector<Picture> pictures = otherDiagonal
                                               ? std::vector<Picture>(resplitOnly, resplitOnly + 1)
                                               : std::vector<Picture>(all, all + 5);
     for (const Picture &p : pictures) {
         SceneView scene;
-        viewer.toolAngles = angles;   // every picture's overlay from the same history
+        viewer.model.toolAngles = angles;   // every picture's overlay from the same history
         if (p.variant == VIEWER)
             drawScene(viewerScene(&scene, &viewer));
         else
             drawOtherWay(p.variant);
-        drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.toolAngles);
+        drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.model.toolAngles);
         if (!writeFrame(out + "/" + p.file + ".ppm")) {
             fprintf(stderr, "picture_variants: cannot write %s/%s.ppm\n", out.c_str(), p.file);
             return 1;

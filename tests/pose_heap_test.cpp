@@ -10,6 +10,7 @@
 #include "pose/replay.h"
 #include "pose/trace.h"
 
+#include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 
@@ -24,7 +25,7 @@ TEST(PoseHeap, ReplayAllocatesNothingPerKey)
 {
     std::string keys;
     for (int i = 0; i < 20000; ++i) {
-        const char *name = poseKeys[i % POSE_KEY_NAMES].name;
+        const char *name = viewerKeys[i % viewerKeyCount].name;
         keys += std::string(strcmp(name, "Escape") == 0 ? "x" : name) + (i % 3 ? " " : "\n");
     }
     FILE *sink = fopen("/dev/null", "w");

@@ -5,10 +5,13 @@
 #include "pose/poseinfo.h"
 #include "pose/cli.h"
 #include "pose/options.h"
+#include "pose/replay.h"
 
 #include "viewer/keys.h"
+#include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 #include "testsupport/kdlchain.h"
@@ -190,44 +193,22 @@ OverlayText overlayOf(Viewer *v)
 {
     OverlayText text;
     OverlayView view;
-    overlayLines(&text, viewerOverlay(&view, v), &v->toolAngles);
+    overlayLines(&text, viewerOverlay(&view, v), &v->model.toolAngles);
     return text;
 }
 
-// One key as the viewer's callbacks hand it over. Our own table: it must agree with the names
-// kvo_pose documents, not be read from them.
-struct KeyCode {
-    const char *name;
-    int special, code;
-};
-const KeyCode kNames[] = {
-    {"Escape", 0, 27},
-    {"Delete", 0, 127},
-    {"Left", 1, SPECIAL_LEFT},
-    {"Right", 1, SPECIAL_RIGHT},
-    {"Up", 1, SPECIAL_UP},
-    {"Down", 1, SPECIAL_DOWN},
-    {"PageUp", 1, SPECIAL_PAGE_UP},
-    {"PageDown", 1, SPECIAL_PAGE_DOWN},
-    {"Home", 1, SPECIAL_HOME},
-    {"End", 1, SPECIAL_END},
-    {"Insert", 1, SPECIAL_INSERT},
-};
-const char kCharacters[] = "+-1234567cCdDfFpPeEVvxXyYzZlLtTrR";
-
-// One named key through the viewer's handlers; true for Escape, where the viewer ends.
+// One named key through the viewer's handlers, with the code the key table gives it; true for
+// Escape, where the viewer ends.
 bool viewerApply(Viewer *v, const std::string &name)
 {
-    const KeyCode *k = nullptr;
-    for (const KeyCode &c : kNames)
-        if (name == c.name) k = &c;
-    if (k && k->special) {
-        viewerSpecial(v, k->code);
+    const KeyRow *k = viewerKeyNamed(name.c_str());
+    EXPECT_TRUE(k) << name;
+    if (!k) return false;
+    if (k->key.special) {
+        viewerSpecial(v, k->key.code);
         return false;
     }
-    int code = k ? k->code : (unsigned char)name[0];
-    EXPECT_TRUE(k || (name.size() == 1 && strchr(kCharacters, name[0]))) << name;
-    return viewerKey(v, (unsigned char)code) != 0;
+    return viewerKey(v, (unsigned char)k->key.code) != 0;
 }
 
 // The four lines the viewer shows after keys (blank-separated names), a frame drawn at start and
@@ -293,10 +274,11 @@ TEST(PoseKeys, OverlayLinesAreTheViewers)
         Json j = parseJson(json.out);
         ASSERT_EQ(4u, j["overlay"].items.size());
         for (int i = 0; i < OVERLAY_LINES; ++i) EXPECT_EQ(want.line[i], j["overlay"][i].str);
-        for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.axe[k], j["axe"][k].num) << "axe " << k;
-        EXPECT_EQ(v.oki, j["oki"].num);
-        EXPECT_EQ(v.dQl, j["dQl"].num);
-        EXPECT_EQ(v.selAxe, j["selAxe"].num);
+        for (int k = 0; k < AXE_COUNT; ++k)
+            EXPECT_EQ(v.model.axe[k], j["axe"][k].num) << "axe " << k;
+        EXPECT_EQ(v.model.oki, j["oki"].num);
+        EXPECT_EQ(v.model.dQl, j["dQl"].num);
+        EXPECT_EQ(v.model.selAxe, j["selAxe"].num);
     }
 }
 
@@ -310,15 +292,15 @@ TEST(PoseKeys, RowsReachTheirStates)
     viewerAfter(up, &v);
     OverlayText carried = overlayOf(&v);
     fresh = v;
-    fresh.toolAngles = Vec3{0, 0, 0};
+    fresh.model.toolAngles = Vec3{0, 0, 0};
     OverlayText alone = overlayOf(&fresh);
     EXPECT_NE(nullptr, strstr(carried.line[0], "Ass=  +90")) << carried.line[0];
     EXPECT_STRNE(alone.line[0], carried.line[0]);
     EXPECT_EQ(0u, keysCases()[8].keys.find(up));
     viewerAfter(keysCases()[9].keys, &v);
-    EXPECT_LT(v.oki, 0);
+    EXPECT_LT(v.model.oki, 0);
     viewerAfter(keysCases()[6].keys, &v);
-    EXPECT_EQ(1.0, v.dQl);
+    EXPECT_EQ(1.0, v.model.dQl);
 }
 
 TEST(PoseKeys, EscapeEndsTheReplay)
@@ -336,6 +318,26 @@ TEST(PoseKeys, EscapeEndsTheReplay)
     EXPECT_EQ(4, j["count"].num);
     EXPECT_EQ(1, j["applied"].num);
     EXPECT_EQ(2, j["escape"].num);
+}
+
+// A Cartesian key whose oki is a limit of the solver ends the replay as the viewer ends there: the
+// presses after it are counted, not applied. The built-in rows read as an arm of five joints.
+TEST(PoseKeys, SolverLimitEndsTheReplay)
+{
+    Viewer v = viewerStartRecord();
+    v.model.robot.nq = 5;
+    const Viewer before = v;
+    Replay r;
+    OverlayText text;
+    const Trace none = {nullptr, 0, nullptr, nullptr};
+    replayKeys(&r, &v, &text, "2 + x*3 y", &none);
+    EXPECT_EQ(KIN_TOO_FEW_JOINTS, r.limit);
+    EXPECT_EQ(0, r.escape);
+    EXPECT_EQ(6, r.keys);
+    EXPECT_EQ(2, r.applied);
+    EXPECT_EQ(before.model.axe[1] + v.model.angStep,
+              v.model.axe[1]);   // + applied, the jog moved nothing
+    EXPECT_EQ(before.model.axe[2], v.model.axe[2]);
 }
 
 // NAME*N is N presses of NAME in every mode: the output is the one of the names written out (but
@@ -380,7 +382,8 @@ TEST(PoseKeys, CompactFormIsThePressesWrittenOut)
             EXPECT_EQ(want["overlay"][i].str, got["overlay"][i].str);
         Viewer v;
         viewerAfter(row.plain, &v);
-        for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.axe[k], got["axe"][k].num) << "axe " << k;
+        for (int k = 0; k < AXE_COUNT; ++k)
+            EXPECT_EQ(v.model.axe[k], got["axe"][k].num) << "axe " << k;
     }
     // The presses of a run are counted one by one: Escape in a run ends the replay at its first.
     Json j = parseJson(inProcess({"--json", "--keys", "x*2 Escape*3 y*4"}).out);
@@ -417,10 +420,12 @@ TEST(PoseKeys, HelpListsEveryName)
 {
     Output r = pose({"--help"});
     ASSERT_EQ(0, r.status);
-    for (const KeyCode &c : kNames) EXPECT_NE(std::string::npos, r.out.find(c.name)) << c.name;
     std::string all;
-    for (const KeyCode &c : kNames) all += std::string(c.name) + " ";
-    for (const char *p = kCharacters; *p; ++p) all += std::string(1, *p) + " ";
+    for (int i = 0; i < viewerKeyCount; ++i) {
+        const KeyRow &k = viewerKeys[i];
+        EXPECT_NE(std::string::npos, r.out.find(k.name)) << k.name;
+        all += std::string(k.name) + " ";
+    }
     EXPECT_EQ(0, pose({"--keys", all}).status);
 }
 
@@ -464,9 +469,8 @@ TEST(PoseKeysInput, InputIsTheArgument)
 TEST(PoseKeysInput, ProgramReadsAHundredThousandKeys)
 {
     std::vector<std::string> names;
-    for (const KeyCode &c : kNames)
-        if (strcmp(c.name, "Escape") != 0) names.push_back(c.name);
-    for (const char *p = kCharacters; *p; ++p) names.push_back(std::string(1, *p));
+    for (int i = 0; i < viewerKeyCount; ++i)
+        if (viewerKeys[i].rule != KEY_RULE_END) names.push_back(viewerKeys[i].name);
     std::string blanks, lines;
     for (int i = 0; i < 100000; ++i) {
         const std::string &name = names[(i * 7) % names.size()];
@@ -493,7 +497,7 @@ TEST(PoseKeysInput, ProgramReadsAHundredThousandKeys)
     EXPECT_EQ(100000, j["count"].num);
     EXPECT_EQ(100000, j["applied"].num);
     EXPECT_EQ(lines, j["keys"].str);
-    for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.axe[k], j["axe"][k].num) << "axe " << k;
+    for (int k = 0; k < AXE_COUNT; ++k) EXPECT_EQ(v.model.axe[k], j["axe"][k].num) << "axe " << k;
 }
 
 // A name that is no key is reported with its position among the names and its line; a zero byte
@@ -590,13 +594,14 @@ TEST(PoseJog, JointChangesAreTheViewers)
             const char key = "xXyYzZlLtTrR"[n];
             SCOPED_TRACE(std::string("key ") + key);
             Viewer v = viewerStartRecord();
-            memcpy(v.axe, c.axe, sizeof c.axe);
-            v.dQl = c.dQl;
+            memcpy(v.model.axe, c.axe, sizeof c.axe);
+            v.model.dQl = c.dQl;
             Viewer before = v;
             viewerKey(&v, (unsigned char)key);
             EXPECT_EQ(std::string(1, key), jog[n]["key"].str);
-            EXPECT_EQ(v.oki, jog[n]["oki"].num);
-            for (int k = 0; k < 6; ++k) EXPECT_EQ(v.axe[k] - before.axe[k], jog[n]["d"][k].num);
+            EXPECT_EQ(v.model.oki, jog[n]["oki"].num);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(v.model.axe[k] - before.model.axe[k], jog[n]["d"][k].num);
             // The part made of the solver's change: the full change scaled down by one factor.
             double scale = jog[n]["scale"].num, largest = 0;
             for (int k = 0; k < 6; ++k) {
@@ -632,8 +637,9 @@ TEST(PoseJog, TextTableFromTheStartPose)
         SCOPED_TRACE(line);
         Viewer v = viewerStartRecord();
         viewerKey(&v, (unsigned char)key);
-        EXPECT_EQ(v.oki, oki);
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR(v.axe[k] - viewerStartRecord().axe[k], d[k], 6e-6);
+        EXPECT_EQ(v.model.oki, oki);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(v.model.axe[k] - viewerStartRecord().model.axe[k], d[k], 6e-6);
         ++rows;
     }
     EXPECT_EQ(12, rows) << r.out;
@@ -679,7 +685,7 @@ std::string toolLine(const double t[6])
 
 TEST(PoseSvd, SingularValuesAgreeWithKdl)
 {
-    const Robot *robot = &viewerStartRecord().robot;
+    const Robot *robot = &viewerStartRecord().model.robot;
     std::mt19937 rng(20240917);
     std::uniform_real_distribution<double> angle(-180, 180);
     double worst = 0;
@@ -701,7 +707,7 @@ TEST(PoseSvd, SingularValuesAgreeWithKdl)
 // The program prints them too: a few random poses through its JSON, every digit kept.
 TEST(PoseSvd, ProgramPrintsKdlsSingularValues)
 {
-    const Robot *robot = &viewerStartRecord().robot;
+    const Robot *robot = &viewerStartRecord().model.robot;
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> angle(-180, 180);
     for (int n = 0; n < 8; ++n) {
@@ -740,7 +746,7 @@ TEST(PoseSvd, ZeroSmallestSingularValueIsOneAnswer)
         {"wrist, 1e-6 degree away", {"0", "60", "-120", "0", "1e-6", "0"}, 6},
         {"start", {"0", "60", "-120", "0", "60", "0"}, 6},
     };
-    const Robot *robot = &viewerStartRecord().robot;
+    const Robot *robot = &viewerStartRecord().model.robot;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         double axe[6];
@@ -828,8 +834,9 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
                   rows[0]);
 
         Viewer v = viewerStartRecord();
-        for (size_t k = 0; k < c.from.size(); ++k) v.axe[k] = strtod(c.from[k].c_str(), nullptr);
-        if (c.dql) v.dQl = strtod(c.dql, nullptr);
+        for (size_t k = 0; k < c.from.size(); ++k)
+            v.model.axe[k] = strtod(c.from[k].c_str(), nullptr);
+        if (c.dql) v.model.dQl = strtod(c.dql, nullptr);
         overlayOf(&v);
         size_t n = 0;
         for (const std::string &name : words(c.keys)) {
@@ -847,24 +854,24 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
             EXPECT_EQ(name, f[1]);
             EXPECT_EQ(name, j["key"].str);
             for (int k = 0; k < AXE_COUNT; ++k) {
-                EXPECT_EQ(v.axe[k], strtod(f[2 + k].c_str(), nullptr)) << "axe " << k;
-                EXPECT_EQ(v.axe[k], j["axe"][k].num) << "axe " << k;
+                EXPECT_EQ(v.model.axe[k], strtod(f[2 + k].c_str(), nullptr)) << "axe " << k;
+                EXPECT_EQ(v.model.axe[k], j["axe"][k].num) << "axe " << k;
             }
-            EXPECT_EQ(std::to_string(v.oki), f[9]);
-            EXPECT_EQ(v.oki, j["oki"].num);
-            oki3 += v.oki == -3;
+            EXPECT_EQ(std::to_string(v.model.oki), f[9]);
+            EXPECT_EQ(v.model.oki, j["oki"].num);
+            oki3 += v.model.oki == KIN_SINGULAR;
 
             // The tool: position against KDL, angles as the overlay leaves them, both as the
             // overlay's first line prints them.
             double sigma[6], det;
             KDL::Vector p;
-            ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.robot, v.axe, &p));
+            ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.model.robot, v.model.axe, &p));
             const double want[6] = {p.x(),
                                     p.y(),
                                     p.z(),
-                                    v.toolAngles.x * RAD_TO_DEG,
-                                    v.toolAngles.y * RAD_TO_DEG,
-                                    v.toolAngles.z * RAD_TO_DEG};
+                                    v.model.toolAngles.x * RAD_TO_DEG,
+                                    v.model.toolAngles.y * RAD_TO_DEG,
+                                    v.model.toolAngles.z * RAD_TO_DEG};
             double tool[6];
             for (int k = 0; k < 6; ++k) {
                 tool[k] = strtod(f[10 + k].c_str(), nullptr);
@@ -877,7 +884,7 @@ TEST(PoseTrace, RecordsFollowTheViewerKeyByKey)
             const std::string shown = toolLine(tool);
             EXPECT_EQ(0, strncmp(shown.c_str(), text.line[0], shown.size())) << text.line[0];
 
-            kdlSingularValues(&v.robot, v.axe, sigma, &det);
+            kdlSingularValues(&v.model.robot, v.model.axe, sigma, &det);
             for (int k = 0; k < 6; ++k) {
                 EXPECT_NEAR(sigma[k], strtod(f[16 + k].c_str(), nullptr), 1e-12) << "sigma " << k;
                 EXPECT_EQ(strtod(f[16 + k].c_str(), nullptr), j["singular_values"][k].num);
@@ -914,17 +921,17 @@ TEST(PoseTrace, PoseJsonHasTheToolAsNumbers)
         ASSERT_EQ(0, r.status) << r.err;
         Json j = parseJson(r.out);
         Viewer v = viewerStartRecord();
-        for (size_t k = 0; k < args.size(); ++k) v.axe[k] = strtod(args[k].c_str(), nullptr);
+        for (size_t k = 0; k < args.size(); ++k) v.model.axe[k] = strtod(args[k].c_str(), nullptr);
         OverlayText text = overlayOf(&v);
         KDL::Vector p;
-        ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.robot, v.axe, &p));
+        ASSERT_NO_FATAL_FAILURE(kdlToolPoint(&v.model.robot, v.model.axe, &p));
         const Json &t = j["tool"];
         EXPECT_NEAR(p.x(), t["x"].num, 1e-12);
         EXPECT_NEAR(p.y(), t["y"].num, 1e-12);
         EXPECT_NEAR(p.z(), t["z"].num, 1e-12);
-        EXPECT_EQ(v.toolAngles.x * RAD_TO_DEG, t["cap"].num);
-        EXPECT_EQ(v.toolAngles.y * RAD_TO_DEG, t["ass"].num);
-        EXPECT_EQ(v.toolAngles.z * RAD_TO_DEG, t["rol"].num);
+        EXPECT_EQ(v.model.toolAngles.x * RAD_TO_DEG, t["cap"].num);
+        EXPECT_EQ(v.model.toolAngles.y * RAD_TO_DEG, t["ass"].num);
+        EXPECT_EQ(v.model.toolAngles.z * RAD_TO_DEG, t["rol"].num);
         const double tool[6] = {t["x"].num,   t["y"].num,   t["z"].num,
                                 t["cap"].num, t["ass"].num, t["rol"].num};
         const std::string shown = toolLine(tool);
@@ -987,7 +994,7 @@ TEST(PoseSingular, DetectedAtTheirPoses)
 // the elbow's is joint 3's, the shoulder's is the wrist centre's reach off the vertical axis.
 TEST(PoseSingular, DistancesAreGeometric)
 {
-    const Robot *robot = &viewerStartRecord().robot;
+    const Robot *robot = &viewerStartRecord().model.robot;
     PoseInfo info;
     const double axe[6] = {30, 110, -75, 40, 163, -20};
     poseAnalyse(&info, robot, axe);
@@ -1190,6 +1197,57 @@ TEST(PoseArgs, AMissingValueNamesItsOption)
     }
 }
 
+// A number as text: the first of the digit counts asked for that reads back exactly, else 17, in
+// %g's form (an exponent once the digits do not reach the point).
+TEST(PoseArgs, NumberTextReadsBack)
+{
+    const struct {
+        double x;
+        int digits, step;
+        const char *text;
+    } rows[] = {
+        {0.1, 1, 1, "0.1"},
+        {100, 1, 1, "1e+02"},
+        {100, 15, 2, "100"},
+        {1e10, 15, 2, "10000000000"},
+        {1.0 / 3, 1, 1, "0.3333333333333333"},
+        {1.0 / 3, 15, 2, "0.33333333333333331"},   // 16 digits would do: the link writes 17
+        {0.1 + 0.2, 15, 2, "0.30000000000000004"},
+        {-0.0, 15, 2, "-0"},
+        {5e-324, 15, 2, "4.94065645841247e-324"},
+        {0.6924174785275223, 1, 1, "0.6924174785275223"},
+        {1.5, 17, 1, "1.5"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        char buf[NUMBER_TEXT_SIZE];
+        EXPECT_STREQ(row.text, numberText(buf, row.x, row.digits, row.step));
+        EXPECT_EQ(row.x, strtod(buf, nullptr));
+    }
+}
+
+// The other form of a quoted value, without quotes: control bytes stand as one byte, the others
+// (a UTF-8 letter too) stay, cut after max bytes.
+TEST(PoseArgs, QuoteFormWithoutEscapes)
+{
+    const QuoteForm form = {0, 4, '?'};
+    const struct {
+        const char *s, *shown;
+    } rows[] = {
+        {"abcd", "abcd"},
+        {"abcde", "abcd..."},
+        {"\x01\x7f\t\"", "???\""},
+        {"\\a\x1b", "\\a?"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3..."},
+        {"", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.shown);
+        char buf[QUOTED_SIZE];
+        EXPECT_STREQ(row.shown, valueQuoted(buf, row.s, &form));
+    }
+}
+
 // Negative values need no "--"; after "--" every argument is a value. Huge finite values and
 // underflows are numbers like any other.
 TEST(PoseArgs, AcceptedCommandLines)
@@ -1242,8 +1300,8 @@ TEST(PoseText, OverlayLinesOfAPose)
 {
     Viewer v = viewerStartRecord();
     const double axe[7] = {12.5, 70, -100, 33, 45, -7, 25};
-    memcpy(v.axe, axe, sizeof axe);
-    v.dQl = 2.5;
+    memcpy(v.model.axe, axe, sizeof axe);
+    v.model.dQl = 2.5;
     OverlayText want = overlayOf(&v);
     Output r = pose({"--dql", "2.5", "12.5", "70", "-100", "33", "45", "-7", "25"});
     ASSERT_EQ(0, r.status) << r.err;
@@ -1318,7 +1376,9 @@ TEST(PoseOutput, WriteErrorsAreReported)
             }
         }
     // In-process, poseMain itself reports a stream that refuses its bytes.
-    FILE *full = fopen("/dev/full", "w");
+    const int fullFd = fullDevice();
+    ASSERT_LE(0, fullFd) << "/dev/full is not the full device on this machine";
+    FILE *full = fdopen(fullFd, "w");
     ASSERT_NE(nullptr, full);
     char *errBuf = nullptr;
     size_t errSize = 0;

@@ -2,7 +2,9 @@
 #include "tests/proc.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,12 +24,29 @@ static std::string slurp(FILE *f)
     return rest(f);
 }
 
+int fullDevice()
+{
+    // Without O_CREAT a missing device is an error, never a regular file made in its place.
+    const int fd = open("/dev/full", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
 Output run(const char *program, const std::vector<std::string> &args, Stdout to)
 {
     FILE *out = tmpfile(), *err = tmpfile();
     Output r{-1, "", ""};
     if (!out || !err) {
         ADD_FAILURE() << "no temporary file";
+        return r;
+    }
+    const int full = to == Stdout::Full ? fullDevice() : -1;
+    if (to == Stdout::Full && full < 0) {
+        ADD_FAILURE() << "/dev/full is not the full device on this machine";
+        fclose(out);
+        fclose(err);
         return r;
     }
     fflush(nullptr);
@@ -38,11 +57,12 @@ Output run(const char *program, const std::vector<std::string> &args, Stdout to)
         argv.push_back(nullptr);
         dup2(fileno(err), 2);
         if (to == Stdout::File) dup2(fileno(out), 1);
-        if (to == Stdout::Full && !freopen("/dev/full", "w", stdout)) _exit(126);
+        if (to == Stdout::Full && dup2(full, 1) < 0) _exit(126);
         if (to == Stdout::Closed) close(1);
         execv(program, argv.data());
         _exit(127);
     }
+    if (full >= 0) close(full);
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;

@@ -17,6 +17,10 @@ struct Output {
 // nowhere (descriptor 1 closed, as the shell's ">&-" leaves it).
 enum class Stdout { File, Full, Closed };
 
+// /dev/full opened for writing, checked to be a character device and never created: a
+// descriptor, or -1 when the machine has no such device.
+int fullDevice();
+
 // program (a path, no search) with args; a temporary file that cannot be made is a test failure.
 Output run(const char *program, const std::vector<std::string> &args, Stdout to = Stdout::File);
 

@@ -58,7 +58,8 @@ TEST(Regress, InverseOverflowingCorrectionIsSingular)
         double q[6], dqMax[6];
         memcpy(q, q0, sizeof q);
         for (double &d : dqMax) d = c.dqMax;
-        EXPECT_EQ(-3, kinInverse(arm(), &target, q, c.maxIter, c.tol, c.tol, c.cap, c.cap, dqMax));
+        EXPECT_EQ(KIN_SINGULAR,
+                  kinInverse(arm(), &target, q, c.maxIter, c.tol, c.tol, c.cap, c.cap, dqMax));
         EXPECT_EQ(0, memcmp(q, q0, sizeof q));   // the values before the failing pass, bit for bit
     }
 }
@@ -72,9 +73,9 @@ TEST(Regress, JogWithinRoundingOfZeroPose)
         char key;
         int oki;
     };
-    static const KeyCase kKeys[] = {{'x', -3}, {'X', -3}, {'y', -3}, {'Y', -3},
-                                    {'z', -3}, {'Z', -3}, {'l', -3}, {'L', -3},
-                                    {'t', -3}, {'T', -3}, {'r', 1},  {'R', 1}};
+    enum { S = KIN_SINGULAR };
+    static const KeyCase kKeys[] = {{'x', S}, {'X', S}, {'y', S}, {'Y', S}, {'z', S}, {'Z', S},
+                                    {'l', S}, {'L', S}, {'t', S}, {'T', S}, {'r', 1}, {'R', 1}};
     static const double kTiny[] = {-2.2e-308, 4e-310, 1e-320};   // degrees, every joint 1 to 5
     for (double tiny : kTiny)
         for (const KeyCase &c : kKeys) {

@@ -529,7 +529,7 @@ TEST(Lists, ContiguousBlockOfEight)
     glDisable(GL_CULL_FACE);
     unsigned first = 0, lists[ROBOT_LIST_COUNT];
     int count = 0;
-    buildLists(1.0, 1.5, &first, &count, lists);
+    EXPECT_EQ(LISTS_BUILT, buildLists(1.0, 1.5, &first, &count, lists));
     EXPECT_EQ(GL_TRUE, glIsEnabled(GL_CULL_FACE));
     GLint face = 0, front = 0;
     glGetIntegerv(GL_CULL_FACE_MODE, &face);
@@ -664,7 +664,7 @@ TEST(Lists, SizesFollowTheDescriptionButThePlate)
         SCOPED_TRACE("L " + std::to_string(s[0]));
         unsigned first = 0, lists[ROBOT_LIST_COUNT];
         int count = 0;
-        buildLists(s[0], s[1], &first, &count, lists);
+        ASSERT_EQ(LISTS_BUILT, buildLists(s[0], s[1], &first, &count, lists));
         ASSERT_NE(0u, first);
         EXPECT_NE(gListFirst, first);
         expectListShapes(lists, s[0], s[1]);   // the plate stays 1.5 x 1.5 (list 0)
@@ -793,25 +793,28 @@ TEST(Lists, EachListGivesBackTheMatrix)
     }
 }
 
-// Without a context to take the lists, start-up cannot go on: one line, status 1. glGenLists
-// inside glBegin/glEnd is refused and returns 0. The child re-runs this program from main, so it
-// has a window of its own; its standard output goes to the stream the test reads.
-void buildListsWithoutIds()
+// Without ids to take the lists, start-up cannot go on: buildLists says why and leaves nothing
+// behind; the program prints the text (a line) and ends with status 1. glGenLists inside
+// glBegin/glEnd is refused and returns 0.
+TEST(Lists, NoListIdIsAResultWithItsLine)
 {
-    fflush(stdout);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    unsigned first = 0, lists[ROBOT_LIST_COUNT];
-    int count = 0;
+    unsigned first = 99, lists[ROBOT_LIST_COUNT];
+    int count = 99;
     glBegin(GL_POINTS);
-    buildLists(1.0, 1.5, &first, &count, lists);
-}
-
-TEST(ListsDeathTest, NoListIdStopsWithAMessage)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(buildListsWithoutIds(), testing::ExitedWithCode(1),
-                testing::Matcher<const std::string &>(std::string(
-                    "Listes d'affichage OpenGL indisponibles : dessin du robot impossible !\n")));
+    const int built = buildLists(1.0, 1.5, &first, &count, lists);
+    glEnd();
+    while (glGetError() != GL_NO_ERROR) {}   // the calls refused inside glBegin
+    EXPECT_EQ(LISTS_NO_IDS, built);
+    EXPECT_EQ(0u, first);
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(
+        std::string("Listes d'affichage OpenGL indisponibles : dessin du robot impossible !\n"),
+        listsText(built));
+    for (int r : {LISTS_NO_QUADRIC, LISTS_NO_SOLIDS}) {
+        const std::string text = listsText(r);
+        EXPECT_EQ(text.size() - 1, text.find('\n')) << r;   // one line, with its line end
+    }
+    EXPECT_EQ(std::string::npos, std::string(listsText(LISTS_BUILT)).find('\n'));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1327,7 +1330,11 @@ int main(int argc, char **argv)
         return 2;
     }
     buildRobot(&gRobot);
-    buildLists(vecNorm(&gRobot.axisOrigin[2]), vecNorm(&gRobot.axisOrigin[0]), &gListFirst,
-               &gListCount, gLists);
+    const int built = buildLists(vecNorm(&gRobot.axisOrigin[2]), vecNorm(&gRobot.axisOrigin[0]),
+                                 &gListFirst, &gListCount, gLists);
+    if (built != LISTS_BUILT) {
+        fprintf(stderr, "render_test: %s", listsText(built));
+        return 2;
+    }
     return RUN_ALL_TESTS();
 }

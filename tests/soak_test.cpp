@@ -9,8 +9,10 @@
 #include "app/callbacks.h"
 #include "app/help.h"
 #include "viewer/keys.h"
+#include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/kinematics.h"
 
 #include <gtest/gtest.h>
 #include <GL/freeglut.h>
@@ -23,6 +25,7 @@
 #include <string.h>
 #include <string>
 #include <time.h>
+#include <vector>
 
 // Frames that displayMain finished: the program's own calls reach this definition first, which
 // counts and hands over to freeglut's.
@@ -58,9 +61,29 @@ uint32_t below(Rng *r, uint32_t n)
     return next(r) % n;
 }
 
-// The keys the program knows, Delete included; Escape is left out (it ends the process).
-const char kRealKeys[] = "+-1234567cCdDfFpPeEVvxXyYzZlLtTrR\x7f";
-const char kCartesianKeys[] = "xXyYzZlLtTrR";
+// The key table's row of a key, or null for a key the program does not know.
+const KeyRow *rowOf(int special, int code)
+{
+    const ViewerKeyCode key = {special, code};
+    return viewerKeyOf(&key);
+}
+
+// The codes of the key table by the handler that takes them; Escape is left out (it ends the
+// process).
+struct KnownKeys {
+    std::vector<int> chars, specials;
+};
+const KnownKeys &knownKeys()
+{
+    static KnownKeys known;
+    if (known.chars.empty())
+        for (int i = 0; i < viewerKeyCount; ++i) {
+            const KeyRow &k = viewerKeys[i];
+            if (k.rule != KEY_RULE_END)
+                (k.key.special ? known.specials : known.chars).push_back(k.key.code);
+        }
+    return known;
+}
 // Special codes the program ignores: function keys, the modifier codes freeglut reports, codes
 // next to the known ones and far from them.
 const int kOtherSpecials[] = {1,   2,   3,   4,   5,   6,   7,   8,    9,    10,      11,
@@ -91,24 +114,30 @@ struct Model {
 // Empty when v keeps every invariant, else what broke.
 std::string brokenInvariant(const Viewer &v, const Model &m)
 {
-    if (!inTurn(v.AziCam) || !inTurn(v.SitCam)) return "camera angle outside [-180, 180]";
-    if (!inTurn(v.AziSol) || !inTurn(v.SitSol)) return "light angle outside [-180, 180]";
-    if (!inTurn(v.savedAziCam) || !inTurn(v.savedSitCam)) return "saved angle outside [-180, 180]";
-    if (!(v.dQl >= 0.5)) return "dQl below 0.5 or not a number";
-    if (!finite7(v.axe)) return "a joint value is not finite";
-    if (!isfinite(v.DistCam) || !isfinite(v.DistSol) || !isfinite(v.dQl))
+    if (!inTurn(v.camera.AziCam) || !inTurn(v.camera.SitCam))
+        return "camera angle outside [-180, 180]";
+    if (!inTurn(v.light.AziSol) || !inTurn(v.light.SitSol))
+        return "light angle outside [-180, 180]";
+    if (!inTurn(v.camera.savedAziCam) || !inTurn(v.camera.savedSitCam))
+        return "saved angle outside [-180, 180]";
+    if (!(v.model.dQl >= 0.5)) return "dQl below 0.5 or not a number";
+    if (!finite7(v.model.axe)) return "a joint value is not finite";
+    if (!isfinite(v.camera.DistCam) || !isfinite(v.light.DistSol) || !isfinite(v.model.dQl))
         return "a distance is not finite";
     for (int k = 0; k < 4; ++k)
-        if (!isfinite(v.lightPos[k])) return "lightPos is not finite";
-    if (v.lightPos[3] != 1.0f) return "lightPos w is no longer 1";
-    if (!isfinite(v.toolAngles.x) || !isfinite(v.toolAngles.y) || !isfinite(v.toolAngles.z))
+        if (!isfinite(v.light.lightPos[k])) return "lightPos is not finite";
+    if (v.light.lightPos[3] != 1.0f) return "lightPos w is no longer 1";
+    if (!isfinite(v.model.toolAngles.x) || !isfinite(v.model.toolAngles.y) ||
+        !isfinite(v.model.toolAngles.z))
         return "toolAngles not finite";
-    if (v.oki < 0 && v.oki != -2 && v.oki != -3) return "oki is neither >= 0, -2 nor -3";
-    if (v.axe[6] != m.gripper) return "axe[6] changed without 7 then + or -";
-    if (v.selAxe != m.selAxe) return "selAxe";
-    if (v.helpOpen != m.helpOpen) return "helpOpen";
-    if (v.perspective != 0 && v.perspective != 1) return "perspective";
-    if (v.angStep != 0.5 || v.linStep != 0.025 || v.fovy != 22.5) return "a constant moved";
+    if (v.model.oki < 0 && v.model.oki != KIN_NO_CONVERGENCE && v.model.oki != KIN_SINGULAR)
+        return "oki is neither >= 0, -2 nor -3";
+    if (v.model.axe[6] != m.gripper) return "axe[6] changed without 7 then + or -";
+    if (v.model.selAxe != m.selAxe) return "selAxe";
+    if (v.windows.helpOpen != m.helpOpen) return "helpOpen";
+    if (v.camera.perspective != 0 && v.camera.perspective != 1) return "perspective";
+    if (v.model.angStep != 0.5 || v.model.linStep != 0.025 || v.camera.fovy != 22.5)
+        return "a constant moved";
     return "";
 }
 
@@ -188,7 +217,7 @@ std::string badLine(const OverlayText &text)
 OverlayText *overlayOf(OverlayText *text, const Viewer &v)
 {
     OverlayView view;
-    Vec3 angles = v.toolAngles;   // a copy: the next frame must start from the real one
+    Vec3 angles = v.model.toolAngles;   // a copy: the next frame must start from the real one
     return overlayLines(text, viewerOverlay(&view, &v), &angles);
 }
 
@@ -214,12 +243,13 @@ Event pickEvent(Rng *rng)
     if (kind < 2)
         return {EVENT_MENU, below(rng, 4) ? (int)HELP_MENU_ENTRY : kOtherMenuValues[below(rng, 4)]};
     if (kind < 501) {
-        if (below(rng, 4))
-            return {EVENT_CHAR, (unsigned char)kRealKeys[below(rng, sizeof kRealKeys - 1)]};
+        const std::vector<int> &chars = knownKeys().chars;
+        if (below(rng, 4)) return {EVENT_CHAR, chars[below(rng, (uint32_t)chars.size())]};
         uint32_t c = below(rng, 255);   // any code but Escape
         return {EVENT_CHAR, (int)(c >= KEY_ESCAPE ? c + 1 : c)};
     }
-    if (below(rng, 4)) return {EVENT_SPECIAL, GLUT_KEY_LEFT + (int)below(rng, 9)};
+    const std::vector<int> &specials = knownKeys().specials;
+    if (below(rng, 4)) return {EVENT_SPECIAL, specials[below(rng, (uint32_t)specials.size())]};
     const uint32_t n = sizeof kOtherSpecials / sizeof *kOtherSpecials, pick = below(rng, n + 1);
     return {EVENT_SPECIAL, pick < n ? kOtherSpecials[pick] : (int)next(rng)};
 }
@@ -232,27 +262,27 @@ TEST(SoakChecks, InvariantsCatchEachBrokenField)
         void (*breakIt)(Viewer *v, Model *m);
     };
     const Row rows[] = {
-        {"AziCam past 180", [](Viewer *v, Model *) { v->AziCam = 180.5; }},
-        {"SitCam below -180", [](Viewer *v, Model *) { v->SitCam = -180.5; }},
-        {"AziSol past 180", [](Viewer *v, Model *) { v->AziSol = 181; }},
-        {"SitSol not a number", [](Viewer *v, Model *) { v->SitSol = NAN; }},
-        {"saved angle", [](Viewer *v, Model *) { v->savedAziCam = 200; }},
-        {"dQl below its floor", [](Viewer *v, Model *) { v->dQl = 0.49; }},
-        {"dQl not a number", [](Viewer *v, Model *) { v->dQl = NAN; }},
-        {"joint infinite", [](Viewer *v, Model *) { v->axe[2] = INFINITY; }},
-        {"gripper moved", [](Viewer *v, Model *) { v->axe[6] += 0.5; }},
-        {"DistCam not a number", [](Viewer *v, Model *) { v->DistCam = NAN; }},
-        {"light infinite", [](Viewer *v, Model *) { v->lightPos[1] = (float)INFINITY; }},
-        {"tool angle not a number", [](Viewer *v, Model *) { v->toolAngles.y = NAN; }},
-        {"oki -1", [](Viewer *v, Model *) { v->oki = -1; }},
+        {"AziCam past 180", [](Viewer *v, Model *) { v->camera.AziCam = 180.5; }},
+        {"SitCam below -180", [](Viewer *v, Model *) { v->camera.SitCam = -180.5; }},
+        {"AziSol past 180", [](Viewer *v, Model *) { v->light.AziSol = 181; }},
+        {"SitSol not a number", [](Viewer *v, Model *) { v->light.SitSol = NAN; }},
+        {"saved angle", [](Viewer *v, Model *) { v->camera.savedAziCam = 200; }},
+        {"dQl below its floor", [](Viewer *v, Model *) { v->model.dQl = 0.49; }},
+        {"dQl not a number", [](Viewer *v, Model *) { v->model.dQl = NAN; }},
+        {"joint infinite", [](Viewer *v, Model *) { v->model.axe[2] = INFINITY; }},
+        {"gripper moved", [](Viewer *v, Model *) { v->model.axe[6] += 0.5; }},
+        {"DistCam not a number", [](Viewer *v, Model *) { v->camera.DistCam = NAN; }},
+        {"light infinite", [](Viewer *v, Model *) { v->light.lightPos[1] = (float)INFINITY; }},
+        {"tool angle not a number", [](Viewer *v, Model *) { v->model.toolAngles.y = NAN; }},
+        {"oki -1", [](Viewer *v, Model *) { v->model.oki = -1; }},
         {"selAxe behind the model", [](Viewer *, Model *m) { m->selAxe = 3; }},
     };
     const Viewer &start = viewerStartRecord();
-    EXPECT_EQ("", brokenInvariant(start, Model{start.selAxe, start.axe[6], 0}));
+    EXPECT_EQ("", brokenInvariant(start, Model{start.model.selAxe, start.model.axe[6], 0}));
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         Viewer v = start;
-        Model m = {v.selAxe, v.axe[6], 0};
+        Model m = {v.model.selAxe, v.model.axe[6], 0};
         r.breakIt(&v, &m);
         EXPECT_NE("", brokenInvariant(v, m));
     }
@@ -268,11 +298,11 @@ TEST(SoakChecks, OverlayPatternsTellGoodLinesFromBad)
     // clang-format off
     const Row rows[] = {
         {"start values",                   [](Viewer *) {},                                                         true},
-        {"negative and wide values",       [](Viewer *v) { v->axe[1] = -12345.5, v->DistSol = -0.2, v->oki = -3; }, true},
-        {"a joint not a number",           [](Viewer *v) { v->axe[0] = NAN; },                                      false},
-        {"gripper infinite",               [](Viewer *v) { v->axe[6] = -INFINITY; },                                false},
-        {"light distance infinite",        [](Viewer *v) { v->DistSol = INFINITY; },                                false},
-        {"a line cut at its buffer's end", [](Viewer *v) { v->DistCam = 1e300; },                                   false},
+        {"negative and wide values",       [](Viewer *v) { v->model.axe[1] = -12345.5, v->light.DistSol = -0.2, v->model.oki = KIN_SINGULAR; }, true},
+        {"a joint not a number",           [](Viewer *v) { v->model.axe[0] = NAN; },                                      false},
+        {"gripper infinite",               [](Viewer *v) { v->model.axe[6] = -INFINITY; },                                false},
+        {"light distance infinite",        [](Viewer *v) { v->light.DistSol = INFINITY; },                                false},
+        {"a line cut at its buffer's end", [](Viewer *v) { v->camera.DistCam = 1e300; },                                   false},
     };
     // clang-format on
     for (const Row &r : rows) {
@@ -299,10 +329,10 @@ TEST(Soak, RandomKeysAndMenuKeepTheInvariants)
     glutSetWindow(mainWin);
 
     Rng rng = {kSeed};
-    Model model = {viewer.selAxe, viewer.axe[6], viewer.helpOpen};
+    Model model = {viewer.model.selAxe, viewer.model.axe[6], viewer.windows.helpOpen};
     long chars = 0, unknownChars = 0, specials = 0, unknownSpecials = 0, menus = 0, helpOpens = 0;
     long jogs = 0, jogFailures = 0, batches = 0, bursts = 0;
-    double dQlMin = viewer.dQl, dQlMax = viewer.dQl, distMin = viewer.DistCam;
+    double dQlMin = viewer.model.dQl, dQlMax = viewer.model.dQl, distMin = viewer.camera.DistCam;
     const long framesBefore = framesSwapped;
     const double t0 = seconds();
 
@@ -310,7 +340,7 @@ TEST(Soak, RandomKeysAndMenuKeepTheInvariants)
     int repeats = 0;   // a key held down: the window system repeats it
     for (long e = 0; e < SOAK_EVENTS; ++e) {
         double before[AXE_COUNT];
-        memcpy(before, viewer.axe, sizeof before);
+        memcpy(before, viewer.model.axe, sizeof before);
         Event ev = repeats > 0 ? (--repeats, held) : pickEvent(&rng);
         if (repeats == 0 && ev.kind != EVENT_MENU && below(&rng, 200) == 0)
             held = ev, repeats = 10 + (int)below(&rng, 190), ++bursts;
@@ -326,28 +356,29 @@ TEST(Soak, RandomKeysAndMenuKeepTheInvariants)
         } else if (ev.kind == EVENT_CHAR) {
             const unsigned char key = (unsigned char)ev.code;
             ++chars;
-            unknownChars += !strchr(kRealKeys, key) || key == 0;
-            jog = key != 0 && strchr(kCartesianKeys, key);
-            joint = key == '+' || key == '-';
-            if (key >= '1' && key <= '7') model.selAxe = key - '1';
+            const KeyRow *row = rowOf(0, key);
+            unknownChars += !row || row->rule == KEY_RULE_END;
+            jog = row && row->rule == KEY_RULE_JOG;
+            joint = row && row->rule == KEY_RULE_JOINT_TURN;
+            if (row && row->rule == KEY_RULE_JOINT_SELECT) model.selAxe = key - '1';
             if (joint && model.selAxe == 6) model.gripper += key == '+' ? 0.5 : -0.5;
             keyboardMain(key, (int)below(&rng, 720), (int)below(&rng, 576));
-            if (jog) ++jogs, jogFailures += viewer.oki < 0;
+            if (jog) ++jogs, jogFailures += viewer.model.oki < 0;
         } else {
             ++specials;
-            unknownSpecials += ev.code < GLUT_KEY_LEFT || ev.code > GLUT_KEY_INSERT;
+            unknownSpecials += !rowOf(1, ev.code);
             specialMain(ev.code, (int)below(&rng, 720), (int)below(&rng, 576));
         }
-        dQlMin = fmin(dQlMin, viewer.dQl), dQlMax = fmax(dQlMax, viewer.dQl);
-        distMin = fmin(distMin, fmin(viewer.DistCam, viewer.DistSol));
+        dQlMin = fmin(dQlMin, viewer.model.dQl), dQlMax = fmax(dQlMax, viewer.model.dQl);
+        distMin = fmin(distMin, fmin(viewer.camera.DistCam, viewer.light.DistSol));
 
         std::string broken = brokenInvariant(viewer, model);
-        if (broken.empty() && jog && viewer.oki >= 0) {
+        if (broken.empty() && jog && viewer.model.oki >= 0) {
             for (int k = 0; k < 6; ++k)
-                if (!(fabs(viewer.axe[k] - before[k]) <= viewer.dQl * (1 + 1e-12)))
+                if (!(fabs(viewer.model.axe[k] - before[k]) <= viewer.model.dQl * (1 + 1e-12)))
                     broken = "a jog moved joint " + std::to_string(k + 1) + " by more than dQl";
-        } else if (broken.empty() && (!jog || viewer.oki < 0) && !joint &&
-                   memcmp(before, viewer.axe, sizeof before) != 0) {
+        } else if (broken.empty() && (!jog || viewer.model.oki < 0) && !joint &&
+                   memcmp(before, viewer.model.axe, sizeof before) != 0) {
             broken = "axe changed by a key that neither jogs nor turns a joint";
         }
         ASSERT_EQ("", broken) << "after event " << e << " (seed " << kSeed << ")";
@@ -361,7 +392,7 @@ TEST(Soak, RandomKeysAndMenuKeepTheInvariants)
             ASSERT_EQ("", badLine(*overlayOf(&text, viewer))) << "after event " << e;
         }
     }
-    if (viewer.helpOpen) menuMain(HELP_MENU_ENTRY), model.helpOpen = 0;
+    if (viewer.windows.helpOpen) menuMain(HELP_MENU_ENTRY), model.helpOpen = 0;
     glutSetWindow(mainWin);
     pumpEvents(3);
     const double elapsed = seconds() - t0;

@@ -70,7 +70,7 @@ TEST(Urdf, JointsCarryTheRobotRowsExactly)
         double qx, qy, qz, qw;
         o.rotation.getQuaternion(qx, qy, qz, qw);
         EXPECT_EQ(1.0, qw);   // no joint frame is turned: the rows turn nothing at zero
-        const Vec3 &p = i < 6 ? v.robot.axisOrigin[i] : v.toolFrame.p;
+        const Vec3 &p = i < 6 ? v.model.robot.axisOrigin[i] : v.model.toolFrame.p;
         EXPECT_EQ(p.x, o.position.x);   // exact: every digit written, nothing snapped
         EXPECT_EQ(p.y, o.position.y);
         EXPECT_EQ(p.z, o.position.z);
@@ -79,7 +79,7 @@ TEST(Urdf, JointsCarryTheRobotRowsExactly)
             continue;
         }
         EXPECT_EQ(urdf::Joint::CONTINUOUS, j->type);
-        const Vec3 axis = expectedAxis(v.robot.axisDir[i]);
+        const Vec3 axis = expectedAxis(v.model.robot.axisDir[i]);
         EXPECT_EQ(axis.x, j->axis.x);
         EXPECT_EQ(axis.y, j->axis.y);
         EXPECT_EQ(axis.z, j->axis.z);
@@ -88,7 +88,7 @@ TEST(Urdf, JointsCarryTheRobotRowsExactly)
             << "the built-in axes are +x, +y or +z";
     }
     // The rows carry cos(pi/2) = 6.1e-17 where a unit axis has 0: written as the 0 it stands for.
-    EXPECT_NE(0.0, v.robot.axisDir[0].x);
+    EXPECT_NE(0.0, v.model.robot.axisDir[0].x);
     EXPECT_EQ(0.0, model->getJoint("joint1")->axis.x);
     EXPECT_EQ(std::string::npos, urdfText().find("e-17"));
 }
@@ -107,7 +107,7 @@ TEST(Urdf, AxesNearAUnitVectorAreThatVector)
     };
     for (const auto &r : rows) {
         Viewer v = viewerStartRecord();
-        v.robot.axisDir[3] = r.row;   // the rows are the viewer's own: a copy is changed here
+        v.model.robot.axisDir[3] = r.row;   // the rows are the viewer's own: a copy is changed here
         char *text = nullptr;
         size_t size = 0;
         FILE *out = open_memstream(&text, &size);
@@ -186,8 +186,8 @@ TEST(Urdf, KdlParserChainMovesAsKinForward)
             KDL::JntArray qk(6);
             for (int i = 0; i < 6; ++i) qk(i) = q[i] = angle(rng);
             Frame flange, tool;
-            kinForward(&v.robot, q, &flange, J);
-            frameCompose(&tool, &flange, &v.toolFrame);
+            kinForward(&v.model.robot, q, &flange, J);
+            frameCompose(&tool, &flange, &v.model.toolFrame);
             KDL::Frame F, T;
             ASSERT_GE(fkFlange.JntToCart(qk, F), 0);
             ASSERT_GE(fkTool.JntToCart(qk, T), 0);

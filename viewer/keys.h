@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // viewer/keys.h -- the rules of the main window's character and special keys.
 // They change a Viewer and call no GLUT routine; keyboardMain and specialMain (app/callbacks.h)
-// apply them to `viewer`.
+// apply them to `viewer`. Which keys they act on, and by which rule, is viewer/keytable.h.
 #ifndef VIEWER_KEYS_H
 #define VIEWER_KEYS_H
 

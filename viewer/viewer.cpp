@@ -5,57 +5,28 @@
 
 #include <math.h>
 
-const Viewer viewerStart = {
-    /* robot */ {0, nullptr, nullptr, nullptr},
-    /* axe */ {0, 60, -120, 0, 60, 0, 40},
-    /* selAxe */ 0,
-    /* angStep */ 0.5,
-    /* linStep */ 0.025,
-    /* dQl */ 10.0,
-    /* oki */ 0,
-    /* perspective */ 1,
-    /* fovy */ 22.5,
-    /* AziCam, SitCam, DistCam */ 55.0,
-    23.0,
-    10.0,
-    /* savedAziCam, savedSitCam */ 0.0,
-    0.0,
-    /* AziSol, SitSol, DistSol */ 90.0,
-    60.0,
-    15.0,
-    /* lightPos */ {0, 0, 0, 1.0f},
-    /* winW, winH */ 720,
-    576,
-    /* helpW, helpH */ 420,
-    335,
-    /* helpWin, helpOpen */ 0,
-    0,
-    /* toolFrame */ {},
-    /* toolAngles */ {0, 0, 0},
-    /* baseHeight, linkLength */ 0,
-    0,
-    /* listFirst, listCount, lists */ 0,
-    0,
-    {},
-};
-
+// constexpr: both records are constant-initialised, so that no constructor of another file
+// can see them before their start values.
+constexpr Viewer viewerStart{};
 Viewer viewer = viewerStart;
 
 void viewerSetUp(Viewer *v)
 {
-    buildRobot(&v->robot);
-    v->baseHeight = vecNorm(&v->robot.axisOrigin[0]);
-    v->linkLength = vecNorm(&v->robot.axisOrigin[2]);
-    v->toolFrame.p = Vec3{0, 0.371, 0};
-    matIdentity(&v->toolFrame.R);
+    ViewerModel &m = v->model;
+    buildRobot(&m.robot);
+    m.baseHeight = vecNorm(&m.robot.axisOrigin[0]);
+    m.linkLength = vecNorm(&m.robot.axisOrigin[2]);
+    m.toolFrame.p = Vec3{0, 0.371, 0};
+    matIdentity(&m.toolFrame.R);
 }
 
 void viewerUpdateLight(Viewer *v)
 {
-    double a = v->AziSol * DEG_TO_RAD, s = v->SitSol * DEG_TO_RAD, r = v->DistSol * cos(s);
-    v->lightPos[0] = (float)(r * sin(a));
-    v->lightPos[1] = (float)(v->DistSol * sin(s));
-    v->lightPos[2] = (float)(r * cos(a));
+    ViewerLight &l = v->light;
+    double a = l.AziSol * DEG_TO_RAD, s = l.SitSol * DEG_TO_RAD, r = l.DistSol * cos(s);
+    l.lightPos[0] = (float)(r * sin(a));
+    l.lightPos[1] = (float)(l.DistSol * sin(s));
+    l.lightPos[2] = (float)(r * cos(a));
 }
 
 const Viewer &viewerStartRecord()
@@ -76,35 +47,35 @@ void updateLight()
 
 SceneView *viewerScene(SceneView *dst, const Viewer *v)
 {
-    dst->winW = v->winW;
-    dst->winH = v->winH;
-    dst->perspective = v->perspective;
-    dst->fovy = v->fovy;
-    dst->AziCam = v->AziCam;
-    dst->SitCam = v->SitCam;
-    dst->DistCam = v->DistCam;
-    dst->lightPos = v->lightPos;
-    dst->axe = v->axe;
-    dst->linkLength = v->linkLength;
-    dst->baseHeight = v->baseHeight;
-    dst->lists = v->lists;
+    dst->winW = v->windows.winW;
+    dst->winH = v->windows.winH;
+    dst->perspective = v->camera.perspective;
+    dst->fovy = v->camera.fovy;
+    dst->AziCam = v->camera.AziCam;
+    dst->SitCam = v->camera.SitCam;
+    dst->DistCam = v->camera.DistCam;
+    dst->lightPos = v->light.lightPos;
+    dst->axe = v->model.axe;
+    dst->linkLength = v->model.linkLength;
+    dst->baseHeight = v->model.baseHeight;
+    dst->lists = v->gl.lists;
     return dst;
 }
 
 OverlayView *viewerOverlay(OverlayView *dst, const Viewer *v)
 {
-    dst->robot = &v->robot;
-    dst->axe = v->axe;
-    dst->toolFrame = &v->toolFrame;
-    dst->dQl = v->dQl;
-    dst->oki = v->oki;
-    dst->AziCam = v->AziCam;
-    dst->SitCam = v->SitCam;
-    dst->DistCam = v->DistCam;
-    dst->AziSol = v->AziSol;
-    dst->SitSol = v->SitSol;
-    dst->DistSol = v->DistSol;
-    dst->winW = v->winW;
-    dst->winH = v->winH;
+    dst->robot = &v->model.robot;
+    dst->axe = v->model.axe;
+    dst->toolFrame = &v->model.toolFrame;
+    dst->dQl = v->model.dQl;
+    dst->oki = v->model.oki;
+    dst->AziCam = v->camera.AziCam;
+    dst->SitCam = v->camera.SitCam;
+    dst->DistCam = v->camera.DistCam;
+    dst->AziSol = v->light.AziSol;
+    dst->SitSol = v->light.SitSol;
+    dst->DistSol = v->light.DistSol;
+    dst->winW = v->windows.winW;
+    dst->winH = v->windows.winH;
     return dst;
 }

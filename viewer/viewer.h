@@ -15,36 +15,64 @@
 
 enum { AXE_COUNT = 7 };   // six joints and the gripper opening
 
-// GLUT callbacks carry no user pointer: they all reach the one instance `viewer`. Every value that
-// must survive from one callback to the next lives here.
-struct Viewer {
-    Robot robot;             // filled once by viewerSetUp, arrays never freed
-    double axe[AXE_COUNT];   // joints 1-6 in degrees; axe[6] is the gripper opening, not an angle
-    int selAxe;              // index into axe moved by + and -
-    double angStep;          // degrees per key press
-    double linStep;          // length per key press
-    double dQl;              // largest joint change of one Cartesian jog, degrees, >= 0.5
-    int oki;                 // result code of the last kinInverse run
-    int perspective;         // 1 perspective, 0 orthographic (preset views)
-    double fovy;
-    double AziCam, SitCam, DistCam;
-    double savedAziCam, savedSitCam;   // camera angles of the last perspective view
-    double AziSol, SitSol, DistSol;
-    float lightPos[4];   // x, y, z from updateLight, in the frame after the camera (y up); w 1
-    int winW, winH;      // main window, pixels
-    int helpW, helpH;    // help window, pixels; kept while the window is closed
-    int helpWin;         // GLUT id of the help window while helpOpen
-    int helpOpen;
-    Frame toolFrame;   // the tool in flange axes
-    Vec3 toolAngles;   // Cap, Ass, Rol in radians, kept from frame to frame for matToAngles
-    double baseHeight, linkLength;
-    unsigned listFirst;   // the block of display lists from buildLists
-    int listCount;
-    unsigned lists[ROBOT_LIST_COUNT];
+// The arm, its jog settings and the tool: what the keys 1-7, + - V v and the Cartesian keys
+// change and what the kinematics and the scene read of it.
+struct ViewerModel {
+    Robot robot = {};   // filled once by viewerSetUp, arrays never freed
+    // Joints 1-6 in degrees; axe[6] is the gripper opening, not an angle.
+    double axe[AXE_COUNT] = {0, 60, -120, 0, 60, 0, 40};
+    int selAxe = 0;           // index into axe moved by + and -
+    double angStep = 0.5;     // degrees per key press
+    double linStep = 0.025;   // length per key press
+    double dQl = 10.0;        // largest joint change of one Cartesian jog, degrees, >= 0.5
+    int oki = 0;              // result code of the last kinInverse run
+    Frame toolFrame = {};     // the tool in flange axes, set by viewerSetUp
+    // Cap, Ass, Rol in radians, kept from frame to frame for matToAngles.
+    Vec3 toolAngles = {0, 0, 0};
+    double baseHeight = 0, linkLength = 0;   // drawing dimensions, set by viewerSetUp
 };
 
-// Every field at its start value; the robot, the tool frame, the drawing dimensions and the lists
-// are zero until viewerSetUp and buildLists fill them.
+// Where the camera looks from, on the same spherical convention as the light.
+struct ViewerCamera {
+    int perspective = 1;   // 1 perspective, 0 orthographic (preset views)
+    double fovy = 22.5;
+    double AziCam = 55.0, SitCam = 23.0, DistCam = 10.0;
+    double savedAziCam = 0.0, savedSitCam = 0.0;   // camera angles of the last perspective view
+};
+
+struct ViewerLight {
+    double AziSol = 90.0, SitSol = 60.0, DistSol = 15.0;
+    // x, y, z from updateLight, in the frame after the camera (y up); w 1.
+    float lightPos[4] = {0, 0, 0, 1.0f};
+};
+
+struct ViewerWindows {
+    int winW = 720, winH = 576;     // main window, pixels
+    int helpW = 420, helpH = 335;   // help window, pixels; kept while the window is closed
+    int helpWin = 0;                // GLUT id of the help window while helpOpen
+    int helpOpen = 0;
+};
+
+// The block of display lists from buildLists, in the main window's GL context.
+struct ViewerLists {
+    unsigned listFirst = 0;
+    int listCount = 0;
+    unsigned lists[ROBOT_LIST_COUNT] = {};
+};
+
+// GLUT callbacks carry no user pointer: they all reach the one instance `viewer`. Every value that
+// must survive from one callback to the next lives here, by concern. A Viewer built with no
+// initialiser holds the start values.
+struct Viewer {
+    ViewerModel model;
+    ViewerCamera camera;
+    ViewerLight light;
+    ViewerWindows windows;
+    ViewerLists gl;
+};
+
+// Every field at its start value (a Viewer{}); the robot, the tool frame, the drawing dimensions
+// and the lists are zero until viewerSetUp and buildLists fill them.
 extern const Viewer viewerStart;
 extern Viewer viewer;
 

@@ -169,12 +169,6 @@ void offscreenRelease()
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-void offscreenSize(const OffscreenWindow *win, int *w, int *h)
-{
-    *w = win->w;
-    *h = win->h;
-}
-
 void offscreenRead(OffscreenWindow *win, unsigned char *rgb)
 {
     const int w = win->w, h = win->h;

@@ -32,7 +32,6 @@ int offscreenResize(OffscreenWindow *win, int w, int h, char *msg, size_t size);
 int offscreenMakeCurrent(OffscreenWindow *win);
 // No context current on the calling thread.
 void offscreenRelease();
-void offscreenSize(const OffscreenWindow *win, int *w, int *h);
 // The current window's pixels once drawn (the read waits for the drawing): w * h * 3 bytes, RGB,
 // top row first. Reads through the window's own buffer, sized with it: no allocation per frame.
 void offscreenRead(OffscreenWindow *win, unsigned char *rgb);

@@ -40,20 +40,6 @@ menu_entry() {
 rep() {
     for _ in $(seq "$2"); do printf '%s ' "$1"; done
 }
-# The kvo_pose key names as xdotool types them.
-xkeys() {
-    local k out=()
-    for k in "$@"; do
-        case $k in
-        +) out+=(plus) ;;
-        -) out+=(minus) ;;
-        PageUp) out+=(Prior) ;;
-        PageDown) out+=(Next) ;;
-        *) out+=("$k") ;;
-        esac
-    done
-    echo "${out[@]}"
-}
 
 # NAME | WINDOW (main, help) | SIZE (WxH, or empty) | KEYS (kvo_pose names)
 rows=(

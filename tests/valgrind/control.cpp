@@ -28,7 +28,7 @@ __attribute__((noinline)) static void faults(int n)
 static void faultyDisplay()
 {
     displayMain();
-    faults(4 + (int)viewer.helpOpen);
+    faults(4 + (int)viewer.windows.helpOpen);
     done = 1;
 }
 

@@ -51,8 +51,8 @@ W=$(slow_window "KVO_Visu ZB47") || fail "no main window (log: $LOG)"
 slow_frame "$W" "$WORK/0.png" || fail "no stable first frame"
 
 step "Cartesian, joint, gripper, camera, light and view keys"
-keys "$W" x X y Y z Z l L t T r R 2 plus minus 7 plus V v e E Left Up Right Down \
-    Prior Next Home End Insert Delete d f p || fail "xdotool"
+keys "$W" $(xkeys x X y Y z Z l L t T r R 2 + - 7 + V v e E Left Up Right Down \
+    PageUp PageDown Home End Insert Delete d f p) || fail "xdotool"
 slow_frame "$W" "$WORK/1.png" "$WORK/0.png" || fail "the keys changed nothing on the screen"
 
 step "the help window, opened and closed through the menu"

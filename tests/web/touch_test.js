@@ -3,7 +3,7 @@
 // The page on touch screens, under Chromium's touch emulation (in Firefox, the desktop's part):
 // - a tablet (820 x 1180, coarse pointer): the key pad #kvo-pad is shown; each of its buttons
 //   names a key of the viewer in data-key, and together they hold every key of the help window's
-//   text and of the key card but Escape; tapping a sequence on the pad gives the overlay and the
+//   text and of the key card but those the viewer's key table gives no button; tapping a sequence on the pad gives the overlay and the
 //   scene of typing it, pixel for pixel, and the link holds the tapped keys; the pad's Aide opens
 //   and closes the help window as the menu does; a long press on the main window opens the menu,
 //   a short tap does not;
@@ -44,11 +44,21 @@ run('touch_test', async ({ browser, url, check }) => {
     const pad = await tablet.$$eval('#kvo-pad button[data-key]', (bs) => bs.map((b) => [b.getAttribute('data-key'), b.disabled]));
     const names = pad.map(([k]) => k);
     check(pad.every(([, off]) => !off), `every data-key is a key name of the viewer ${pad.filter(([, off]) => off).map(([k]) => k).join(' ')}`);
-    const card = documentedKeys(path.join(__dirname, '..', '..', 'docs', 'keys.md')).filter((k) => k !== 'Escape' && k !== 'P');
+    // The key table as the program has it: the keys without a button, and those the help
+    // window's lines tell of.
+    const table = await tablet.evaluate(() => {
+      const text = (p) => UTF8ToString(p), keys = { buttonless: [], help: [] };
+      for (let i = 0; i < Module._kvoPageKeyCount(); i++)
+        if (!Module._kvoPageKeyPad(i)) keys.buttonless.push(text(Module._kvoPageKeyName(i)));
+      for (let k = 1; k <= Module._kvoPageHelpLines(); k++)
+        keys.help.push(...text(Module._kvoPageHelpLineKeys(k)).split(' ').filter(Boolean));
+      return keys;
+    });
+    const card = documentedKeys(path.join(__dirname, '..', '..', 'docs', 'keys.md')).filter((k) => !table.buttonless.includes(k));
     const missing = card.filter((k) => !names.includes(k));
-    check(missing.length === 0, `the pad holds every key of the key card but Escape (and P, which is p) ${missing.join(' ')}`);
-    const help = 'x X y Y z Z l L t T r R 1 2 3 4 5 6 7 + - e E d D f F c C p'.split(' ');
-    check(help.every((k) => names.includes(k)), 'and every key of the help window');
+    check(missing.length === 0, `the pad holds every key of the key card but ${table.buttonless.join(' ')} ${missing.join(' ')}`);
+    const help = table.help.filter((k) => !table.buttonless.includes(k));
+    check(help.length > 0 && help.every((k) => names.includes(k)), `and every key of the help window (${help.join(' ')})`);
     check(await tablet.$('#kvo-pad-help') !== null && await tablet.$('#kvo-pad-link') !== null, 'and Aide and Lien');
 
     // Tapping a sequence gives the picture of typing it.

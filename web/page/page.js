@@ -2,10 +2,11 @@
 // The page around the viewer (web/page/page.cpp), as an Emscripten JS library on the GLUT subset's
 // page side (platform/browser/glut/glut.js): the link to a state and its control #kvo-link, the
 // overlay's lines as the page text #kvo-text and the help panel's own text, the key pad #kvo-pad
-// (each button's data-key a kvo_pose key name, sent where the keyboard's keys go), a long press
-// on the main window for the menu, names for the canvases, and the hint when keys are typed
-// while the main window does not have the focus. index.html holds the elements; Module.postRun
-// calls kvoPageOpen once main has made the windows, before the first frame.
+// (its key buttons made from the viewer's key table, each one's data-key a kvo_pose key name,
+// sent where the keyboard's keys go), a long press on the main window for the menu, names for
+// the canvases, and the hint when keys are typed while the main window does not have the focus.
+// index.html holds the elements; Module.postRun calls kvoPageOpen once main has made the
+// windows, before the first frame.
 var LibraryKvoPage = {
   $KVOPAGE__deps: ['$KVOG'],
   $KVOPAGE__postset: "Module['kvoPageOpen'] = function() { KVOPAGE.open(); };",
@@ -142,10 +143,37 @@ var LibraryKvoPage = {
                   'cliquez dedans, puis tapez.');
     },
 
+    // The pad's key buttons, from the viewer's key table in its order: a group under its heading
+    // for each run of keys of one pad group, before the pad's own group (Aide, Lien).
+    padKeys: function(pad) {
+      var own = pad.querySelector('.kvo-pad-group'), group = null, last = 0;
+      for (var i = 0, n = _kvoPageKeyCount(); i < n; ++i) {
+        var g = _kvoPageKeyPad(i);
+        if (!g) continue;
+        if (g !== last) {
+          group = document.createElement('div');
+          group.className = 'kvo-pad-group';
+          var heading = document.createElement('span');
+          heading.textContent = UTF8ToString(_kvoPagePadGroup(g));
+          group.appendChild(heading);
+          pad.insertBefore(group, own);
+          last = g;
+        }
+        var b = document.createElement('button');
+        var name = UTF8ToString(_kvoPageKeyAccessibleName(i));
+        b.type = 'button';
+        b.setAttribute('data-key', UTF8ToString(_kvoPageKeyName(i)));
+        if (name) b.setAttribute('aria-label', name);
+        b.textContent = UTF8ToString(_kvoPageKeyLabel(i));
+        group.appendChild(b);
+      }
+    },
+
     // Every button of the pad sends its data-key as the keyboard would send that key.
     pad: function() {
       var pad = KVOPAGE.el('kvo-pad'), toggle = KVOPAGE.el('kvo-pad-toggle');
       if (!pad) return;
+      KVOPAGE.padKeys(pad);
       var buttons = pad.querySelectorAll('button[data-key]');
       var name = _kvoPageLinkBuffer(), size = _kvoPageLinkSize();
       for (var i = 0; i < buttons.length; ++i) {

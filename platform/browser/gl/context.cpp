@@ -123,11 +123,6 @@ void kvoglMakeCurrent(KvoglContext *c)
     kvoglActive = c;
 }
 
-KvoglContext *kvoglCurrent()
-{
-    return kvoglActive;
-}
-
 void kvoglFlush()
 {
     if (!kvoglActive) return;

@@ -22,7 +22,6 @@ struct KvoglContext;
 KvoglContext *kvoglCreateContext(int handle, int width, int height);
 void kvoglDestroyContext(KvoglContext *ctx);   // current: no context is current afterwards
 void kvoglMakeCurrent(KvoglContext *ctx);      // null: none
-KvoglContext *kvoglCurrent();
 // Sends what is batched to the drawing side (glFlush and a buffer swap do it too).
 void kvoglFlush();
 

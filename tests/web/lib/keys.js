@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Keys by the names kvo_pose --keys gives them (docs/keys.md), and how each is typed: the X keysym
-// xdotool sends to the desktop program, and the key a browser user presses. A key typed with
-// Shift on a US keyboard is typed with Shift held in both, as a user types it.
+// xdotool sends to the desktop program (scripts/keysyms.txt, as the shell tests type them), and
+// the key a browser user presses. A key typed with Shift on a US keyboard is typed with Shift held
+// in both, as a user types it.
 'use strict';
 const fs = require('fs');
+const path = require('path');
 
 const SPECIAL = {
   Left: 'ArrowLeft', Right: 'ArrowRight', Up: 'ArrowUp', Down: 'ArrowDown',
   PageUp: 'PageUp', PageDown: 'PageDown', Home: 'Home', End: 'End', Insert: 'Insert',
   Delete: 'Delete', Escape: 'Escape', F1: 'F1',
 };
-const XSYM = { PageUp: 'Prior', PageDown: 'Next', '+': 'plus', '-': 'minus' };
+const XSYM = Object.fromEntries(
+  fs.readFileSync(path.join(__dirname, '..', '..', '..', 'scripts', 'keysyms.txt'), 'utf8')
+    .split('\n').filter((l) => l && !l.startsWith('#')).map((l) => l.split(/\s+/)));
 
 // { name, xdotool, key, shift } for a key name.
 function keyOf(name) {

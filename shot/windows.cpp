@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shot/frames.h"
+#include "shot/windows.h"
 
 #include "platform/offscreen/offscreen.h"
 #include "viewer/sceneview.h"
@@ -9,6 +9,7 @@
 #include "render/overlay.h"
 #include "render/scene.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 struct ShotFrames {
@@ -42,10 +43,17 @@ static int windowAt(OffscreenWindow **win, int w, int h, char *msg, size_t size)
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size)
 {
-    const int opened = f->main != nullptr;
-    if (windowAt(&f->main, v->winW, v->winH, msg, size)) return -1;
-    // As the program's start-up: the lists in the main window's context, before its first frame.
-    if (!opened) buildLists(v->linkLength, v->baseHeight, &f->listFirst, &f->listCount, f->lists);
+    if (windowAt(&f->main, v->windows.winW, v->windows.winH, msg, size)) return -1;
+    // As the program's start-up: the lists in the main window's context, before its first frame
+    // (tried again by the next frame when they could not be built).
+    if (f->listCount == 0) {
+        const int lists = buildLists(v->model.linkLength, v->model.baseHeight, &f->listFirst,
+                                     &f->listCount, f->lists);
+        if (lists != LISTS_BUILT) {
+            snprintf(msg, size, "%s", listsText(lists));
+            return SHOT_VIEWER_ENDS;
+        }
+    }
     SceneView scene;
     OverlayView overlay;
     viewerScene(&scene, v);

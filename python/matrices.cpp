@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// python/frame.cpp -- frames and Jacobians between NumPy's row-by-row 4x4 and 6x6 arrays and the
+// python/matrices.cpp -- frames and Jacobians between NumPy's row-by-row 4x4 and 6x6 arrays and the
 // core's types (rotations stored column by column).
 #include "python/convert.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pose/frame.h"
+#include "pose/overlaylines.h"
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
@@ -8,7 +8,7 @@
 void overlayOf(OverlayText *text, Viewer *v)
 {
     OverlayView view;
-    overlayLines(text, viewerOverlay(&view, v), &v->toolAngles);
+    overlayLines(text, viewerOverlay(&view, v), &v->model.toolAngles);
 }
 
 ToolPose toolPose(const Viewer *v)
@@ -19,7 +19,7 @@ ToolPose toolPose(const Viewer *v)
     return ToolPose{tool.p.x,
                     tool.p.y,
                     tool.p.z,
-                    v->toolAngles.x * RAD_TO_DEG,
-                    v->toolAngles.y * RAD_TO_DEG,
-                    v->toolAngles.z * RAD_TO_DEG};
+                    v->model.toolAngles.x * RAD_TO_DEG,
+                    v->model.toolAngles.y * RAD_TO_DEG,
+                    v->model.toolAngles.z * RAD_TO_DEG};
 }

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
-// shot/frames.h -- the viewer's two windows drawn with no display: the main window's frame (the
+// shot/windows.h -- the viewer's two windows drawn with no display: the main window's frame (the
 // scene, then the status lines, as the program's display callback draws them) and the help
 // window, each in an offscreen context of its own (platform/offscreen/offscreen.h), read back as
 // RGB. Not thread-safe: a caller that draws from several threads serialises its calls.
-#ifndef SHOT_FRAMES_H
-#define SHOT_FRAMES_H
+#ifndef SHOT_WINDOWS_H
+#define SHOT_WINDOWS_H
 
 #include "viewer/viewer.h"
 #include "numeric/geom3.h"
 
 #include <stddef.h>
+
+// A frame the viewer itself would never draw, for it would end first (display lists it cannot
+// get, a limit of the solver): msg holds its French message, as the viewer writes it on standard
+// output before it ends with status 1.
+enum { SHOT_VIEWER_ENDS = -2 };
 
 struct ShotFrames;
 
@@ -17,10 +22,12 @@ struct ShotFrames;
 ShotFrames *shotFramesNew();
 void shotFramesFree(ShotFrames *f);
 
-// The frame the viewer draws in its main window for v, v->winW x v->winH pixels, into rgb
+// The frame the viewer draws in its main window for v, winW x winH pixels of v->windows, into rgb
 // (winW * winH * 3 bytes, top row first). toolAngles holds the angles the previous frame left
 // and receives this frame's, as the viewer carries them over. The display lists are the main
-// context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason.
+// context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason,
+// or SHOT_VIEWER_ENDS (above) when the lists cannot be built: msg then holds listsText's
+// line as the viewer's start-up prints it.
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size);
 // The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// pose/frame.h -- what the viewer shows in one frame, without GL: the overlay's lines and the
-// tool pose as numbers.
-#ifndef POSE_FRAME_H
-#define POSE_FRAME_H
+// pose/overlaylines.h -- what the viewer shows in one frame, without GL: the overlay's lines and
+// the tool pose as numbers.
+#ifndef POSE_OVERLAYLINES_H
+#define POSE_OVERLAYLINES_H
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 
-// The overlay's lines of the frame the viewer draws for v; the frame carries v->toolAngles over.
+// The overlay's lines of the frame the viewer draws for v; the frame carries toolAngles over.
 void overlayOf(OverlayText *text, Viewer *v);
 
 // The tool pose the overlay's first line shows, as numbers: the position, and Cap, Ass, Rol in
