@@ -20,6 +20,22 @@ is built for Debian's interpreter, /usr/bin/python3, and uses NumPy arrays.
 
 )";
 
+// The text beside each function's call in the module summary (its call from its parameters).
+const char kForwardSummary[] = "flange frame (4x4) and Jacobian (6x6) of joint values q;\n"
+                               "for q of shape (..., 6), (..., 4, 4) and (..., 6, 6)";
+const char kToolSummary[] = "the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME";
+const char kFramesSummary[] = "the frames of the six joints, the flange and the tool";
+const char kJointsSummary[] = "the joint values in radians of a record's axe";
+const char kInverseSummary[] = "the iterative solver towards a flange (or tool) frame, from\n"
+                               "q0; for targets (..., 4, 4), a solve per target";
+const char kJogSummary[] = "one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)";
+const char kExplainSummary[] = "kvo_pose --json for a pose, as a dict";
+const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys for a\n"
+                              "key sequence";
+const char kPictureSummary[] = "the frame the viewer's window shows after the keys, as an\n"
+                               "(H, W, 3) uint8 array that a notebook shows as an image";
+const char kMovieSummary[] = "the animation of the keys, or of poses, as a GIF file";
+
 // After the functions' lines, which their signatures give (python/signature.h).
 const char kModuleDocEnd[] =
     R"(TOOL_FRAME             the tool frame in flange axes (4x4, read only)

@@ -8,6 +8,16 @@
 
 extern const char kModuleDoc[];
 extern const char kModuleDocEnd[];
+extern const char kForwardSummary[];
+extern const char kToolSummary[];
+extern const char kFramesSummary[];
+extern const char kJointsSummary[];
+extern const char kInverseSummary[];
+extern const char kJogSummary[];
+extern const char kExplainSummary[];
+extern const char kReplaySummary[];
+extern const char kPictureSummary[];
+extern const char kMovieSummary[];
 extern const char kForwardDoc[];
 extern const char kToolDoc[];
 extern const char kFramesDoc[];

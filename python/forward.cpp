@@ -154,40 +154,16 @@ PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw
 PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 
-const Signature kForward = {"forward",
-                            forward,
-                            KVO_PARAMS(kForwardParams),
-                            "(F, J)",
-                            1,
-                            SUMMARY_NAMES,
-                            "flange frame (4x4) and Jacobian (6x6) of joint values q;\n"
-                            "for q of shape (..., 6), (..., 4, 4) and (..., 6, 6)",
-                            kForwardDoc};
-const Signature kTool = {"tool",
-                         tool,
-                         KVO_PARAMS(kToolParams),
-                         "T",
-                         1,
-                         SUMMARY_NAMES,
-                         "the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME",
-                         kToolDoc};
-const Signature kFrames = {"frames",
-                           frames,
-                           KVO_PARAMS(kToolParams),
-                           "F",
-                           1,
-                           SUMMARY_NAMES,
-                           "the frames of the six joints, the flange and the tool",
-                           kFramesDoc};
+const Signature kForward = {"forward",       forward,    KVO_PARAMS(kForwardParams),
+                            "(F, J)",        1,          SUMMARY_NAMES,
+                            kForwardSummary, kForwardDoc};
+const Signature kTool = {"tool",       tool,    KVO_PARAMS(kToolParams), "T", 1, SUMMARY_NAMES,
+                         kToolSummary, kToolDoc};
+const Signature kFrames = {"frames", frames,        KVO_PARAMS(kToolParams), "F",
+                           1,        SUMMARY_NAMES, kFramesSummary,          kFramesDoc};
 
-const Signature kJoints = {"joints",
-                           jointsOf,
-                           KVO_PARAMS(kAxeParams),
-                           "q",
-                           1,
-                           SUMMARY_NAMES,
-                           "the joint values in radians of a record's axe",
-                           kJointsDoc};
+const Signature kJoints = {"joints", jointsOf,      KVO_PARAMS(kAxeParams), "q",
+                           1,        SUMMARY_NAMES, kJointsSummary,         kJointsDoc};
 
 PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {

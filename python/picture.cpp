@@ -105,23 +105,11 @@ const Param kMovieParams[] = {
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
 };
 #undef AT
-const Signature kPicture = {"picture",
-                            picture,
-                            KVO_PARAMS(kPictureParams),
-                            "Picture",
-                            1,
-                            SUMMARY_NAMES,
-                            "the frame the viewer's window shows after the keys, as an\n"
-                            "(H, W, 3) uint8 array that a notebook shows as an image",
-                            kPictureDoc};
-const Signature kMovie = {"movie",
-                          movie,
-                          KVO_PARAMS(kMovieParams),
-                          nullptr,
-                          2,
-                          SUMMARY_ELIDED,
-                          "the animation of the keys, or of poses, as a GIF file",
-                          kMovieDoc};
+const Signature kPicture = {"picture",       picture,    KVO_PARAMS(kPictureParams),
+                            "Picture",       1,          SUMMARY_NAMES,
+                            kPictureSummary, kPictureDoc};
+const Signature kMovie = {
+    "movie", movie, KVO_PARAMS(kMovieParams), nullptr, 2, SUMMARY_ELIDED, kMovieSummary, kMovieDoc};
 
 // The request from the arguments both functions share: keys (None: none), start_deg, dql_deg
 // (None: left out; named in the messages as the caller named them), size (None: the window's

@@ -77,14 +77,8 @@ PyObject *runPose(const std::vector<std::string> &args, bool lines = false)
 PyObject *explain(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 
-const Signature kExplain = {"explain",
-                            explain,
-                            KVO_PARAMS(kAxeParams),
-                            "dict",
-                            1,
-                            SUMMARY_NAMES,
-                            "kvo_pose --json for a pose, as a dict",
-                            kExplainDoc};
+const Signature kExplain = {"explain", explain,       KVO_PARAMS(kAxeParams), "dict",
+                            1,         SUMMARY_NAMES, kExplainSummary,        kExplainDoc};
 
 struct ReplayArgs {
     Arg keys, start_deg, dql_deg, trace;
@@ -105,8 +99,7 @@ const Signature kReplay = {"replay",
                            "dict, or a list of dicts with trace",
                            4,
                            SUMMARY_DEFAULTS,
-                           "kvo_pose --json [--trace] [--from] [--dql] --keys for a\n"
-                           "key sequence",
+                           kReplaySummary,
                            kReplayDoc};
 
 PyObject *explain(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)

@@ -192,15 +192,9 @@ const Param kInverseParams[] = {
     {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
 };
 #undef AT
-const Signature kInverse = {"inverse",
-                            inverse,
-                            KVO_PARAMS(kInverseParams),
-                            "(q, code)",
-                            2,
-                            SUMMARY_NAMES,
-                            "the iterative solver towards a flange (or tool) frame, from\n"
-                            "q0; for targets (..., 4, 4), a solve per target",
-                            kInverseDoc};
+const Signature kInverse = {"inverse",       inverse,    KVO_PARAMS(kInverseParams),
+                            "(q, code)",     2,          SUMMARY_NAMES,
+                            kInverseSummary, kInverseDoc};
 
 struct JogArgs {
     Arg axe_deg, key, dql_deg;
@@ -213,14 +207,8 @@ const Param kJogParams[] = {
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
 };
 #undef AT
-const Signature kJog = {"jog",
-                        jog,
-                        KVO_PARAMS(kJogParams),
-                        "(axe_deg, oki)",
-                        2,
-                        SUMMARY_NAMES,
-                        "one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)",
-                        kJogDoc};
+const Signature kJog = {
+    "jog", jog, KVO_PARAMS(kJogParams), "(axe_deg, oki)", 2, SUMMARY_NAMES, kJogSummary, kJogDoc};
 
 PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {

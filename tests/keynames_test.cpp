@@ -354,7 +354,7 @@ TEST(KeyNames, ThePythonDocsListTheTable)
     std::set<std::string> jog;
     for (int i = 0; i < viewerKeyCount; ++i)
         if (viewerKeys[i].rule == KEY_RULE_JOG) jog.insert(viewerKeys[i].name);
-    EXPECT_EQ(jog, docNames(kModuleDoc, "one Cartesian jog of the viewer (keys ", ")"));
+    EXPECT_EQ(jog, docNames(kJogSummary, "one Cartesian jog of the viewer (keys ", ")"));
     std::set<std::string> jogDoc = docNames(kJogDoc, "key is one of\n", " (tool +/- 0.025");
     const std::set<std::string> turns = docNames(kJogDoc, "along the base axes) or ", " (tool");
     jogDoc.insert(turns.begin(), turns.end());
