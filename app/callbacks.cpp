@@ -7,7 +7,7 @@
 #include "render/overlay.h"
 #include "render/scene.h"
 
-#include <GL/glut.h>
+#include "platform/platform.h"
 #include <stdio.h>
 #include <stdlib.h>
 

@@ -4,7 +4,7 @@
 #include "viewer/viewer.h"
 #include "render/helpview.h"
 
-#include <GL/glut.h>
+#include "platform/platform.h"
 
 void menuMain(int value)
 {

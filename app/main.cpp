@@ -5,7 +5,7 @@
 #include "app/startup.h"
 #include "viewer/viewer.h"
 
-#include <GL/glut.h>
+#include "platform/platform.h"
 
 int main(int argc, char **argv)
 {

@@ -2,13 +2,12 @@
 #include "app/startup.h"
 
 #include "app/callbacks.h"
-#include "platform/platform.h"
 #include "app/help.h"
 #include "viewer/keys.h"
 #include "viewer/viewer.h"
 #include "render/lists.h"
 
-#include <GL/glut.h>
+#include "platform/platform.h"
 #include <stdio.h>
 #include <stdlib.h>
 

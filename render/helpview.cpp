@@ -4,7 +4,7 @@
 #include "render/overlay.h"
 #include "viewer/keytable.h"
 
-#include <GL/gl.h>
+#include "platform/platform.h"
 
 int helpLineY(int helpH, int k)
 {

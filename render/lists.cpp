@@ -3,8 +3,7 @@
 
 #include "render/solids.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform/platform.h"
 
 const char *listsText(int result)
 {

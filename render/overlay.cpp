@@ -4,7 +4,7 @@
 #include "overlaytext/overlaytext.h"
 #include "numeric/geom3.h"
 
-#include <GL/glut.h>
+#include "platform/platform.h"
 #include <string.h>
 
 void drawOverlay(const OverlayView *view, Vec3 *toolAngles)

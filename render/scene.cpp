@@ -3,8 +3,7 @@
 
 #include "viewer/armdims.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform/platform.h"
 #include <math.h>
 
 static const float Grey50[4] = {0.5f, 0.5f, 0.5f, 1.0f};

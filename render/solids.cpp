@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "render/solids.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform/platform.h"
 #include <math.h>
 #include <stdlib.h>
 

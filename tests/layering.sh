@@ -2,15 +2,20 @@
 # SPDX-License-Identifier: MIT
 # The modules depend one way, numeric <- kinematics <- overlaytext <- viewer <- render <- app, and
 # the four lower ones include no GL, GLU or GLUT header. A file may include its own module and those
-# to its left only. The companions -- the command-line tool (pose/), the Python module (python/),
-# the core benchmarks (bench/) and the fuzz targets (fuzz/) -- stand on viewer/ and below: they
-# include nothing of render/ or app/, and the first two no GL header. (The start-up benchmark in
-# bench/startup/ times the program's own start and so drives app/.) The display-free platform
-# (platform/offscreen/) is the only code that includes EGL, and includes nothing of the project but
-# the glyph table (font/); kvo_shot (shot/) stands on render/, pose/ and platform/offscreen/, never
-# on app/, and includes no GL header itself; neither includes freeglut, and nothing below them
-# includes them. kvo_pose's files include one another without a circle. No module includes test,
-# benchmark or fuzz code. Prints every offending include and fails if there is one.
+# to its left only. render/ and app/ reach GL, GLU, GLUT and the class hint through
+# platform/platform.h alone, never through a GL header or a platform's own file. The companions --
+# the command-line tool (pose/), the Python module (python/), the core benchmarks (bench/) and the
+# fuzz targets (fuzz/) -- stand on viewer/ and below: they include nothing of render/, app/ or
+# platform/, and the first two no GL header. (The start-up benchmark in bench/startup/ times the
+# program's own start and so drives app/.) The platforms (platform/desktop, platform/browser,
+# platform/offscreen, and platform/'s own files) include nothing of the project but platform/ and
+# the glyph table (font/), and no platform includes another's files; each window system is
+# known to its platform alone (X11 to the desktop, Emscripten to the browser and the page around it
+# in web/page/, EGL to the display-free platform), and neither of the other two includes freeglut.
+# kvo_shot (shot/) stands on render/, pose/ and the display-free platform's contexts, never on
+# app/, and includes no GL header itself. kvo_pose's files include one another without a circle. No
+# module includes test, benchmark or fuzz code. Prints every offending include and fails if there is
+# one.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 2
@@ -40,40 +45,75 @@ nogl() {   # folder
     forbid "includes a GL header" '^#include <GL/' '^$' "$1"/*.h "$1"/*.cpp
 }
 open='^$'
-check numeric kinematics overlaytext viewer render app pose shot platform/offscreen
-check kinematics overlaytext viewer render app pose shot platform/offscreen
-check overlaytext viewer render app pose shot platform/offscreen
-check viewer render app pose shot platform/offscreen
-check render app pose shot platform/offscreen
-check app pose shot platform/offscreen
-# The companions stand on what the viewer shows, never on its drawing or its windows.
+check numeric kinematics overlaytext viewer render app pose shot platform
+check kinematics overlaytext viewer render app pose shot platform
+check overlaytext viewer render app pose shot platform
+check viewer render app pose shot platform
+check render app pose shot
+check app pose shot
+# render/ and app/ reach GL, GLU, GLUT and the class hint through one header, platform/platform.h,
+# which takes the GLUT of the platform the build names: no GL header of their own, no file of a
+# platform.
+for dir in render app; do
+    nogl "$dir"
+    forbid "includes a platform's file: platform/platform.h is the one way in" \
+        '^#include "platform/' '^[0-9]+:#include "platform/platform\.h"' "$dir"/*.h "$dir"/*.cpp
+done
+# The companions stand on what the viewer shows, never on its drawing, its windows or a platform.
 for dir in pose python bench fuzz; do
-    check "$dir" render app platform/offscreen
+    check "$dir" render app platform
 done
 check pose shot
 # The Python module reaches kvo_shot's work only through its C interface, loaded on first use.
 open='^[0-9]+:#include "shot/capi\.h"'
 check python shot
 open='^$'
-# The display-free platform and kvo_shot: EGL in platform/offscreen/ alone, no freeglut, no window.
-check platform/offscreen numeric kinematics overlaytext viewer render app pose shot python
+# kvo_shot stands on render/, pose/ and the display-free platform's contexts, never on app/, and
+# includes no GL header and no other file of a platform.
 check shot app python
 nogl shot
-for dir in numeric kinematics overlaytext viewer render app pose shot python bench fuzz; do
-    forbid "includes EGL, which only platform/offscreen/ knows" '^#include <EGL/' '^$' \
-        "$dir"/*.h "$dir"/*.cpp
+open='^[0-9]+:#include "platform/offscreen/offscreen\.h"'
+check shot platform
+open='^$'
+# The platforms stand on GL, their window system and the glyph table (font/) alone: nothing of the
+# project above them, and no platform includes another (platform/platform.h picks one of them).
+platforms="platform platform/desktop platform/browser/gl platform/browser/glut
+    platform/browser/include/GL platform/offscreen platform/offscreen/include/GL"
+for dir in $platforms; do
+    check "$dir" numeric kinematics overlaytext viewer render app pose shot python web
+    case $dir in
+    platform/desktop) check "$dir" platform/browser platform/offscreen ;;
+    platform/browser/*) check "$dir" platform/desktop platform/offscreen ;;
+    platform/offscreen*) check "$dir" platform/desktop platform/browser ;;
+    esac
 done
-# The display-free platform's <GL/glut.h> is its own (platform/offscreen/include/GL/glut.h); shot/
-# has no GL header.
-for dir in platform/offscreen platform/offscreen/include/GL; do
-    forbid "includes freeglut" '^#include <GL/freeglut' '^$' "$dir"/*.h "$dir"/*.cpp
+# Each window system in its own platform: X11 and GLX in platform/desktop/, EGL in
+# platform/offscreen/, Emscripten in platform/browser/ and the page around the viewer (web/page/);
+# freeglut in neither of the other two.
+for dir in numeric kinematics overlaytext viewer render app pose shot python bench fuzz $platforms \
+    web/page; do
+    case $dir in platform/desktop) ;; *)
+        forbid "includes X11, which only platform/desktop/ knows" '^#include <(X11/|GL/glx)' '^$' \
+            "$dir"/*.h "$dir"/*.cpp ;;
+    esac
+    case $dir in platform/offscreen) ;; *)
+        forbid "includes EGL, which only platform/offscreen/ knows" '^#include <EGL/' '^$' \
+            "$dir"/*.h "$dir"/*.cpp ;;
+    esac
+    case $dir in platform/browser/* | web/page) ;; *)
+        forbid "includes Emscripten, which only platform/browser/ and web/ know" \
+            '^#include <emscripten' '^$' "$dir"/*.h "$dir"/*.cpp ;;
+    esac
+    case $dir in platform/browser/* | platform/offscreen*)
+        forbid "includes freeglut" '^#include <GL/freeglut' '^$' "$dir"/*.h "$dir"/*.cpp ;;
+    esac
 done
 for dir in numeric kinematics overlaytext viewer pose python; do
     nogl "$dir"
 done
 # Product code stands on its own: nothing in the modules reaches the benchmarks, the tests, their
 # shared helpers or the fuzz targets, by any path.
-for dir in numeric kinematics overlaytext viewer render app pose python platform/offscreen shot; do
+for dir in numeric kinematics overlaytext viewer render app pose python shot $platforms web/page; do
     forbid "includes test, benchmark or fuzz code" \
         '^#include "(\.\./)*(bench|tests|testsupport|fuzz)/' '^$' "$dir"/*.h "$dir"/*.cpp
 done

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The browser build's GL layer (platform/browser/gl, and the font of platform/browser/glut) on its
-// own, compiled by Emscripten and run under node: the drawing side is this file's capture, which
-// keeps every vertex the layer hands over, as GL's feedback mode would. Checked: the matrix stacks
-// against matrices worked out by hand, a lit vertex against GL 1.1's lighting formula computed here
-// in double precision, and the quadrics, the lit colours, the raster positions and every glyph
-// against what the desktop's Mesa, GLU and freeglut gave for the same calls (the reference file
-// written by tests/webgl/reference.cpp); then display lists, primitive splitting, bitmaps, and
-// that a frame drawn from compiled lists allocates nothing.
+// The browser build's GL layer (platform/browser/gl, and the font of platform/bitmapfont.cpp) on
+// its own, compiled by Emscripten and run under node: the drawing side is this file's capture,
+// which keeps every vertex the layer hands over, as GL's feedback mode would. Checked: the matrix
+// stacks against matrices worked out by hand, a lit vertex against GL 1.1's lighting formula
+// computed here in double precision, and the quadrics, the lit colours, the raster positions and
+// every glyph against what the desktop's Mesa, GLU and freeglut gave for the same calls (the
+// reference file written by tests/webgl/reference.cpp); then display lists, primitive splitting,
+// bitmaps, and that a frame drawn from compiled lists allocates nothing.
 // Usage: node webgl_test.js REFERENCE
 #include "tests/axislights.h"
 #include "tests/webgl/cases.h"

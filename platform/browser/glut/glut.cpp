@@ -6,7 +6,7 @@
 // requested window per frame. As with freeglut, the window an event is for is the current window
 // while its callback runs, a new window gets a reshape and then a display, and closing a window
 // ends the program.
-#include <GL/glut.h>
+#include "platform/platform.h"
 
 #include "platform/browser/gl/kvogl.h"
 

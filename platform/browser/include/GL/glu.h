@@ -5,7 +5,7 @@
 #ifndef KVO_WEB_GLU_H
 #define KVO_WEB_GLU_H
 
-#include <GL/gl.h>
+#include "gl.h"   // this folder's, whatever the include path holds
 
 #define GLU_SMOOTH 100000
 #define GLU_FLAT 100001

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // platform/browser/include/GL/glut.h -- the part of GLUT that the viewer uses, for the browser
-// build (platform/browser/glut/): windows are canvases on the page, the menu a page element. The
-// values are GLUT's own.
+// build (platform/browser/glut/, and platform/bitmapfont.cpp for the font): windows are canvases on
+// the page, the menu a page element. The values are GLUT's own. platform/platform.h includes it by
+// its path, and the page's own code (web/page/) as <GL/glut.h>.
 #ifndef KVO_WEB_GLUT_H
 #define KVO_WEB_GLUT_H
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl.h"   // this folder's, whatever the include path holds
+#include "glu.h"
 
 #define GLUT_RGB 0
 #define GLUT_RGBA 0
