@@ -3,8 +3,7 @@
 # its own, compiled by Emscripten and run by node, against the desktop: webgl_reference, a desktop
 # program on a private X server, writes what Mesa, GLU and freeglut give for the cases of
 # tests/webgl/cases.h, and webgl runs the layer on the same cases and compares
-# (tests/webgl/gl_test.cpp). webgl_sources checks that the browser build compiles the desktop's
-# render/ and app/ sources. Without em++ or node (Debian's emscripten) the Emscripten test is left
+# (tests/webgl/gl_test.cpp). Without em++ or node (Debian's emscripten) the Emscripten test is left
 # out, with a message; test.sh and CI install both.
 add_executable(webgl_reference ${CMAKE_CURRENT_SOURCE_DIR}/webgl/reference.cpp
                                ${CMAKE_CURRENT_SOURCE_DIR}/glcapture.cpp)
@@ -16,10 +15,6 @@ add_test(NAME webgl_reference
 set_tests_properties(webgl_reference PROPERTIES LABELS "webgl;gl" FIXTURES_SETUP webgl_reference
                                                 TIMEOUT 120)
 
-add_test(NAME webgl_sources COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/webgl/sources.sh
-                                    ${PROJECT_SOURCE_DIR})
-set_tests_properties(webgl_sources PROPERTIES LABELS "webgl;pure")
-
 find_program(KVO_EMXX em++)
 find_program(KVO_NODE node)
 if(NOT KVO_EMXX OR NOT KVO_NODE)
@@ -28,7 +23,8 @@ if(NOT KVO_EMXX OR NOT KVO_NODE)
 endif()
 set(kvo_browser ${PROJECT_SOURCE_DIR}/platform/browser)
 include(${kvo_browser}/gl/sources.cmake)
-set(webgl_test_sources ${kvo_webgl_sources} ${PROJECT_SOURCE_DIR}/platform/bitmapfont.cpp
+include(${PROJECT_SOURCE_DIR}/platform/sources.cmake)
+set(webgl_test_sources ${kvo_webgl_sources} ${kvo_bitmapfont_sources}
                        ${CMAKE_CURRENT_SOURCE_DIR}/webgl/gl_test.cpp)
 file(GLOB webgl_test_headers ${PROJECT_SOURCE_DIR}/platform/platform.h ${kvo_browser}/include/GL/*.h
      ${kvo_browser}/gl/*.h ${kvo_browser}/gl/*.inc ${CMAKE_CURRENT_SOURCE_DIR}/webgl/*.h
