@@ -8,7 +8,10 @@
 #                rules (kvo_pose replays keys on it) and the key table, the records the drawing
 #                passes read, and the arm's drawing dimensions and colours (render/ and the URDF
 #                export draw from them)
-# numeric <- kinematics <- overlaytext <- viewer: none of them links GL.
+#   posekeys     kvo_pose's Eigen-free part (pose/): the key names, the key sequence, the option
+#                rules and the frame-by-frame overlay, which kvo_pose, kvo_shot and the browser
+#                build's page share
+# numeric <- kinematics <- overlaytext <- viewer <- posekeys: none of them links GL.
 get_filename_component(kvo_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
 add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp)
@@ -24,3 +27,7 @@ target_link_libraries(overlaytext PUBLIC kinematics)
 add_library(viewer ${kvo_root}/viewer/viewer.cpp ${kvo_root}/viewer/keys.cpp
                    ${kvo_root}/viewer/armdims.cpp ${kvo_root}/viewer/keytable.cpp)
 target_link_libraries(viewer PUBLIC overlaytext kinematics)
+
+add_library(posekeys ${kvo_root}/pose/keynames.cpp ${kvo_root}/pose/keyseq.cpp
+                     ${kvo_root}/pose/options.cpp ${kvo_root}/pose/overlaylines.cpp)
+target_link_libraries(posekeys PUBLIC viewer)
