@@ -14,6 +14,25 @@
 # numeric <- kinematics <- overlaytext <- viewer <- posekeys: none of them links GL.
 get_filename_component(kvo_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
+# kvo_module_ready(TARGET...): the static libraries that the Python module takes in (when it is
+# built, KVO_PYTHON_MODULE) are compiled as position-independent code, so that they can go into a
+# shared object. Without -fno-semantic-interposition such code calls every function of its own
+# through the PLT and inlines none across files, since a shared object's functions could be
+# replaced at load time: kinForward then ran 20 per cent slower in the module than in the
+# programs. No other object replaces them, so the compiler may bind them directly. Each folder
+# calls it for its own libraries: these below, and pose/'s.
+function(kvo_module_ready)
+  if(NOT KVO_PYTHON_MODULE)
+    return()
+  endif()
+  set_target_properties(${ARGN} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    foreach(library ${ARGN})
+      target_compile_options(${library} PRIVATE -fno-semantic-interposition)
+    endforeach()
+  endif()
+endfunction()
+
 add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp)
 target_include_directories(numeric PUBLIC ${kvo_root})
 
@@ -31,3 +50,5 @@ target_link_libraries(viewer PUBLIC overlaytext kinematics)
 add_library(posekeys ${kvo_root}/pose/keynames.cpp ${kvo_root}/pose/keyseq.cpp
                      ${kvo_root}/pose/options.cpp ${kvo_root}/pose/overlaylines.cpp)
 target_link_libraries(posekeys PUBLIC viewer)
+
+kvo_module_ready(numeric kinematics overlaytext viewer posekeys)
