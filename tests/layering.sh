@@ -26,8 +26,8 @@ bad=0
 forbid() {
     local why=$1 pattern=$2 allowed=$3 f
     shift 3
-    for f in "$@"; do
-        [ -e "$f" ] || continue
+    # One grep over all the files finds those that match at all; only they are read line by line.
+    for f in $(grep -lE "$pattern" "$@" 2>/dev/null); do
         if grep -nE "$pattern" "$f" | grep -vE "$allowed"; then
             echo "  ^ $f $why"
             bad=1
