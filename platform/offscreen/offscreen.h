@@ -9,8 +9,8 @@
 //
 // Not thread-safe by itself: a caller that draws from several threads serialises its calls, and
 // a window is current on one thread at a time (offscreenRelease before another thread takes it).
-#ifndef OFFSCREEN_OFFSCREEN_H
-#define OFFSCREEN_OFFSCREEN_H
+#ifndef PLATFORM_OFFSCREEN_OFFSCREEN_H
+#define PLATFORM_OFFSCREEN_OFFSCREEN_H
 
 #include <stddef.h>
 

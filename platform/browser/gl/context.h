@@ -9,12 +9,12 @@
 // per-vertex lighting; batch.cpp primitive assembly and the vertex batch; dlist.cpp display
 // lists; rastpos.cpp the raster position and bitmaps. Everything is single precision with
 // Mesa's formulas and operation order, so that vertices land where the desktop puts them.
-#ifndef WEB_GL_CONTEXT_H
-#define WEB_GL_CONTEXT_H
+#ifndef PLATFORM_BROWSER_GL_CONTEXT_H
+#define PLATFORM_BROWSER_GL_CONTEXT_H
 
 #include "platform/browser/gl/kvogl.h"
 
-#ifndef KVO_WEB_GL_H
+#ifndef KVO_BROWSER_GL_H
 #error "<GL/gl.h> must be platform/browser/include's: Emscripten's own GL is not for this layer"
 #endif
 

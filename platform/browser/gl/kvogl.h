@@ -8,8 +8,8 @@
 // floats; the drawing side clips, divides, tests depth and rasterises. Quads, quad strips and
 // polygons arrive as triangles, line loops and strips as separate lines, bitmaps as one point per
 // set pixel. Nothing here allocates once a context's lists are compiled.
-#ifndef WEB_GL_KVOGL_H
-#define WEB_GL_KVOGL_H
+#ifndef PLATFORM_BROWSER_GL_KVOGL_H
+#define PLATFORM_BROWSER_GL_KVOGL_H
 
 #include <GL/gl.h>
 

@@ -3,8 +3,8 @@
 // browser build (platform/browser/gl/ implements it on WebGL). Only what is declared here exists: a
 // call outside this subset fails at compile time, a declared call the layer lacks fails at link
 // time. The values are OpenGL's own.
-#ifndef KVO_WEB_GL_H
-#define KVO_WEB_GL_H
+#ifndef KVO_BROWSER_GL_H
+#define KVO_BROWSER_GL_H
 
 typedef unsigned int GLenum;
 typedef unsigned char GLboolean;

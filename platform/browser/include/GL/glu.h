@@ -2,8 +2,8 @@
 // platform/browser/include/GL/glu.h -- the part of GLU that the viewer draws with, for the browser
 // build (platform/browser/gl/glu.cpp). Quadrics are always filled with smooth normals, as GLU's
 // defaults have them; their orientation is the one setting. The values are GLU's own.
-#ifndef KVO_WEB_GLU_H
-#define KVO_WEB_GLU_H
+#ifndef KVO_BROWSER_GLU_H
+#define KVO_BROWSER_GLU_H
 
 #include "gl.h"   // this folder's, whatever the include path holds
 

@@ -3,8 +3,8 @@
 // build (platform/browser/glut/, and platform/bitmapfont.cpp for the font): windows are canvases on
 // the page, the menu a page element. The values are GLUT's own. platform/platform.h includes it by
 // its path, and the page's own code (web/page/) as <GL/glut.h>.
-#ifndef KVO_WEB_GLUT_H
-#define KVO_WEB_GLUT_H
+#ifndef KVO_BROWSER_GLUT_H
+#define KVO_BROWSER_GLUT_H
 
 #include "gl.h"   // this folder's, whatever the include path holds
 #include "glu.h"
