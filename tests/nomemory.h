@@ -45,8 +45,7 @@ inline bool exhaustMemory()
     // The heap's free chunks, then its last growth; none is freed. Kept in a volatile so that the
     // compiler cannot take the calls away.
     void *volatile taken;
-    while ((taken = malloc(16)) != nullptr) {
-    }
+    while ((taken = malloc(16)) != nullptr) {}
     return (taken = malloc(16)) == nullptr;
 #endif
 }
