@@ -163,6 +163,9 @@ TEST(RobotDesc, ResultsAndTexts)
     Robot r;
     EXPECT_EQ(ROBOT_BUILT, buildRobot(&r));
     EXPECT_EQ(6, r.nq);
+    free(r.jointType);   // this test's own copy: the process keeps arm()'s
+    free(r.axisDir);
+    free(r.axisOrigin);
     EXPECT_EQ(std::string("description du robot construite"), robotText(ROBOT_BUILT));
     EXPECT_EQ(std::string("M\xE9moire insuffisante pour la description du robot !\n"),
               robotText(ROBOT_NO_MEMORY));
