@@ -4,6 +4,7 @@
 // for want of memory. Each comes back as SHOT_VIEWER_ENDS with the viewer's message, which
 // kvo_shot prints before it ends with status 1; the process goes on.
 #include "shot/shot.h"
+#include "shot/capi.h"
 #include "shot/windows.h"
 #include "pose/options.h"
 
@@ -51,8 +52,7 @@ void pictureWithoutMemory()
 {
     fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);   // what the death test reads
-    const Options o = optionsDefaults;
-    const ShotJob job = {&o, SHOT_MAIN, 0, 0};
+    const KvoShotRequest job = {sizeof job, optionsDefaults.start, KVO_SHOT_MAIN, 0, 0, 0};
     static unsigned char rgb[720 * 576 * 3];
     static char msg[512];
     ShotFrames *f = shotFramesNew();   // before the limit: the test is the robot's allocation
