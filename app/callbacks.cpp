@@ -24,22 +24,27 @@ void reshapeMain(int w, int h)
     viewer.windows.winH = h;
 }
 
-void drawFrame(void (*passDone)(const char *pass))
+int drawFrame(void (*passDone)(const char *pass))
 {
     // Minimised: no frame until the window has a height again.
-    if (viewer.windows.winH == 0) return;
+    if (viewer.windows.winH == 0) return 1;
     SceneView scene;
     OverlayView overlay;
     drawScene(viewerScene(&scene, &viewer));
     if (passDone) passDone("scene");
-    drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.model.toolAngles);
+    if (!drawOverlay(viewerOverlay(&overlay, &viewer), &viewer.model.toolAngles)) return 0;
     if (passDone) passDone("overlay");
     glutSwapBuffers();
+    return 1;
 }
 
 void displayMain()
 {
-    drawFrame(nullptr);
+    // An arm whose tool pose the overlay cannot hold: its message, and the program ends.
+    if (!drawFrame(nullptr)) {
+        printf("%s\n", NQMAX_MESSAGE);
+        exit(1);
+    }
 }
 
 void keyboardMain(unsigned char key, int x, int y)

@@ -4,12 +4,16 @@
 #define APP_CALLBACKS_H
 
 // Main window callbacks. reshapeMain only stores the size (no GL call, no redisplay);
-// displayMain draws nothing and does not swap while winH is 0, and writes toolAngles.
+// displayMain draws nothing and does not swap while winH is 0, and writes toolAngles. On a frame
+// drawFrame cannot finish it writes NQMAX_MESSAGE and a line end on standard output and ends the
+// program with status 1.
 void reshapeMain(int w, int h);
 void displayMain();
 // displayMain's frame; passDone, unless null, is called after the scene pass ("scene") and after
-// the status lines ("overlay"), before the swap (the start-up benchmark times them).
-void drawFrame(void (*passDone)(const char *pass));
+// the status lines ("overlay"), before the swap (the start-up benchmark times them). Returns 1
+// (also while winH is 0), or 0 before the status lines' passDone and the swap when the overlay
+// has no lines for the arm (drawOverlay).
+int drawFrame(void (*passDone)(const char *pass));
 
 // Character and special keys: the rules of viewer/keys.h on `viewer`, then exit(0) for Escape,
 // kinResultText's message and exit(1) for a Cartesian key whose oki is a limit (kinLimit), or

@@ -5,6 +5,7 @@
 #include "app/help.h"
 #include "viewer/keys.h"
 #include "viewer/viewer.h"
+#include "kinematics/robotdesc.h"
 #include "render/lists.h"
 
 #include "platform/platform.h"
@@ -13,7 +14,13 @@
 
 int openMainWindow(int *argc, char **argv, void (*display)(), void (*stepDone)(const char *step))
 {
-    viewerSetUp(&viewer);   // robot, drawing dimensions, tool frame
+    // Robot, drawing dimensions, tool frame. Without the robot there is nothing to show: say so,
+    // then stop, before any window.
+    const int robot = viewerSetUp(&viewer);
+    if (robot != ROBOT_BUILT) {
+        fputs(robotText(robot), stdout);
+        exit(1);
+    }
     glutInit(argc, argv);   // the command line belongs to GLUT alone
     if (stepDone) stepDone("glutInit");
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);

@@ -19,7 +19,8 @@ enum {
 };
 
 // The fatal message for an arm longer than NQMAX, without a line end: kinResultText's for
-// KIN_TOO_MANY_JOINTS, and the overlay's formatter's with a line end.
+// KIN_TOO_MANY_JOINTS, and, with a line end, the program's when the overlay has no tool pose
+// for such an arm (overlayTool).
 extern const char *const NQMAX_MESSAGE;
 
 // The one-line text of a kinInverse result. For the two limits it is the fatal message as a

@@ -15,15 +15,29 @@ const char *const robotRows[ROBOT_ROWS] = {
     "1 0 0 0   90  0",   //
 };
 
-void buildRobot(Robot *robot)
+const char *robotText(int result)
+{
+    switch (result) {
+    case ROBOT_BUILT:
+        return "description du robot construite";
+    case ROBOT_NO_MEMORY:
+        return "M\xE9moire insuffisante pour la description du robot !\n";
+    }
+    return "r\xE9sultat inconnu";
+}
+
+int buildRobot(Robot *robot)
 {
     robot->nq = ROBOT_ROWS;
     robot->jointType = (int *)malloc(ROBOT_ROWS * sizeof(int));
     robot->axisDir = (Vec3 *)malloc(robot->nq * sizeof(Vec3));
     robot->axisOrigin = (Vec3 *)malloc(robot->nq * sizeof(Vec3));
     if (!robot->jointType || !robot->axisDir || !robot->axisOrigin) {
-        fputs("M\xE9moire insuffisante pour la description du robot !\n", stdout);
-        exit(1);
+        free(robot->jointType);
+        free(robot->axisDir);
+        free(robot->axisOrigin);
+        *robot = Robot{0, nullptr, nullptr, nullptr};
+        return ROBOT_NO_MEMORY;
     }
     for (int i = 0; i < ROBOT_ROWS; ++i) {
         int type = 0;
@@ -35,4 +49,5 @@ void buildRobot(Robot *robot)
         robot->axisOrigin[i] = Vec3{x, y, z};
         robot->axisDir[i] = Vec3{cos(el) * cos(az), cos(el) * sin(az), sin(el)};
     }
+    return ROBOT_BUILT;
 }

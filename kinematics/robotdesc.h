@@ -20,9 +20,16 @@ enum { ROBOT_ROWS = 6 };
 // "type x y z azimuth elevation" (degrees), read with "%d %lf %lf %lf %lf %lf".
 extern const char *const robotRows[ROBOT_ROWS];
 
+// What buildRobot returns: the robot is filled, or its arrays could not be allocated.
+enum { ROBOT_BUILT = 0, ROBOT_NO_MEMORY = 1 };
+
+// The one-line text of a buildRobot result. For ROBOT_NO_MEMORY it is the French line a program
+// writes on standard output, '\n' included, before it ends with status 1 (start-up cannot go on).
+const char *robotText(int result);
+
 // Fills robot from robotRows with heap arrays that live until the process ends. Directions are
 // (cos el cos az, cos el sin az, sin el): not normalised again, nominal zeros not snapped.
-// If the arrays cannot be allocated it prints a French line and exits with status 1.
-void buildRobot(Robot *robot);
+// Returns ROBOT_BUILT, or ROBOT_NO_MEMORY with nothing kept: nq 0 and the three arrays null.
+int buildRobot(Robot *robot);
 
 #endif

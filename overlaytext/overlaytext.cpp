@@ -7,7 +7,6 @@
 
 #include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 // Writes fmt's output at the end of line, keeping within OVERLAY_LINE_SIZE (cut, zero-ended).
@@ -24,14 +23,11 @@ static void append(char *line, const char *fmt, ...)
 Frame *overlayTool(Frame *tool, const OverlayView *view)
 {
     const Robot *robot = view->robot;
-    // Fixed storage for the tool pose, sized like the solver's: a longer arm is a fatal limit.
+    // Fixed storage for the tool pose, sized like the solver's: a longer arm has no tool pose.
     double q[NQMAX], J[6 * NQMAX];
     Frame flange;
 
-    if (robot->nq > NQMAX) {
-        printf("%s\n", NQMAX_MESSAGE);
-        exit(1);
-    }
+    if (robot->nq > NQMAX) return nullptr;
     for (int i = 0; i < robot->nq; ++i) q[i] = view->axe[i] * DEG_TO_RAD;
     kinForward(robot, q, &flange, J);
     return frameCompose(tool, &flange, view->toolFrame);
@@ -42,10 +38,10 @@ OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *tool
     const double *axe = view->axe;
     Frame tool;
 
-    overlayTool(&tool, view);
+    for (int i = 0; i < OVERLAY_LINES; ++i) text->line[i][0] = '\0';
+    if (!overlayTool(&tool, view)) return nullptr;
     matToAngles(toolAngles, &tool.R);
 
-    for (int i = 0; i < OVERLAY_LINES; ++i) text->line[i][0] = '\0';
     append(text->line[0], "    X=%+4.2lf     Y=%+4.2lf     Z=%+4.2lf", tool.p.x, tool.p.y,
            tool.p.z);
     append(text->line[0], "   Cap=%+5.0lf   Ass=%+5.0lf   Rol=%+5.0lf  dQl=%4.2lf oki=%d",

@@ -26,10 +26,13 @@ struct OverlayText {
 };
 
 // The tool frame in base coordinates that the first line shows: kinForward on the joint values,
-// then the tool frame composed on the flange.
+// then the tool frame composed on the flange. Returns tool, or null with tool untouched for an arm
+// longer than NQMAX (its storage is sized like the solver's): the viewer cannot draw that frame
+// and ends, NQMAX_MESSAGE and a line end on standard output, status 1. The caller decides.
 Frame *overlayTool(Frame *tool, const OverlayView *view);
 
 // Formats the four lines (no GL). toolAngles (Cap, Ass, Rol, radians) is read and written: near
-// the singular pose matToAngles carries part of it over from the previous frame.
+// the singular pose matToAngles carries part of it over from the previous frame. Returns text, or
+// null where overlayTool does, with the four lines empty and toolAngles untouched.
 OverlayText *overlayLines(OverlayText *text, const OverlayView *view, Vec3 *toolAngles);
 #endif

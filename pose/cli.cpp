@@ -35,6 +35,15 @@ int limitEnds(FILE *out, int oki)
     return 1;
 }
 
+// A frame the viewer cannot draw (overlayOf) ends it with NQMAX_MESSAGE and a line end on
+// standard output and status 1; so it ends kvo_pose. Returns 1 then, else 0.
+int frameEnds(FILE *out, int drawn)
+{
+    if (drawn) return 0;
+    fprintf(out, "%s\n", NQMAX_MESSAGE);
+    return 1;
+}
+
 // The limit among the jogs' results, or 0.
 int jogLimit(const JogInfo jog[POSE_JOG_KEYS])
 {
@@ -52,7 +61,7 @@ int runKeys(FILE *out, const Options *o, Viewer *v)
     optionsStart(v, &o->start);
     if (o->trace && !o->json) fputs(traceHeader, out);
     replayKeys(&r, v, &text, o->start.keys, &trace);
-    if (limitEnds(out, r.limit)) return 1;
+    if (frameEnds(out, !r.noFrame) || limitEnds(out, r.limit)) return 1;
     if (o->trace) return 0;
     if (o->jog)
         poseJogs(jog, &v->model.robot, &v->model.toolFrame, v->model.linStep, v->model.angStep,
@@ -85,7 +94,7 @@ int runPose(FILE *out, const Options *o, Viewer *v)
     // 6 values keep the start's gripper.
     memcpy(v->model.axe, o->values, o->count * sizeof o->values[0]);
     v->model.dQl = o->start.dQl;
-    overlayOf(&text, v);
+    if (frameEnds(out, overlayOf(&text, v))) return 1;
     poseAnalyse(&info, &v->model.robot, v->model.axe);
     if (o->jog)
         poseJogs(jog, &v->model.robot, &v->model.toolFrame, v->model.linStep, v->model.angStep,
@@ -103,6 +112,14 @@ int runPose(FILE *out, const Options *o, Viewer *v)
         reportJogs(out, jog, v->model.dQl);
     }
     return 0;
+}
+
+// A write to out failed: the cause on err; status 1.
+int writeFailed(FILE *err)
+{
+    fprintf(err, "kvo_pose: the output could not be written: %s\n",
+            errno ? strerror(errno) : "write error");
+    return 1;
 }
 
 }   // namespace
@@ -123,7 +140,14 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
         return 2;
     }
 
-    Viewer v = viewerStartRecord();   // a copy: nothing of one call reaches the next
+    int robot;
+    Viewer v = viewerStartRecord(&robot);   // a copy: nothing of one call reaches the next
+    if (robot != ROBOT_BUILT) {             // as the viewer's start-up ends: its message, status 1
+        errno = 0;
+        fputs(robotText(robot), out);
+        free(input);
+        return fflush(out) != 0 || ferror(out) ? writeFailed(err) : 1;
+    }
     // A scale that takes a length out of the doubles' range is refused before anything is written.
     const int fits = o.urdf && !o.help && !o.version ? urdfScaleFits(&v, o.scale) : 0;
     if (fits) {
@@ -148,11 +172,7 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
     free(input);
 
     // A stream keeps its first write error: one check at the end sees every lost byte.
-    if (fflush(out) != 0 || ferror(out)) {
-        fprintf(err, "kvo_pose: the output could not be written: %s\n",
-                errno ? strerror(errno) : "write error");
-        return 1;
-    }
+    if (fflush(out) != 0 || ferror(out)) return writeFailed(err);
     return ended;
 }
 

@@ -10,7 +10,9 @@
 
 // Parses argv (argv[0] is the program's name and is not read), runs what it asks and returns the
 // exit status: 0; 1 when writing to out failed (a message on err), or when a limit of the solver
-// ended the replay or a jog as it ends the viewer (its French message last on out, no line end);
+// ended the replay or a jog as it ends the viewer (its French message last on out, no line end),
+// or when the viewer would end at start-up or at its first frame (the robot's memory, an arm
+// longer than NQMAX: its French message on out, with its line end);
 // 2 for a command line it cannot take (one message line on err, then a hint line, nothing on
 // out). Output goes to out only,
 // messages to err only; it never ends the process and never touches stdin, stdout or stderr

@@ -5,16 +5,16 @@
 #include "overlaytext/overlaytext.h"
 #include "numeric/geom3.h"
 
-void overlayOf(OverlayText *text, Viewer *v)
+int overlayOf(OverlayText *text, Viewer *v)
 {
     OverlayView view;
-    overlayLines(text, viewerOverlay(&view, v), &v->model.toolAngles);
+    return overlayLines(text, viewerOverlay(&view, v), &v->model.toolAngles) != nullptr;
 }
 
 ToolPose toolPose(const Viewer *v)
 {
     OverlayView view;
-    Frame tool;
+    Frame tool = {};
     overlayTool(&tool, viewerOverlay(&view, v));
     return ToolPose{tool.p.x,
                     tool.p.y,

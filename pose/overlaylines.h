@@ -8,10 +8,13 @@
 #include "overlaytext/overlaytext.h"
 
 // The overlay's lines of the frame the viewer draws for v; the frame carries toolAngles over.
-void overlayOf(OverlayText *text, Viewer *v);
+// Returns 1, or 0 for a frame the viewer cannot draw, for it ends there (an arm longer than NQMAX:
+// NQMAX_MESSAGE and a line end); the lines are then empty and toolAngles is left alone.
+int overlayOf(OverlayText *text, Viewer *v);
 
 // The tool pose the overlay's first line shows, as numbers: the position, and Cap, Ass, Rol in
-// degrees from the angles the last overlay left in v (they carry over from frame to frame).
+// degrees from the angles the last overlay left in v (they carry over from frame to frame). For
+// an arm overlayOf cannot draw, the position is the base origin.
 struct ToolPose {
     double x, y, z, cap, ass, rol;
 };

@@ -13,10 +13,10 @@
 void replayKeys(Replay *r, Viewer *v, OverlayText *text, const char *keys, const Trace *trace)
 {
     KeyRun run;
-    *r = Replay{0, 0, 0, 0};
-    overlayOf(text, v);
+    *r = Replay{0, 0, 0, 0, 0};
+    r->noFrame = !overlayOf(text, v);   // the viewer ends at its first frame
     while (keyRunNext(&keys, &run)) {
-        if (r->escape || r->limit) {   // the viewer has ended: the presses are only counted
+        if (r->escape || r->limit || r->noFrame) {   // the viewer has ended: presses only counted
             r->keys += run.count;
             continue;
         }
@@ -32,7 +32,7 @@ void replayKeys(Replay *r, Viewer *v, OverlayText *text, const char *keys, const
                 break;
             }
             ++r->applied;
-            overlayOf(text, v);
+            overlayOf(text, v);   // no key changes the arm: the start frame was drawn, so is this
             if (trace->out) traceRecord(trace, r->keys, run.name, v);
             if (trace->frame) trace->frame(trace->user, v);
         }

@@ -13,6 +13,8 @@
 #include "python/functions.h"
 #include "python/signature.h"
 
+#include "kinematics/robotdesc.h"
+
 #include <pybind11/pybind11.h>
 
 #include <string.h>
@@ -60,6 +62,20 @@ void importNumpy()
                            "python3-numpy (apt-get install python3-numpy)");
 }
 
+// The start state, built once: without the robot the module has nothing to compute with, and its
+// import raises MemoryError with the viewer's French message (UTF-8, no line end).
+void buildStartState()
+{
+    startState();
+    int robot;
+    viewerStartRecord(&robot);   // the record startState built, and its result
+    if (robot == ROBOT_BUILT) return;
+    const char *text = robotText(robot);
+    Ref message(PyUnicode_Decode(text, (Py_ssize_t)strcspn(text, "\n"), "cp1252", "strict"));
+    if (message) PyErr_SetObject(PyExc_MemoryError, message.get());
+    throw py::error_already_set();
+}
+
 void addFunctions(py::module_ &m, PyMethodDef *table)
 {
     if (!table || PyModule_AddFunctions(m.ptr(), table) != 0) throw py::error_already_set();
@@ -94,7 +110,7 @@ PYBIND11_MODULE(kvo, m)
 {
     importNumpy();
     if (numpyInterface() != 0) throw py::error_already_set();
-    startState();
+    buildStartState();
     m.attr("__all__") = py::list();
     addFunctions(m, forwardMethods());
     addFunctions(m, solveMethods());

@@ -56,7 +56,8 @@ PyObject *runPose(const std::vector<std::string> &args, bool lines = false)
     });
     if (status == 1 && message.empty()) {
         // The solver's limit ended the replay: kvo_pose wrote the viewer's French message last,
-        // without a line end, after any records.
+        // after any records, without a line end (or with one, for a frame it could not draw).
+        if (!text.empty() && text.back() == '\n') text.pop_back();
         const std::string said = text.substr(text.rfind('\n') + 1);
         Ref m(PyUnicode_Decode(said.data(), (Py_ssize_t)said.size(), "cp1252", "strict"));
         if (m) PyErr_SetObject(PyExc_RuntimeError, m.get());

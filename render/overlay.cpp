@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include <string.h>
 
-void drawOverlay(const OverlayView *view, Vec3 *toolAngles)
+int drawOverlay(const OverlayView *view, Vec3 *toolAngles)
 {
     const int winW = view->winW, winH = view->winH;
     OverlayText text;
@@ -23,11 +23,12 @@ void drawOverlay(const OverlayView *view, Vec3 *toolAngles)
     glDisable(GL_LIGHTING);
     glColor3d(0, 0, 0);
 
-    overlayLines(&text, view, toolAngles);
+    if (!overlayLines(&text, view, toolAngles)) return 0;
     drawText(0, winH - 15, text.line[0]);
     drawText(0, winH - 30, text.line[1]);
     drawText(0, 18, text.line[2]);
     drawText(0, 3, text.line[3]);
+    return 1;
 }
 
 void drawText(int x, int y, const char *s)

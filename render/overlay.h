@@ -8,7 +8,9 @@
 #include "numeric/geom3.h"
 
 // 2D pass over the scene: depth test and lighting off, one unit per pixel, black 8x13 text.
-void drawOverlay(const OverlayView *view, Vec3 *toolAngles);
+// Returns 1, or 0 with no text drawn when overlayLines gives no lines (an arm longer than NQMAX):
+// the viewer ends there, and NQMAX_MESSAGE is the caller's to write.
+int drawOverlay(const OverlayView *view, Vec3 *toolAngles);
 // Raster position (x, y), then every byte of s as an unsigned code 0-255 (so 0xE9, 0xEA reach the
 // font as 233, 234).
 void drawText(int x, int y, const char *s);

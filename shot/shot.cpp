@@ -23,10 +23,11 @@ namespace {
 static_assert((int)KVO_SHOT_SIZE_MAX <= (int)OFFSCREEN_SIZE_MAX,
               "every size a request may ask for is one the platform opens");
 
-// The state the keys start from, window's size the request's.
-Viewer startOf(const KvoShotRequest *r, int window)
+// The state the keys start from, window's size the request's. *robot receives
+// viewerStartRecord's result.
+Viewer startOf(const KvoShotRequest *r, int window, int *robot)
 {
-    Viewer v = viewerStartRecord();   // a copy: nothing of one picture reaches the next
+    Viewer v = viewerStartRecord(robot);   // a copy: nothing of one picture reaches the next
     optionsStart(&v, &r->start);
     if (window == KVO_SHOT_MAIN && r->w > 0) v.windows.winW = r->w, v.windows.winH = r->h;
     if (window == KVO_SHOT_HELP && r->w > 0) v.windows.helpW = r->w, v.windows.helpH = r->h;
@@ -46,18 +47,32 @@ void angleFrame(void *user, const Viewer *v)
     a->last = v->model.toolAngles;
 }
 
-// A replay ended by the solver's limit: the viewer ends there with kinResultText's message.
+// A robot that could not be built: the viewer's start-up ends with robotText's message.
 // SHOT_VIEWER_ENDS with that message then, else 0.
+int robotEnds(int robot, char *msg, size_t size)
+{
+    if (robot == ROBOT_BUILT) return 0;
+    snprintf(msg, size, "%s", robotText(robot));
+    return SHOT_VIEWER_ENDS;
+}
+
+// A replay ended by the solver's limit, or by a start frame it could not draw: the viewer ends
+// there with kinResultText's message, or NQMAX_MESSAGE and a line end. SHOT_VIEWER_ENDS with that
+// message then, else 0.
 int limitEnds(const Replay *r, char *msg, size_t size)
 {
-    if (!r->limit) return 0;
-    snprintf(msg, size, "%s", kinResultText(r->limit));
+    if (r->noFrame)
+        snprintf(msg, size, "%s\n", NQMAX_MESSAGE);
+    else if (r->limit)
+        snprintf(msg, size, "%s", kinResultText(r->limit));
+    else
+        return 0;
     return SHOT_VIEWER_ENDS;
 }
 
 // Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
-// *limit receives the replay's limit (Replay::limit).
-Angles replayAngles(Viewer *v, const char *keys, int *escape, int *limit)
+// *ended receives the replay's ends (Replay::limit, Replay::noFrame).
+Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended)
 {
     Angles a = {v->model.toolAngles, v->model.toolAngles};
     Viewer start = *v;
@@ -68,7 +83,8 @@ Angles replayAngles(Viewer *v, const char *keys, int *escape, int *limit)
     const Trace trace = {nullptr, 0, angleFrame, &a};
     replayKeys(&r, v, &text, keys, &trace);
     if (escape) *escape = r.escape;
-    *limit = r.limit;
+    ended->limit = r.limit;
+    ended->noFrame = r.noFrame;
     return a;
 }
 
@@ -108,14 +124,16 @@ void shotSize(const KvoShotRequest *r, int *w, int *h)
 int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int *escape, char *msg,
                 size_t size)
 {
-    Viewer v = startOf(r, r->window);
+    int robot;
+    Viewer v = startOf(r, r->window, &robot);
     const char *keys = r->start.keys;
     if (escape) *escape = 0;
+    if (robotEnds(robot, msg, size)) return SHOT_VIEWER_ENDS;
     if (r->window == KVO_SHOT_HELP)
         return shotDrawHelp(f, v.windows.helpW, v.windows.helpH, rgb, msg, size);
     // The last frame draws from the angles the one before left (no keys: the start's).
-    Replay replay = {0, 0, 0, 0};
-    if (keys) v.model.toolAngles = replayAngles(&v, keys, escape, &replay.limit).before;
+    Replay replay = {0, 0, 0, 0, 0};
+    if (keys) v.model.toolAngles = replayAngles(&v, keys, escape, &replay).before;
     if (limitEnds(&replay, msg, size)) return SHOT_VIEWER_ENDS;
     return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size);
 }
@@ -123,14 +141,16 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
 int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
               ShotWrite write, void *user, GifStats *stats, char *msg, size_t size)
 {
-    Viewer v = startOf(r, KVO_SHOT_MAIN);
+    int robot;
+    Viewer v = startOf(r, KVO_SHOT_MAIN, &robot);
+    if (robotEnds(robot, msg, size)) return SHOT_VIEWER_ENDS;
     const char *keys = r->start.keys;
     Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size};
     m.rgb.resize((size_t)v.windows.winW * v.windows.winH * 3);
     const int delayCs = (r->delayMs + 5) / 10;
     m.gif = gifBegin(v.windows.winW, v.windows.winH, delayCs, write, user, msg, size);
     if (!m.gif) return -1;
-    Replay replay = {0, 0, 0, 0};
+    Replay replay = {0, 0, 0, 0, 0};
     if (!poses) {
         movieFrame(&m, &v);   // the start frame
         if (keys) {
@@ -142,7 +162,7 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
     } else {
         // The keys set the scene (camera, light, selection); their frames are not drawn, but
         // the angles they carry over are.
-        if (keys) m.angles = replayAngles(&v, keys, nullptr, &replay.limit).last;
+        if (keys) m.angles = replayAngles(&v, keys, nullptr, &replay).last;
         m.failed = limitEnds(&replay, msg, size);
         for (long i = 0; i < rows && !m.failed; ++i) {
             memcpy(v.model.axe, poses + i * cols, cols * sizeof *poses);

@@ -4,6 +4,7 @@
 #include "platform/offscreen/offscreen.h"
 #include "viewer/sceneview.h"
 #include "viewer/viewer.h"
+#include "kinematics/kinematics.h"
 #include "render/helpview.h"
 #include "render/lists.h"
 #include "render/overlay.h"
@@ -59,7 +60,10 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     viewerScene(&scene, v);
     scene.lists = f->lists;
     drawScene(&scene);
-    drawOverlay(viewerOverlay(&overlay, v), toolAngles);
+    if (!drawOverlay(viewerOverlay(&overlay, v), toolAngles)) {
+        snprintf(msg, size, "%s\n", NQMAX_MESSAGE);   // as the display callback ends the viewer
+        return SHOT_VIEWER_ENDS;
+    }
     offscreenRead(f->main, rgb);
     return 0;
 }

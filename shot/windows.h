@@ -26,8 +26,9 @@ void shotFramesFree(ShotFrames *f);
 // (winW * winH * 3 bytes, top row first). toolAngles holds the angles the previous frame left
 // and receives this frame's, as the viewer carries them over. The display lists are the main
 // context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason,
-// or SHOT_VIEWER_ENDS (above) when the lists cannot be built: msg then holds listsText's
-// line as the viewer's start-up prints it.
+// or SHOT_VIEWER_ENDS (above) when the lists cannot be built or the overlay has no lines for the
+// arm (drawOverlay): msg then holds listsText's line as the viewer's start-up prints it, or
+// NQMAX_MESSAGE and a line end as its display callback does.
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size);
 // The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).

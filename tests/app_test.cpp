@@ -4,12 +4,14 @@
 // fails without an X server.
 #include "app/callbacks.h"
 #include "app/help.h"
+#include "app/startup.h"
 #include "viewer/keys.h"
 #include "viewer/keytable.h"
 #include "viewer/viewer.h"
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
 #include "render/lists.h"
+#include "tests/nomemory.h"
 
 #include <gtest/gtest.h>   // before Xlib, whose Bool macro would clash with testing::Bool
 #include <GL/freeglut.h>   // glutMainLoopEvent
@@ -572,6 +574,28 @@ int countBlack(int x, int y, int w, int h)
     return n;
 }
 
+// Start-up without the memory for the robot's description ends before any window, with its
+// message and status 1. The allocation really fails: the child's address space is limited to
+// what it maps already.
+void startWithoutMemory()
+{
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    if (!exhaustMemory()) _exit(2);
+    openMainWindow(&gArgc, gArgv, displayMain, nullptr);
+    _exit(0);
+}
+
+TEST(AppStartDeathTest, NoMemoryForTheRobotEnds)
+{
+#ifdef NOMEMORY_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator ends the process instead of returning null";
+#endif
+    EXPECT_EXIT(startWithoutMemory(), testing::ExitedWithCode(1),
+                testing::Matcher<const std::string &>(
+                    std::string("M\xE9moire insuffisante pour la description du robot !\n")));
+}
+
 class AppGl : public testing::Test {
   protected:
     static void SetUpTestSuite()
@@ -744,6 +768,27 @@ TEST_F(AppGl, MenuOpensAndClosesTheHelp)
     menuMain(HELP_MENU_ENTRY);
     EXPECT_EQ(0, viewer.windows.helpOpen);
     viewer.windows.helpW = helpW, viewer.windows.helpH = helpH;
+}
+
+// An arm whose tool pose the overlay cannot hold ends the program at its frame: NQMAX_MESSAGE and
+// a line end on standard output, status 1. The last of the window's tests: the child's window
+// opens over this one and freeglut may take a while to see it uncovered again.
+void frameOfArmOf(int nq)
+{
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);   // what the death test reads
+    viewer.model.robot.nq = nq;
+    displayMain();
+    _exit(0);   // the frame was drawn
+}
+
+TEST_F(AppGl, TooLongArmEndsAtItsFrame)
+{
+    EXPECT_EXIT(frameOfArmOf(NQMAX + 1), testing::ExitedWithCode(1),
+                testing::Matcher<const std::string &>(std::string(
+                    "NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !\n")));
+    EXPECT_EXIT(frameOfArmOf(6), testing::ExitedWithCode(0),
+                testing::Matcher<const std::string &>(std::string()));
 }
 
 }   // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/nomemory.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -152,6 +154,43 @@ TEST(RobotDesc, BuiltInRows)
     // The drawing dimensions taken from the description.
     EXPECT_EQ(1.5, vecNorm(&r.axisOrigin[0]));
     EXPECT_EQ(1.0, vecNorm(&r.axisOrigin[2]));
+}
+
+// buildRobot's results and their texts; without memory it keeps nothing, prints nothing and
+// comes back (a child under an address-space limit shows it).
+TEST(RobotDesc, ResultsAndTexts)
+{
+    Robot r;
+    EXPECT_EQ(ROBOT_BUILT, buildRobot(&r));
+    EXPECT_EQ(6, r.nq);
+    free(r.jointType);   // this test's own copy: the process keeps arm()'s
+    free(r.axisDir);
+    free(r.axisOrigin);
+    EXPECT_EQ(std::string("description du robot construite"), robotText(ROBOT_BUILT));
+    EXPECT_EQ(std::string("M\xE9moire insuffisante pour la description du robot !\n"),
+              robotText(ROBOT_NO_MEMORY));
+    EXPECT_EQ(std::string("r\xE9sultat inconnu"), robotText(7));
+}
+
+void buildWithoutMemory()
+{
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);   // anything printed reaches what the death test reads
+    if (!exhaustMemory()) _exit(2);
+    Robot r = {6, (int *)&r, nullptr, nullptr};
+    const int built = buildRobot(&r);
+    const bool empty = r.nq == 0 && !r.jointType && !r.axisDir && !r.axisOrigin;
+    fflush(stdout);
+    _exit(built == ROBOT_NO_MEMORY && empty ? 3 : 4);
+}
+
+TEST(RobotDescDeathTest, NoMemoryIsAResult)
+{
+#ifdef NOMEMORY_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator ends the process instead of returning null";
+#endif
+    EXPECT_EXIT(buildWithoutMemory(), testing::ExitedWithCode(3),
+                testing::Matcher<const std::string &>(std::string()));
 }
 
 // ---------------------------------------------------------------------------------------------

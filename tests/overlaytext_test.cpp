@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The viewer's four status lines as text, with no display: the exact bytes for a table of
-// states, a line cut inside its buffer, and the fatal limit of a too long arm.
+// states, a line cut inside its buffer, and no lines for a too long arm.
 #include "overlaytext/overlaytext.h"
 
 #include "kinematics/kinematics.h"
@@ -12,7 +12,6 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -119,27 +118,34 @@ TEST(OverlayLines, CutsAnOverlongLineInsideItsBuffer)
     EXPECT_STREQ(kOverlay[0].line[0], buf.text.line[0]);
 }
 
-// The tool pose is computed in fixed storage for NQMAX joints: a longer arm is a fatal limit.
-void overlayWithTooManyJoints()
+// The tool pose is computed in fixed storage for NQMAX joints: a longer arm has none, and no
+// lines. The caller learns it from the result, and the process goes on.
+TEST(OverlayLines, MoreJointsThanNqmaxGiveNone)
 {
-    fflush(stdout);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
     const Frame tool = builtInTool();
     Robot robot = *arm();
-    robot.nq = NQMAX + 1;
+    robot.nq = NQMAX + 1;   // nothing past the sixth joint may be read
     OverlayView o = overlayView(kOverlay[0], &tool);
     o.robot = &robot;
-    Vec3 angles = {0, 0, 0};
+    const Vec3 before = {0.25, -0.5, 0.75};
+    Vec3 angles = before;
     OverlayText text;
-    overlayLines(&text, &o, &angles);
-}
+    memset(&text, 'x', sizeof text);
+    Frame pose;
+    memset(&pose, 0x5A, sizeof pose);
+    const Frame untouched = pose;
 
-TEST(OverlayLinesDeathTest, MoreJointsThanNqmaxStop)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(overlayWithTooManyJoints(), testing::ExitedWithCode(1),
-                testing::Matcher<const std::string &>(std::string(
-                    "NQMAX limit\xE9 \xE0 10. Recompiler pour augmenter sa valeur !\n")));
+    EXPECT_EQ(nullptr, overlayTool(&pose, &o));
+    EXPECT_EQ(0, memcmp(&untouched, &pose, sizeof pose));
+    EXPECT_EQ(nullptr, overlayLines(&text, &o, &angles));
+    for (int i = 0; i < OVERLAY_LINES; ++i) EXPECT_STREQ("", text.line[i]) << "line " << i + 1;
+    EXPECT_EQ(0, memcmp(&before, &angles, sizeof angles));
+
+    robot.nq = 6;   // the same view with the arm's own joint count has its lines again
+    angles = kOverlay[0].anglesBefore;
+    EXPECT_EQ(&pose, overlayTool(&pose, &o));
+    EXPECT_EQ(&text, overlayLines(&text, &o, &angles));
+    EXPECT_STREQ(kOverlay[0].line[0], text.line[0]);
 }
 
 }   // namespace

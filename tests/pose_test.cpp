@@ -15,6 +15,7 @@
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 #include "testsupport/kdlchain.h"
+#include "tests/nomemory.h"
 #include "tests/proc.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,26 @@ TEST(PoseKeys, SolverLimitEndsTheReplay)
     EXPECT_EQ(before.model.axe[1] + v.model.angStep,
               v.model.axe[1]);   // + applied, the jog moved nothing
     EXPECT_EQ(before.model.axe[2], v.model.axe[2]);
+}
+
+// An arm whose tool pose the overlay cannot hold ends the viewer at its first frame: no key is
+// applied, every press is counted. kvo_pose then ends as the viewer does (PoseMainDeathTest).
+TEST(PoseKeys, FirstFrameWithoutLinesEndsTheReplay)
+{
+    Viewer v = viewerStartRecord();
+    v.model.robot.nq = NQMAX + 1;
+    const Viewer before = v;
+    Replay r;
+    OverlayText text;
+    const Trace none = {nullptr, 0, nullptr, nullptr};
+    replayKeys(&r, &v, &text, "2 + x*3 y", &none);
+    EXPECT_EQ(1, r.noFrame);
+    EXPECT_EQ(0, r.limit);
+    EXPECT_EQ(0, r.escape);
+    EXPECT_EQ(6, r.keys);
+    EXPECT_EQ(0, r.applied);
+    EXPECT_EQ(0, memcmp(before.model.axe, v.model.axe, sizeof v.model.axe));
+    for (int i = 0; i < OVERLAY_LINES; ++i) EXPECT_STREQ("", text.line[i]);
 }
 
 // NAME*N is N presses of NAME in every mode: the output is the one of the names written out (but
@@ -1350,6 +1371,36 @@ TEST(PoseMain, InProcessCallsAreThePrograms)
 
 // --- Output that cannot be written is a failure (status 1, one message), in every mode and
 // however small the output; a refused command line stays a refusal (status 2).
+
+// Without the memory for the robot's description kvo_pose ends as the viewer's start-up does: its
+// message on its output and status 1, whatever the mode. The allocation really fails (an
+// address-space limit); the child is the binary run again for this test alone, so that the start
+// record is built there for the first time.
+void poseWithoutMemory(const char *mode)
+{
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);   // what the death test reads; err goes there too
+    const bool keys = strcmp(mode, "--keys") == 0;   // its one key, x
+    char *argv[] = {(char *)"kvo_pose", (char *)mode, keys ? (char *)"x" : nullptr, nullptr};
+    if (!exhaustMemory()) _exit(2);
+    exit(poseMain(keys ? 3 : 2, argv, stdout, stderr));
+}
+
+TEST(PoseMainDeathTest, NoMemoryForTheRobotEnds)
+{
+#ifdef NOMEMORY_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator ends the process instead of returning null";
+#endif
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string message = "M\xE9moire insuffisante pour la description du robot !\n";
+    for (const char *mode : {"--keys", "--help"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EXIT(poseWithoutMemory(mode), testing::ExitedWithCode(1),
+                    testing::Matcher<const std::string &>(message));
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+}
 
 TEST(PoseOutput, WriteErrorsAreReported)
 {

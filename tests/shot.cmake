@@ -14,3 +14,8 @@ set_tests_properties(shot_faults PROPERTIES LABELS shot TIMEOUT 120)
 add_test(NAME shot_readme COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/shot/readme.sh ${PROJECT_SOURCE_DIR}
                                   $<TARGET_FILE:kvo_shot>)
 set_tests_properties(shot_readme PROPERTIES LABELS shot)
+# The library's frames that the viewer would not draw, as results (no display: Mesa's EGL).
+add_executable(shot_test ${CMAKE_CURRENT_LIST_DIR}/shot_test.cpp)
+target_link_libraries(shot_test PRIVATE shot GTest::gtest_main)
+add_test(NAME shot_frames COMMAND shot_test)
+set_tests_properties(shot_frames PROPERTIES LABELS shot)

@@ -10,14 +10,16 @@
 constexpr Viewer viewerStart{};
 Viewer viewer = viewerStart;
 
-void viewerSetUp(Viewer *v)
+int viewerSetUp(Viewer *v)
 {
     ViewerModel &m = v->model;
-    buildRobot(&m.robot);
+    const int built = buildRobot(&m.robot);
+    if (built != ROBOT_BUILT) return built;
     m.baseHeight = vecNorm(&m.robot.axisOrigin[0]);
     m.linkLength = vecNorm(&m.robot.axisOrigin[2]);
     m.toolFrame.p = Vec3{0, 0.371, 0};
     matIdentity(&m.toolFrame.R);
+    return ROBOT_BUILT;
 }
 
 void viewerUpdateLight(Viewer *v)
@@ -29,14 +31,16 @@ void viewerUpdateLight(Viewer *v)
     l.lightPos[2] = (float)(r * cos(a));
 }
 
-const Viewer &viewerStartRecord()
+const Viewer &viewerStartRecord(int *result)
 {
+    static int built = ROBOT_BUILT;
     static const Viewer v = [] {
         Viewer s = viewerStart;
-        viewerSetUp(&s);
+        built = viewerSetUp(&s);
         viewerUpdateLight(&s);
         return s;
     }();
+    if (result) *result = built;
     return v;
 }
 

@@ -78,7 +78,9 @@ extern Viewer viewer;
 
 // Start-up before any window: the robot from its built-in rows, the two drawing dimensions
 // (lengths of the first and third axis origins) and the tool frame (0.371 along flange y).
-void viewerSetUp(Viewer *v);
+// Returns buildRobot's result: ROBOT_BUILT, or ROBOT_NO_MEMORY with nothing else set (robotText
+// is then the program's message before it ends).
+int viewerSetUp(Viewer *v);
 
 // lightPos[0..2] from AziSol, SitSol, DistSol (computed in double, stored as float); lightPos[3]
 // is left alone.
@@ -88,8 +90,9 @@ void updateLight();   // on `viewer`
 // The record as the program has it before its first frame, for the programs and tests that work
 // on copies of it: viewerStart set up and its light placed (no lists). Built at the first call
 // (buildRobot reads its rows under the calling thread's locale) and kept for the process, the
-// robot's arrays with it; a copy shares them, read only.
-const Viewer &viewerStartRecord();
+// robot's arrays with it; a copy shares them, read only. result, unless null, receives the set-up's
+// result, the same at every call: ROBOT_BUILT, or ROBOT_NO_MEMORY with a robot of no joints.
+const Viewer &viewerStartRecord(int *result = nullptr);
 
 // The records the scene pass and the status lines read, pointing into v (valid while v lives).
 SceneView *viewerScene(SceneView *dst, const Viewer *v);

@@ -16,7 +16,10 @@ long long replayLink(const char *keys)
     KeyRun run;
     long long n = 0;
     OverlayText text;
-    overlayOf(&text, &viewer);
+    if (!overlayOf(&text, &viewer)) {   // as the first frame would end the viewer (displayMain)
+        printf("%s\n", NQMAX_MESSAGE);
+        exit(1);
+    }
     while (keyRunNext(&keys, &run)) {
         for (int i = 0; i < run.count; ++i) {
             ++n;
