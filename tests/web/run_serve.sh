@@ -31,8 +31,24 @@ printf '#!/bin/sh\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
 chmod +x "$tree/scripts/web.sh" "$work/bin/dpkg-query"
 export PATH="$work/bin:$PATH"
 
+# free_port: a port no socket holds, below the kernel's range of ephemeral ports (and above X's
+# TCP ports): the kernel hands those to no other socket by itself, so it stays free until run.sh
+# binds it. A port of the range, as a bind to port 0 gives, may meanwhile become the local port
+# of any program's outgoing connection, and run.sh would then rightly call it taken.
 free_port() {
-    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+    /usr/bin/python3 -c '
+import random, socket
+with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+    low = int(f.read().split()[0])
+ports = random.sample(range(20000, low), min(200, max(low - 20000, 0))) or [0]
+for port in ports:
+    with socket.socket() as s:
+        try:
+            s.bind(("127.0.0.1", port))
+        except OSError:
+            continue
+        print(s.getsockname()[1])
+        break'
 }
 
 # GET / on 127.0.0.1:PORT, once, with bash's own TCP: prints the status line and the body.
