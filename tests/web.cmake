@@ -41,7 +41,10 @@ foreach(shard 0 1)
   kvo_web_test(scripts_${shard} scripts_test.js ARGS ${KVO_WEB_DIR} ${web_refs} ${shard} 2
                FIXTURES web_refs_${shard})
 endforeach()
-set_tests_properties(web_desktop_keys PROPERTIES FIXTURES_SETUP web_refs_keys)
+# The help window's reference is taken once it shows kvo_shot's help picture, which the shot
+# tests prove to be the window's, pixel for pixel.
+set_tests_properties(web_desktop_keys PROPERTIES FIXTURES_SETUP web_refs_keys
+                     ENVIRONMENT KVO_SHOT=$<TARGET_FILE:kvo_shot>)
 foreach(test keys page context)
   kvo_web_test(${test} ${test}_test.js ARGS ${KVO_WEB_DIR} ${web_refs} FIXTURES web_refs_keys)
 endforeach()

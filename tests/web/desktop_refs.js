@@ -13,7 +13,7 @@ const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { Desktop } = require('./lib/desktop');
-const { writePpm, readPpm, equalPictures } = require('./lib/picture');
+const { writePpm, readPpm, parsePng, equalPictures, sceneDifference } = require('./lib/picture');
 const { SCRIPTS, SEQUENCE, shard } = require('./lib/table');
 const { expand } = require('./lib/keys');
 
@@ -58,7 +58,27 @@ async function sequence(viewer, out) {
   for (let i = 0; i < seq.length; i++)
     writePpm(path.join(out, 'keys', `${String(i + 1).padStart(3, '0')}.ppm`), await desk.key(seq[i]));
   console.log(`sequence: ${seq.length} keys`);
-  writePpm(path.join(out, 'help.ppm'), await desk.openHelp());
+  // The window the menu opens must show kvo_shot's help picture (the display-free build draws
+  // the same window with the same routines): a grab that shows anything else is waited past,
+  // and kept beside the references when it never gives way.
+  let expected = null;
+  if (process.env.KVO_SHOT) {
+    const png = path.join(out, 'help-shot.png');
+    execFileSync(process.env.KVO_SHOT, ['--window', 'help', '-o', png], { stdio: 'inherit' });
+    expected = parsePng(fs.readFileSync(png));
+  }
+  try {
+    writePpm(path.join(out, 'help.ppm'), await desk.openHelp(expected));
+  } catch (e) {
+    if (e.help) {
+      writePpm(path.join(out, 'help-grabbed.ppm'), e.help);
+      const off = expected.w === e.help.w && expected.h === e.help.h
+        ? `${sceneDifference(expected, e.help, 0).differing} pixels off kvo_shot's`
+        : `${e.help.w}x${e.help.h} where kvo_shot's is ${expected.w}x${expected.h}`;
+      e.message += ` (the last grab, ${off}, is ${path.join(out, 'help-grabbed.ppm')})`;
+    }
+    throw e;
+  }
   await desk.stop();
   if (!desk.exit || desk.exit.code !== 0) throw new Error(`Escape ended the program with ${JSON.stringify(desk.exit)}`);
 }

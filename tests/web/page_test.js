@@ -10,7 +10,7 @@
 const path = require('path');
 const { run } = require('./lib/run');
 const { open, press, settle, shot, frames, visible, waitShown } = require('./lib/browser');
-const { readPpm, textDifference, equalPictures, sceneDifference } = require('./lib/picture');
+const { readPpm, writePpm, textDifference, equalPictures, sceneDifference } = require('./lib/picture');
 const { LEVELS, LIMIT } = require('./lib/tolerance');
 
 // Opens the menu with a right click on the main canvas and returns its label.
@@ -93,6 +93,13 @@ run('page_test', async ({ browser, url, refs, check }) => {
     await new Promise((r) => setTimeout(r, 100));
   }
   const d = sceneDifference(ref, help, 0);
+  if (!equalPictures(help, ref)) {   // kept beside the reference, to see which side is off
+    const kept = path.join(refs, `help-${process.env.KVO_BROWSER || 'chromium'}-${process.pid}.ppm`);
+    try {
+      writePpm(kept, help);
+      console.log(`the help window the page showed: ${kept}`);
+    } catch (e) { console.log(`the help window the page showed could not be kept: ${e.message}`); }
+  }
   check(equalPictures(help, ref), `the help window is the desktop's, pixel for pixel (${d.differing} pixels differ)`);
   check(await menu(page) === 'Fermer Aide', 'the menu offers "Fermer Aide" while the help is open');
   await page.click('#kvo-menu .kvo-menu-entry');

@@ -17,7 +17,7 @@
 // frame's before the key.
 'use strict';
 const { spawn, execFileSync } = require('child_process');
-const { parsePpm, crop, inkMask } = require('./picture');
+const { parsePpm, crop, inkMask, equalPictures } = require('./picture');
 const { keyOf } = require('./keys');
 
 const MAIN_TITLE = 'KVO_Visu ZB47';
@@ -151,8 +151,8 @@ class Desktop {
   }
 
   // Opens the help window with the right-button menu and returns its picture once its first and
-  // last lines are drawn.
-  async openHelp() {
+  // last lines are drawn, and, given the picture it must show, once it shows that.
+  async openHelp(expected = null) {
     // The menu pops up at the pointer: below and right of where the help window will stand
     // (420x335 at 0, 0), so that a popup not yet unmapped cannot show in the help window's grab.
     xdotool('mousemove', '560', '420', 'click', '3', 'mousemove', '580', '432', 'click', '1');
@@ -161,9 +161,18 @@ class Desktop {
     // Help lines 1 and 21 (at y = H - 15 and H - 315), and the first row, off the screen before
     // the move, drawn (the window is drawn whole at each redraw).
     const bg = (p, x) => BACKGROUND.every((v, k) => p.rgb[3 * x + k] === v);
-    return this.until((p) => p.w === 420 && p.h === 335 &&
-                       showsText(p, [[0, 4, 400, 14], [0, 304, 400, 14]]) &&
-                       [...Array(p.w).keys()].every((x) => bg(p, x)), 'no help window', help);
+    let last = null;
+    try {
+      return await this.until((p) => {
+        last = p;
+        return p.w === 420 && p.h === 335 &&
+          showsText(p, [[0, 4, 400, 14], [0, 304, 400, 14]]) &&
+          [...Array(p.w).keys()].every((x) => bg(p, x)) && (!expected || equalPictures(p, expected));
+      }, 'no help window', help);
+    } catch (e) {
+      if (last && expected) e.help = last;   // what it showed instead, for the caller to keep
+      throw e;
+    }
   }
 
   async stop() {
