@@ -62,7 +62,7 @@ render/scene.cpp|#include "platform/offscreen/offscreen.h"
 app/startup.cpp|#include <X11/Xutil.h>
 app/main.cpp|#include <emscripten.h>
 viewer/viewer.h|#include "platform/platform.h"
-shot/frames.cpp|#include "platform/platform.h"
+shot/windows.cpp|#include "platform/platform.h"
 render/scene.cpp|#include <EGL/egl.h>
 python/picture.cpp|#include "shot/shot.h"
 python/picture.cpp|#include <EGL/egl.h>
