@@ -38,24 +38,29 @@ int drawFrame(void (*passDone)(const char *pass))
     return 1;
 }
 
+void endWithoutFrame()
+{
+    printf("%s\n", NQMAX_MESSAGE);
+    exit(1);
+}
+
+void endAtLimit(int oki)
+{
+    if (!kinLimit(oki)) return;
+    fputs(kinResultText(oki), stdout);
+    exit(1);
+}
+
 void displayMain()
 {
-    // An arm whose tool pose the overlay cannot hold: its message, and the program ends.
-    if (!drawFrame(nullptr)) {
-        printf("%s\n", NQMAX_MESSAGE);
-        exit(1);
-    }
+    if (!drawFrame(nullptr)) endWithoutFrame();
 }
 
 void keyboardMain(unsigned char key, int x, int y)
 {
     (void)x, (void)y;
     if (viewerKey(&viewer, key)) exit(0);
-    // A Cartesian key on an arm the solver cannot take: its message, and the program ends.
-    if (kinLimit(viewer.model.oki)) {
-        fputs(kinResultText(viewer.model.oki), stdout);
-        exit(1);
-    }
+    endAtLimit(viewer.model.oki);
     glutPostRedisplay();
 }
 

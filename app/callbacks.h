@@ -15,6 +15,14 @@ void displayMain();
 // has no lines for the arm (drawOverlay).
 int drawFrame(void (*passDone)(const char *pass));
 
+// How the program ends where the viewer cannot go on, as the callbacks end it (and the page's
+// replay of a link, which stands for them): a frame whose overlay has no lines for the arm
+// writes NQMAX_MESSAGE and a line end on standard output; a key whose oki is a limit of the
+// solver (kinLimit) writes kinResultText's message; both then end the program with status 1.
+// endAtLimit returns when oki is no limit.
+[[noreturn]] void endWithoutFrame();
+void endAtLimit(int oki);
+
 // Character and special keys: the rules of viewer/keys.h on `viewer`, then exit(0) for Escape,
 // kinResultText's message and exit(1) for a Cartesian key whose oki is a limit (kinLimit), or
 // one redisplay request for every other key, listed or not. The pointer position is ignored.

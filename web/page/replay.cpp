@@ -3,31 +3,22 @@
 // them: the overlay's carried angles move on after every key as the viewer's frames move them.
 #include "web/page/page.h"
 
+#include "app/callbacks.h"
 #include "pose/overlaylines.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
-#include "kinematics/kinematics.h"
-
-#include <stdio.h>
-#include <stdlib.h>
 
 long long replayLink(const char *keys)
 {
     KeyRun run;
     long long n = 0;
     OverlayText text;
-    if (!overlayOf(&text, &viewer)) {   // as the first frame would end the viewer (displayMain)
-        printf("%s\n", NQMAX_MESSAGE);
-        exit(1);
-    }
+    if (!overlayOf(&text, &viewer)) endWithoutFrame();   // as the first frame would end it
     while (keyRunNext(&keys, &run)) {
         for (int i = 0; i < run.count; ++i) {
             ++n;
             if (poseKeyApply(&viewer, &run.key)) return n;
-            if (kinLimit(viewer.model.oki)) {   // as the key would end the viewer (keyboardMain)
-                fputs(kinResultText(viewer.model.oki), stdout);
-                exit(1);
-            }
+            endAtLimit(viewer.model.oki);   // as the key would end the viewer (keyboardMain)
             recordKey(&run.key);
             overlayOf(&text, &viewer);
         }
