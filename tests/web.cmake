@@ -71,6 +71,10 @@ set_tests_properties(web_page_nosandbox PROPERTIES FIXTURES_REQUIRED "web_refs_k
 # ./run.sh --web refuses a bad PORT before building anything.
 add_test(NAME run_web_port COMMAND bash ${web_tests}/run_port.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(run_web_port PROPERTIES LABELS pure)
+# ./run.sh --web's server: compressed, hashed names kept a year, index.html revalidated.
+add_test(NAME run_web_serve_headers COMMAND /usr/bin/python3 ${web_tests}/serve_test.py
+                                            ${PROJECT_SOURCE_DIR})
+set_tests_properties(run_web_serve_headers PROPERTIES LABELS pure TIMEOUT 60)
 # ./run.sh --web prints the address once the port listens, and refuses a port that is taken.
 add_test(NAME run_web_serve COMMAND bash ${web_tests}/run_serve.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(run_web_serve PROPERTIES LABELS pure TIMEOUT 120)
