@@ -328,6 +328,7 @@ var LibraryKvoPage = {
         pad.classList.toggle('kvo-shown', !shown);
         pad.classList.toggle('kvo-unshown', shown);
         KVOPAGE.markToggle();
+        KVOG.fitAll();   // a phone in landscape gives the pad's room back to the window
       });
       KVOPAGE.markToggle();
       if (window.matchMedia) {
