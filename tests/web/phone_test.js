@@ -250,7 +250,7 @@ run('phone_test', async ({ browser, url, web, check }) => {
     await frame.waitForFunction(() => document.getElementById('kvo-link-done').textContent !== '');
     const said = await frame.$eval('#kvo-link-done', (e) => e.textContent);
     const href = await frame.$eval('#kvo-link-text', (e) => e.value);
-    check(want.test(said) || /copiez-le/.test(said), `in a frame${query ? ' given page=' : ''}: ${JSON.stringify(said)}`);
+    check(want.test(said), `in a frame${query ? ' given page=' : ''}: ${JSON.stringify(said)}`);
     check(query ? href.startsWith('https://cours.example/bras.html#') && !/vieux/.test(href) : href.startsWith(url),
           `and the link is ${query ? 'the course page\'s' : 'the viewer\'s'}: ${href}`);
     await course.close();

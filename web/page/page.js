@@ -192,16 +192,17 @@ var LibraryKvoPage = {
         out.select();
       }
       // In a frame the address is the viewer's alone, not the course page's around it: said so.
+      var whose = course ? 'il ouvre la page du cours dans cet état.'
+                  : framed ? 'il ouvre le visualiseur seul, hors de la page qui l\u2019affiche.' : '';
       var copied = function() {
-        KVOPAGE.say('kvo-link-done', course ? 'Lien copié : il ouvre la page du cours dans cet état.'
-                    : framed ? 'Lien copié : il ouvre le visualiseur seul, hors de la page qui ' +
-                    'l\u2019affiche.' : 'Lien copié.');
+        KVOPAGE.say('kvo-link-done', whose ? 'Lien copié : ' + whose : 'Lien copié.');
       };
       var byHand = function() {
         var ok = false;
         try { ok = document.execCommand('copy'); } catch (e) { ok = false; }
         if (ok) copied();
-        else KVOPAGE.say('kvo-link-done', 'Lien sélectionné : copiez-le (Ctrl+C).');
+        else KVOPAGE.say('kvo-link-done', 'Lien sélectionné : copiez-le (Ctrl+C)' +
+                         (whose ? ' ; ' + whose : '.'));
       };
       if (navigator.clipboard && navigator.clipboard.writeText)
         navigator.clipboard.writeText(href).then(copied, byHand);
