@@ -52,7 +52,7 @@ var LibraryKvoGlut = {
       window.dispatchEvent(new Event('kvo-ended'));
     },
 
-    // The page's say before a close control ends the program: closing(id, control, end), which
+    // The page's part before a close control ends the program: closing(id, control, end), which
     // calls end() when the close goes ahead (at once, or once the user has confirmed it). Null:
     // the close ends it at once, as freeglut's default action does.
     closing: null,
@@ -149,7 +149,7 @@ var LibraryKvoGlut = {
     },
 
     // Device pixels per canvas pixel that fill room CSS pixels across and the window's height
-    // below the canvas's top (less the panel's border).
+    // below the canvas's top, less 4 CSS pixels (the panel's lower border and the page's margin).
     filling: function(canvas, room, dpr) {
       var top = canvas.getBoundingClientRect().top + window.scrollY;
       var high = window.innerHeight - top - 4;
