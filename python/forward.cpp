@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// python/forward.cpp -- forward, tool, frames and joints of the module kvo: the viewer's
-// kinForward over one pose or any array of poses (..., 6), every pose bit for bit the single
-// call's, large batches split over threads.
+// python/forward.cpp -- forward, tool, frames and joints of the module kvo over one pose or any
+// array of poses (..., 6): the four-lane kernel (batch/), which agrees with the viewer's
+// kinForward to a few units in the last place, every pose bit for bit the single call's (a pose
+// alone runs through the same kernel), large batches split over threads.
 #include "python/functions.h"
 
 #include "python/convert.h"
 #include "python/docs.h"
 #include "python/signature.h"
 
+#include "batch/batch.h"
 #include "kinematics/kinematics.h"
 
 #include <stddef.h>
@@ -45,26 +47,28 @@ int resultShape(Py_intptr_t *dims, const Values &v, std::initializer_list<Py_int
     return nd;
 }
 
-enum Jacobian { NO_JACOBIAN, FLANGE_JACOBIAN, BASE_JACOBIAN };
+enum Jacobian {
+    NO_JACOBIAN = BATCH_NO_JACOBIAN,
+    FLANGE_JACOBIAN = BATCH_FLANGE_JACOBIAN,
+    BASE_JACOBIAN = BATCH_BASE_JACOBIAN
+};
 
-// The flange frames (tool frames with tool) and Jacobians of poses rows from q: F holds 16
-// values per pose, J 36 (none when jacobian is NO_JACOBIAN). Bit for bit what one call per pose
-// gives: the same kinForward per row.
-void forwardRows(const double *q, Py_ssize_t poses, double *F, double *J, Jacobian jacobian,
-                 const Frame *tool)
+// The built-in arm as the kernel reads it, from the viewer's robot (six joints: JOINTS).
+const BatchArm &batchArm()
 {
-    const Robot *robot = &startState().model.robot;
-    double Jc[6 * JOINTS];
-    Frame flange, at;
-    for (Py_ssize_t i = 0; i < poses; ++i) {
-        kinForward(robot, q + JOINTS * i, &flange, Jc);
-        if (tool) frameCompose(&at, &flange, tool);
-        putFrame(F + 16 * i, tool ? at : flange);
-        if (jacobian == FLANGE_JACOBIAN) putJacobian(J + 36 * i, Jc);
-        if (jacobian == BASE_JACOBIAN) putJacobianInBase(J + 36 * i, Jc, flange.R);
-    }
+    static const BatchArm arm = [] {
+        BatchArm a;
+        const int built = batchArmBuild(&a, &startState().model.robot);
+        (void)built;   // the module's arm has its JOINTS joints, as the kernel does
+        return a;
+    }();
+    static_assert(int(BATCH_JOINTS) == int(JOINTS),
+                  "the kernel and the module count the same joints");
+    return arm;
 }
 
+// The flange frames (tool frames with tool) and Jacobians of poses rows from q: F holds 16
+// values per pose, J 36 (none when jacobian is NO_JACOBIAN).
 struct ForwardWork : BatchWork {
     const double *q;
     double *F, *J;
@@ -72,13 +76,17 @@ struct ForwardWork : BatchWork {
     const Frame *tool;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
     {
-        forwardRows(q + JOINTS * begin, end - begin, F + 16 * begin, J ? J + 36 * begin : nullptr,
-                    jacobian, tool);
+        BatchOutput out;
+        out.F = F + 16 * begin;
+        out.J = J ? J + 36 * begin : nullptr;
+        out.jacobian = BatchJacobian(jacobian);
+        out.tool = tool;
+        batchForward(&batchArm(), q + JOINTS * begin, end - begin, &out);
     }
 };
 
-// The frames of frames(q): joints 1 to 6 (joint k's the flange of the arm cut after joint k,
-// through the same kinForward), the flange and the tool, 8 x 16 values per pose.
+// The frames of frames(q): joints 1 to 6 (joint k's the flange of the arm cut after joint k),
+// the flange and the tool, 8 x 16 values per pose.
 enum { FRAMES = JOINTS + 2 };
 
 struct FramesWork : BatchWork {
@@ -86,23 +94,10 @@ struct FramesWork : BatchWork {
     double *F;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
     {
-        const Viewer &v = startState();
-        double Jc[6 * JOINTS];
-        Frame at, tool;
-        for (Py_ssize_t i = begin; i < end; ++i) {
-            double *f = F + 16 * FRAMES * i;
-            Robot cut = v.model.robot;   // the first k joints: their flange is joint k's frame
-            for (int k = 1; k < JOINTS; ++k) {
-                cut.nq = k;
-                kinForward(&cut, q + JOINTS * i, &at, Jc);
-                putFrame(f + 16 * (k - 1), at);
-            }
-            kinForward(&v.model.robot, q + JOINTS * i, &at, Jc);
-            frameCompose(&tool, &at, &v.model.toolFrame);
-            putFrame(f + 16 * (JOINTS - 1), at);
-            putFrame(f + 16 * JOINTS, at);
-            putFrame(f + 16 * (JOINTS + 1), tool);
-        }
+        BatchOutput out;
+        out.frames = F + 16 * FRAMES * begin;
+        out.tool = &startState().model.toolFrame;
+        batchForward(&batchArm(), q + JOINTS * begin, end - begin, &out);
     }
 };
 

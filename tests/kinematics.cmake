@@ -13,3 +13,9 @@ if(NOT KVO_SANITIZE)
   add_test(NAME alloc COMMAND alloc_test)
   set_tests_properties(alloc PROPERTIES LABELS pure)
 endif()
+
+# The module's four-lane kernel against kinForward.
+add_executable(batch_test ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp)
+target_link_libraries(batch_test PRIVATE batch GTest::gtest_main)
+add_test(NAME batch COMMAND batch_test)
+set_tests_properties(batch PROPERTIES LABELS pure)

@@ -239,7 +239,9 @@ class Interrupt(unittest.TestCase):
         start = np.radians([0, 60, -120, 0, 60, 0])
         far = kvo.forward(start)[0]
         far[:3, 3] = [0, 3, 1.5]  # out of reach: every solve runs its whole budget, 0.4 us a pass
-        Q = np.random.default_rng(1).uniform(-3, 3, (2000000, 6))
+        # Angles of many turns, whose sines take libm's long reduction: forward on one thread
+        # lasts most of a second (0.05 s for angles within a turn).
+        Q = np.random.default_rng(1).uniform(-3, 3, (2000000, 6)) * 1e20
         F = np.full((2000000, 4, 4), np.nan)
         calls = {
             "forward": lambda: kvo.forward(Q, jacobian=False, out=F, workers=1),
@@ -260,9 +262,10 @@ class Interrupt(unittest.TestCase):
         except KeyboardInterrupt:
             print("interrupted after %.3f s" % (time.perf_counter() - sent[0]))
         # The threads the stopped batch ran on take the next one.
-        T = kvo.forward(Q[:300], jacobian=False)
-        print("again", np.array_equal(kvo.inverse(T, Q[:300] + 0.1, workers=3)[0],
-                                      kvo.inverse(T, Q[:300] + 0.1, workers=1)[0]))
+        q = Q[:300] % (2 * np.pi)
+        T = kvo.forward(q, jacobian=False)
+        print("again", np.array_equal(kvo.inverse(T, q + 0.1, workers=3)[0],
+                                      kvo.inverse(T, q + 0.1, workers=1)[0]))
         if sys.argv[1] == "forward":
             done = ~np.isnan(F).any(axis=(1, 2))
             untouched = np.isnan(F).all(axis=(1, 2))
