@@ -59,8 +59,10 @@ velocity), one column per joint, per radian: in flange axes with
 jacobian='flange' (or True), in base axes with jacobian='base' (R @ J's halves,
 R the flange's rotation). With jacobian=False only F is computed and returned.
 The tool frame (0.371 along the flange's y axis) is not applied: see tool(q).
-Both are float64 ndarrays. They are computed four poses at a time and agree with
-the viewer's own (kvo_pose --json) to 4e-15.
+Both are float64 ndarrays (float32 with dtype=numpy.float32: computed in double,
+stored in single). They are computed four poses at a time and agree with the
+viewer's own (kvo_pose --json) to 4e-15. With positions=True the flange origin
+P (3 values, F[:3, 3]) takes F's place, and no frame is stored.
 
 q may hold poses along its last axis, of shape (..., 6): F is then (..., 4, 4)
 and J (..., 6, 6), each pose bit for bit what forward of it alone gives. out=
@@ -76,7 +78,7 @@ const char kToolDoc[] =
     R"(The tool frame in base coordinates for the joint values q (6 numbers,
 radians): forward(q)[0] @ TOOL_FRAME, composed as the viewer composes it, so
 that T[:3, 3] is the X, Y, Z of the viewer's overlay. With q of shape
-(..., 6), T is (..., 4, 4); out= and workers= as for forward.)";
+(..., 6), T is (..., 4, 4); dtype=, out= and workers= as for forward.)";
 
 const char kFramesDoc[] =
     R"(The frames along the arm for the joint values q (6 numbers, radians), for a
@@ -84,8 +86,8 @@ stick figure: F is 8 x 4 x 4, in base coordinates, F[k] for k = 0 to 5 the
 frame of joint k + 1 (its origin on the joint's axis, turned by joints 1 to
 k + 1), F[6] the flange and F[7] the tool. The frame of joint 6 is the flange;
 F[5] and F[6] are both bit for bit forward(q, jacobian=False), and F[7] is
-tool(q). With q of shape (..., 6), F is (..., 8, 4, 4); out= and workers= as
-for forward.)";
+tool(q). With q of shape (..., 6), F is (..., 8, 4, 4); dtype=, out= and
+workers= as for forward.)";
 
 const char kJointsDoc[] =
     R"(The 6 joint values in radians of the joint values axe_deg in degrees, as the

@@ -67,37 +67,60 @@ const BatchArm &batchArm()
     return arm;
 }
 
-// The flange frames (tool frames with tool) and Jacobians of poses rows from q: F holds 16
-// values per pose, J 36 (none when jacobian is NO_JACOBIAN).
-struct ForwardWork : BatchWork {
-    const double *q;
-    double *F, *J;
-    Jacobian jacobian;
-    const Frame *tool;
-    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
-    {
-        BatchOutput out;
-        out.F = F + 16 * begin;
-        out.J = J ? J + 36 * begin : nullptr;
-        out.jacobian = BatchJacobian(jacobian);
-        out.tool = tool;
-        batchForward(&batchArm(), q + JOINTS * begin, end - begin, &out);
-    }
-};
-
-// The frames of frames(q): joints 1 to 6 (joint k's the flange of the arm cut after joint k),
-// the flange and the tool, 8 x 16 values per pose.
+// Where a batch's results go (null: not computed): the flange frames (tool frames with tool) as
+// 16 values a pose, the Jacobians 36, the flange positions 3, the frames of frames(q) 8 x 16
+// (joints 1 to 6, joint k's the flange of the arm cut after joint k; the flange; the tool).
+// float32 results are computed in double, a few poses at a time on the stack, then stored.
 enum { FRAMES = JOINTS + 2 };
 
-struct FramesWork : BatchWork {
+struct KernelWork : BatchWork {
     const double *q;
-    double *F;
+    void *F = nullptr, *J = nullptr, *positions = nullptr, *frames = nullptr;
+    Jacobian jacobian = NO_JACOBIAN;
+    const Frame *tool = nullptr;
+    Element element = ELEMENT_FLOAT64;
+
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
     {
+        if (element == ELEMENT_FLOAT64) {
+            BatchOutput out =
+                outputs(static_cast<double *>(F), static_cast<double *>(J),
+                        static_cast<double *>(positions), static_cast<double *>(frames), begin);
+            batchForward(&batchArm(), q + JOINTS * begin, end - begin, &out);
+            return;
+        }
+        const Py_ssize_t CHUNK = 16;
+        double f[16 * CHUNK], j[36 * CHUNK], p[3 * CHUNK], fr[16 * FRAMES * CHUNK];
+        for (Py_ssize_t at = begin; at < end; at += CHUNK) {
+            const Py_ssize_t n = end - at < CHUNK ? end - at : CHUNK;
+            BatchOutput out = outputs(F ? f : nullptr, J ? j : nullptr, positions ? p : nullptr,
+                                      frames ? fr : nullptr, 0);
+            batchForward(&batchArm(), q + JOINTS * at, n, &out);
+            store(F, f, 16, at, n);
+            store(J, j, 36, at, n);
+            store(positions, p, 3, at, n);
+            store(frames, fr, 16 * FRAMES, at, n);
+        }
+    }
+
+  private:
+    // The kernel's output for the poses from pose `at` of the arrays given.
+    BatchOutput outputs(double *f, double *j, double *p, double *fr, Py_ssize_t at) const
+    {
         BatchOutput out;
-        out.frames = F + 16 * FRAMES * begin;
-        out.tool = &startState().model.toolFrame;
-        batchForward(&batchArm(), q + JOINTS * begin, end - begin, &out);
+        out.F = f ? f + 16 * at : nullptr;
+        out.J = j ? j + 36 * at : nullptr;
+        out.jacobian = BatchJacobian(jacobian);
+        out.tool = tool;
+        out.positions = p ? p + 3 * at : nullptr;
+        out.frames = fr ? fr + 16 * FRAMES * at : nullptr;
+        return out;
+    }
+    static void store(void *to, const double *from, int per, Py_ssize_t at, Py_ssize_t n)
+    {
+        if (!to) return;
+        float *x = static_cast<float *>(to) + per * at;
+        for (Py_ssize_t k = 0; k < per * n; ++k) x[k] = float(from[k]);
     }
 };
 
@@ -118,27 +141,30 @@ bool runPoses(BatchWork &work, Py_ssize_t poses, int workers, int cost)
 
 // The array out= names, or a new one; null with the exception set.
 PyObject *resultArray(PyObject *given, int nd, const Py_intptr_t *dims, const Values &in,
-                      const char *what)
+                      const char *what, Element element)
 {
-    if (!given) return newArray(nd, dims);
-    if (!outArray(given, nd, dims, in, what)) return nullptr;
+    if (!given) return newArray(nd, dims, element);
+    if (!outArray(given, nd, dims, in, what, element)) return nullptr;
     Py_INCREF(given);
     return given;
 }
 
 // The arguments of forward, tool and frames, by name.
 struct PosesArgs {
-    Arg q, jacobian, out, workers;
+    Arg q, jacobian, positions, dtype, out, workers;
 };
 #define AT(f) offsetof(PosesArgs, f)
 const Param kForwardParams[] = {
     {"q", AT(q), nullptr, PARAM_POSITIONAL, "rad"},
     {"jacobian", AT(jacobian), "'flange'", PARAM_POSITIONAL, ""},
+    {"positions", AT(positions), "False", PARAM_KEYWORD, ""},
+    {"dtype", AT(dtype), "None", PARAM_KEYWORD, ""},
     {"out", AT(out), "None", PARAM_KEYWORD, ""},
     {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
 };
 const Param kToolParams[] = {
     {"q", AT(q), nullptr, PARAM_POSITIONAL, "rad"},
+    {"dtype", AT(dtype), "None", PARAM_KEYWORD, ""},
     {"out", AT(out), "None", PARAM_KEYWORD, ""},
     {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
 };
@@ -160,6 +186,19 @@ const Signature kFrames = {"frames", frames,        KVO_PARAMS(kToolParams), "F"
 const Signature kJoints = {"joints", jointsOf,      KVO_PARAMS(kAxeParams), "q",
                            1,        SUMMARY_NAMES, kJointsSummary,         kJointsDoc};
 
+// positions=: a truth value (True, False, 0, 1, numpy's bools); -1 with the exception set.
+int truth(PyObject *obj, const char *what)
+{
+    if (!obj) return 0;
+    const int t = PyObject_IsTrue(obj);
+    if (t < 0 || !(PyBool_Check(obj) || PyLong_Check(obj) || PyArray_IsScalar(obj, Bool))) {
+        PyErr_Clear();
+        bad(std::string(what) + ": " + shown(obj) + " is not True or False");
+        return -1;
+    }
+    return t;
+}
+
 PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
     PosesArgs a = {};
@@ -177,38 +216,43 @@ PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         }
         jacobian = k == 0 ? FLANGE_JACOBIAN : BASE_JACOBIAN;
     }
+    const int positions = truth(a.positions.value, "positions");
+    Element element;
+    if (positions < 0 || !elementOf(a.dtype.value, &element)) return nullptr;
     int workers;
     Values v;
     if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
     const Py_ssize_t poses = v.n / JOINTS;
     Py_intptr_t fDims[MAX_DIMS + 1], jDims[MAX_DIMS + 1];
-    const int nd = resultShape(fDims, v, {4, 4});
-    resultShape(jDims, v, {6, JOINTS});
+    const int nd = positions ? resultShape(fDims, v, {3}) : resultShape(fDims, v, {4, 4});
+    const int jNd = resultShape(jDims, v, {6, JOINTS});
     PyObject *out = a.out.value, *outF = out, *outJ = nullptr;
     if (out && jacobian != NO_JACOBIAN) {
         if (!PyTuple_Check(out) || PyTuple_GET_SIZE(out) != 2)
-            return fail(PyExc_TypeError, "out: expected a pair of arrays (F, J) with a Jacobian, "
-                                         "got " +
-                                             shown(out));
+            return fail(PyExc_TypeError, std::string("out: expected a pair of arrays (") +
+                                             (positions ? "P" : "F") +
+                                             ", J) with a Jacobian, got " + shown(out));
         outF = PyTuple_GET_ITEM(out, 0);
         outJ = PyTuple_GET_ITEM(out, 1);
     }
-    Ref F(resultArray(outF, nd, fDims, v, "out"));
+    Ref F(resultArray(outF, nd, fDims, v, "out", element));
     if (!F) return nullptr;
-    Ref J(jacobian == NO_JACOBIAN ? nullptr : resultArray(outJ, nd, jDims, v, "out"));
+    Ref J(jacobian == NO_JACOBIAN ? nullptr : resultArray(outJ, jNd, jDims, v, "out", element));
     if (jacobian != NO_JACOBIAN && !J) return nullptr;
-    if (J) {   // F and J are written at once: neither may overlap the other
-        const char *f = reinterpret_cast<const char *>(dataOf(F.get())),
-                   *j = reinterpret_cast<const char *>(dataOf(J.get()));
-        const char *fEnd = f + 16 * sizeof(double) * poses, *jEnd = j + 36 * sizeof(double) * poses;
-        if (poses > 0 && f < jEnd && j < fEnd) return bad("out: F and J share memory");
+    if (J) {   // both are written at once: neither may overlap the other
+        const Py_ssize_t size = element == ELEMENT_FLOAT32 ? sizeof(float) : sizeof(double);
+        const char *f = static_cast<const char *>(PyArray_DATA(arrayOf(F.get()))),
+                   *j = static_cast<const char *>(PyArray_DATA(arrayOf(J.get())));
+        const char *fEnd = f + (positions ? 3 : 16) * size * poses, *jEnd = j + 36 * size * poses;
+        if (poses > 0 && f < jEnd && j < fEnd)
+            return bad(std::string("out: ") + (positions ? "P" : "F") + " and J share memory");
     }
-    ForwardWork work;
+    KernelWork work;
     work.q = v.x;
-    work.F = dataOf(F.get());
-    work.J = J ? dataOf(J.get()) : nullptr;
+    (positions ? work.positions : work.F) = PyArray_DATA(arrayOf(F.get()));
+    work.J = J ? PyArray_DATA(arrayOf(J.get())) : nullptr;
     work.jacobian = jacobian;
-    work.tool = nullptr;
+    work.element = element;
     if (!runPoses(work, poses, workers, 1)) return nullptr;
     return J ? pair(F.release(), J.release()) : F.release();
 }
@@ -218,18 +262,20 @@ PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw
     PosesArgs a = {};
     if (!parseArgs(kTool, args, nargs, kwnames, &a)) return nullptr;
     int workers;
+    Element element;
     Values v;
-    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
+    if (!elementOf(a.dtype.value, &element) || !joints(&v, a.q.value) ||
+        !workerCount(a.workers.value, &workers))
+        return nullptr;
     Py_intptr_t dims[MAX_DIMS + 1];
     const int nd = resultShape(dims, v, {4, 4});
-    Ref T(resultArray(a.out.value, nd, dims, v, "out"));
+    Ref T(resultArray(a.out.value, nd, dims, v, "out", element));
     if (!T) return nullptr;
-    ForwardWork work;
+    KernelWork work;
     work.q = v.x;
-    work.F = dataOf(T.get());
-    work.J = nullptr;
-    work.jacobian = NO_JACOBIAN;
+    work.F = PyArray_DATA(arrayOf(T.get()));
     work.tool = &startState().model.toolFrame;
+    work.element = element;
     if (!runPoses(work, v.n / JOINTS, workers, 1)) return nullptr;
     return T.release();
 }
@@ -239,15 +285,20 @@ PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
     PosesArgs a = {};
     if (!parseArgs(kFrames, args, nargs, kwnames, &a)) return nullptr;
     int workers;
+    Element element;
     Values v;
-    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
+    if (!elementOf(a.dtype.value, &element) || !joints(&v, a.q.value) ||
+        !workerCount(a.workers.value, &workers))
+        return nullptr;
     Py_intptr_t dims[MAX_DIMS + 2];
     const int nd = resultShape(dims, v, {FRAMES, 4, 4});
-    Ref F(resultArray(a.out.value, nd, dims, v, "out"));
+    Ref F(resultArray(a.out.value, nd, dims, v, "out", element));
     if (!F) return nullptr;
-    FramesWork work;
+    KernelWork work;
     work.q = v.x;
-    work.F = dataOf(F.get());
+    work.frames = PyArray_DATA(arrayOf(F.get()));
+    work.tool = &startState().model.toolFrame;
+    work.element = element;
     if (!runPoses(work, v.n / JOINTS, workers, FRAMES)) return nullptr;
     return F.release();
 }

@@ -14,19 +14,24 @@ _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
 _Values = _npt.ArrayLike  # numbers: a list, a tuple, an ndarray
 _Frame = _npt.ArrayLike  # a 4x4 frame, or an array of them (..., 4, 4)
+_DType = _npt.DTypeLike  # numpy.float64 or numpy.float32: results computed in double
 
 __version__: str
 TOOL_FRAME: _Array
 
 @overload
 def forward(q: _Values, jacobian: Literal["flange", "base", True] = "flange", *,
+            positions: bool = False, dtype: _DType | None = None,
             out: tuple[_Array, _Array] | None = None,
             workers: int | None = None) -> tuple[_Array, _Array]: ...
 @overload
-def forward(q: _Values, jacobian: Literal[False], *, out: _Array | None = None,
+def forward(q: _Values, jacobian: Literal[False], *, positions: bool = False,
+            dtype: _DType | None = None, out: _Array | None = None,
             workers: int | None = None) -> _Array: ...
-def tool(q: _Values, *, out: _Array | None = None, workers: int | None = None) -> _Array: ...
-def frames(q: _Values, *, out: _Array | None = None, workers: int | None = None) -> _Array: ...
+def tool(q: _Values, *, dtype: _DType | None = None, out: _Array | None = None,
+         workers: int | None = None) -> _Array: ...
+def frames(q: _Values, *, dtype: _DType | None = None, out: _Array | None = None,
+           workers: int | None = None) -> _Array: ...
 def joints(axe_deg: _Values) -> _Array: ...
 def inverse(target: _Frame, q0: _Values, max_iter: int = 1000, tol_ori: float = 0.0005,
             tol_pos: float = 0.0005, max_ori_step: float = 0.2, max_pos_step: float = 0.2,

@@ -115,6 +115,51 @@ class Forward(unittest.TestCase):
         self.assertIs(kvo.frames(Q, out=A), A)
         self.assertTrue(np.array_equal(A[:, 6], want_F))
 
+    def test_reduced_outputs(self):
+        # positions=True gives F's last column alone; dtype=float32 every result rounded once from
+        # the double one, into new arrays or out= over threads; nothing else is formed or written.
+        Q = poses((40000,), 24)
+        F, J = kvo.forward(Q)
+        P, PJ = kvo.forward(Q, positions=True)
+        self.assertTrue(np.array_equal(P, F[:, :3, 3]) and np.array_equal(PJ, J))
+        self.assertTrue(np.array_equal(kvo.forward(Q[7], False, positions=True), F[7, :3, 3]))
+        single = np.float32
+        cases = [
+            (lambda **k: kvo.forward(Q, **k), (F.astype(single), J.astype(single))),
+            (lambda **k: kvo.forward(Q, False, positions=True, **k), P.astype(single)),
+            (lambda **k: kvo.tool(Q, **k), kvo.tool(Q).astype(single)),
+            (lambda **k: kvo.frames(Q[:5000], **k), kvo.frames(Q[:5000]).astype(single)),
+        ]
+        for number, (call, want) in enumerate(cases):
+            with self.subTest(case=number):
+                for dtype in [np.float32, "float32", np.dtype("<f4")]:
+                    got = call(dtype=dtype)
+                    for g, w in zip(got if isinstance(got, tuple) else [got],
+                                    want if isinstance(want, tuple) else [want]):
+                        self.assertEqual(g.dtype, np.float32)
+                        self.assertTrue(np.array_equal(g, w))
+                out = tuple(np.full(w.shape, np.nan, single) for w in want) \
+                    if isinstance(want, tuple) else np.full(want.shape, np.nan, single)
+                got = call(dtype=np.float32, out=out, workers=3)
+                for g, o in zip(got if isinstance(got, tuple) else [got],
+                                out if isinstance(out, tuple) else [out]):
+                    self.assertIs(g, o)
+                for o, w in zip(out if isinstance(out, tuple) else [out],
+                                want if isinstance(want, tuple) else [want]):
+                    self.assertTrue(np.array_equal(o, w))
+        for call, error, message in [
+            (lambda: kvo.forward(Q, dtype=np.int32), ValueError, r"^dtype: .* is not one of numpy\.float64, numpy\.float32$"),
+            (lambda: kvo.forward(Q, dtype="metres"), ValueError, r"^dtype: 'metres' is not a dtype"),
+            (lambda: kvo.forward(Q, positions="yes"), ValueError, r"^positions: 'yes' is not True or False$"),
+            (lambda: kvo.forward(Q, False, dtype=np.float32, out=np.empty((40000, 4, 4))), ValueError,
+             r"float32 array of shape \(40000, 4, 4\), got one that is not native float32$"),
+            (lambda: kvo.forward(Q, False, positions=True, out=np.empty((40000, 4, 4))), ValueError,
+             r"of shape \(40000, 3\), got an array of shape \(40000, 4, 4\)$"),
+        ]:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(error, message):
+                    call()
+
     def test_refusals(self):
         Q = np.zeros((5, 6))
         F, J = np.empty((5, 4, 4)), np.empty((5, 6, 6))

@@ -742,9 +742,9 @@ class Signatures(unittest.TestCase):
     stub beside the module says the same; __all__; completion through Jedi (python3-jedi)."""
 
     WANT = {
-        "forward": "(q, jacobian='flange', *, out=None, workers=None)",
-        "tool": "(q, *, out=None, workers=None)",
-        "frames": "(q, *, out=None, workers=None)",
+        "forward": "(q, jacobian='flange', *, positions=False, dtype=None, out=None, workers=None)",
+        "tool": "(q, *, dtype=None, out=None, workers=None)",
+        "frames": "(q, *, dtype=None, out=None, workers=None)",
         "joints": "(axe_deg)",
         "inverse": "(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, "
                    "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None)",
