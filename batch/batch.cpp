@@ -47,6 +47,12 @@ int batchArmBuild(BatchArm *arm, const Robot *robot)
             arm->originZero[j][k] = at[k] == 0.0;
         }
     }
+    arm->wristAtFlange = true;
+    for (int j = 3; j < BATCH_JOINTS; ++j)
+        arm->wristAtFlange = arm->wristAtFlange && arm->revolute[j];
+    for (int j = 4; j < BATCH_JOINTS; ++j)
+        for (int k = 0; k < 3; ++k)
+            arm->wristAtFlange = arm->wristAtFlange && arm->originZero[j][k];
     return BATCH_ARM_READY;
 }
 

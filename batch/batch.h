@@ -27,6 +27,11 @@ struct BatchArm {
     double u[BATCH_JOINTS][3];        // unit axis, or exactly the coordinate axis
     double origin[BATCH_JOINTS][3];   // the joint's origin in the previous joint's frame
     bool originZero[BATCH_JOINTS][3];
+    // The last three joints turn about axes through the flange origin (joints 5 and 6 at joint
+    // 4's origin): the Jacobian about it has no linear part in their columns, and its
+    // determinant is that of the first three columns' linear rows times that of the last three's
+    // angular rows.
+    bool wristAtFlange;
 };
 
 enum { BATCH_ARM_READY = 0, BATCH_ARM_NOT_SIX_JOINTS = -1 };
@@ -35,6 +40,11 @@ enum { BATCH_ARM_READY = 0, BATCH_ARM_NOT_SIX_JOINTS = -1 };
 int batchArmBuild(BatchArm *arm, const Robot *robot);
 
 enum BatchJacobian { BATCH_NO_JACOBIAN, BATCH_FLANGE_JACOBIAN, BATCH_BASE_JACOBIAN };
+
+// Which rows of the Jacobian the manipulability sqrt(det(J J^T)) is of: all six (|det J|, the
+// product of its singular values, as kvo_pose --explain gives it) or the three linear ones
+// (the tool point's velocities alone). Either is the same in flange and in base axes.
+enum BatchRows { BATCH_ALL_ROWS, BATCH_LINEAR_ROWS };
 
 // Where the results of each pose go; a null pointer is a result not computed. Matrices are
 // stored row by row: 4 x 4 frames (16 values), the 6 x 6 Jacobian (36: rows x y z then the
@@ -47,6 +57,8 @@ struct BatchOutput {
     double *frames = nullptr;      // 8 frames a pose: joints 1 to 6, the flange, the tool (tool
                                    // needed), joint k's the flange of the arm cut after joint k
     double *positions = nullptr;   // 3 a pose: the flange origin
+    double *manipulability = nullptr;   // 1 a pose: Yoshikawa's, of the rows below
+    BatchRows rows = BATCH_ALL_ROWS;
 };
 
 enum BatchSimd { BATCH_SSE2, BATCH_AVX2 };

@@ -170,6 +170,82 @@ BATCH_INLINE void compose(V *Rout, V *pout, const V *R, const V *p, const Frame 
         pout[r] = p[r] + R[r] * splat(a.p.x) + R[3 + r] * splat(a.p.y) + R[6 + r] * splat(a.p.z);
 }
 
+// |x|, -0 included: the sign bit cleared.
+BATCH_INLINE V absolute(const V &x)
+{
+    VI bits;
+    memcpy(&bits, &x, sizeof bits);
+    bits = bits & (VI{} + 0x7fffffffffffffffLL);
+    V y;
+    memcpy(&y, &bits, sizeof y);
+    return y;
+}
+
+// det of the 3 x 3 of rows r0..r0+2 of columns c0..c0+2 of c[j][r].
+BATCH_INLINE V det3(V (*c)[6], const int *cols, int r0)
+{
+    const V *a = c[cols[0]] + r0, *b = c[cols[1]] + r0, *d = c[cols[2]] + r0;
+    return a[0] * (b[1] * d[2] - b[2] * d[1]) - b[0] * (a[1] * d[2] - a[2] * d[1]) +
+           d[0] * (a[1] * b[2] - a[2] * b[1]);
+}
+
+// |det A| of six columns a[c][r], by elimination with partial pivoting lane by lane: a row that
+// beats the pivot so far trades places with it (a transposition, which only flips the sign).
+BATCH_INLINE V absDet6(V (*a)[6])
+{
+    V det = splat(1.0);
+    for (int k = 0; k < 6; ++k) {
+        for (int r = k + 1; r < 6; ++r) {
+            const VI wins = absolute(a[k][r]) > absolute(a[k][k]);
+            for (int c = k; c < 6; ++c) {
+                const V top = a[c][k];
+                a[c][k] = wins ? a[c][r] : top;
+                a[c][r] = wins ? top : a[c][r];
+            }
+        }
+        const V pivot = a[k][k];
+        det = det * pivot;
+        const VI zero = pivot == splat(0.0);
+        for (int r = k + 1; r < 6; ++r) {
+            const V f = zero ? splat(0.0) : a[k][r] / pivot;
+            for (int c = k + 1; c < 6; ++c) a[c][r] = a[c][r] - f * a[c][k];
+        }
+    }
+    return absolute(det);
+}
+
+// sqrt(det(L L^T)) of the three linear rows L of six columns c[j][0..2], by Cauchy-Binet: the
+// root of the sum of the squares of L's twenty 3 x 3 minors, each to rounding (the Gram
+// determinant itself would lose half the digits near a singular pose).
+BATCH_INLINE V linearManipulability(V (*c)[6])
+{
+    V sum = splat(0.0);
+    for (int i = 0; i < BATCH_JOINTS; ++i)
+        for (int j = i + 1; j < BATCH_JOINTS; ++j)
+            for (int k = j + 1; k < BATCH_JOINTS; ++k) {
+                const int cols[3] = {i, j, k};
+                const V m = det3(c, cols, 0);
+                sum = sum + m * m;
+            }
+    V root;
+    for (int l = 0; l < LANES; ++l) root[l] = sqrt(sum[l]);
+    return root;
+}
+
+// Yoshikawa's manipulability of the six columns c (about the flange origin, base axes).
+BATCH_INLINE V manipulabilityOf(const BatchArm &arm, BatchRows rows, V (*c)[6])
+{
+    static const int first[3] = {0, 1, 2}, last[3] = {3, 4, 5};
+    if (arm.wristAtFlange) {   // J = [A 0; B C]
+        const V a = absolute(det3(c, first, 0));
+        return rows == BATCH_LINEAR_ROWS ? a : a * absolute(det3(c, last, 3));
+    }
+    if (rows == BATCH_LINEAR_ROWS) return linearManipulability(c);
+    V a[BATCH_JOINTS][6];
+    memcpy(a, c, sizeof a);
+    return absDet6(a);
+}
+
 // Poses [0, lanes) of q (lanes <= LANES; the lanes past them compute copies of the last pose).
 BATCH_INLINE void block(const BatchArm &arm, const double *q, int lanes, const BatchOutput &out,
                         ptrdiff_t at)
@@ -244,7 +320,8 @@ BATCH_INLINE void block(const BatchArm &arm, const double *q, int lanes, const B
             storeFrame(out.F + 16 * at, 16, lanes, R, p);
         }
     }
-    if (!out.J || out.jacobian == BATCH_NO_JACOBIAN) return;
+    const bool jacobian = out.J && out.jacobian != BATCH_NO_JACOBIAN;
+    if (!jacobian && !out.manipulability) return;
 
     // Column j about the flange origin, in base axes: a x (p - o) and a for a turning joint, a and
     // 0 for a sliding one; in flange axes, each half through R's transpose.
@@ -262,14 +339,21 @@ BATCH_INLINE void block(const BatchArm &arm, const double *q, int lanes, const B
             c[0] = a[0], c[1] = a[1], c[2] = a[2];
             c[3] = c[4] = c[5] = splat(0);
         }
-        if (out.jacobian == BATCH_FLANGE_JACOBIAN)
+    }
+    if (out.manipulability) {
+        const V m = manipulabilityOf(arm, out.rows, col);
+        for (int l = 0; l < lanes; ++l) out.manipulability[at + l] = m[l];
+    }
+    if (!jacobian) return;
+    if (out.jacobian == BATCH_FLANGE_JACOBIAN)
+        for (int j = 0; j < BATCH_JOINTS; ++j)
             for (int h = 0; h < 6; h += 3) {
+                V *c = col[j];
                 const V x = c[h], y = c[h + 1], z = c[h + 2];
                 c[h] = R[0] * x + R[1] * y + R[2] * z;
                 c[h + 1] = R[3] * x + R[4] * y + R[5] * z;
                 c[h + 2] = R[6] * x + R[7] * y + R[8] * z;
             }
-    }
     for (int l = 0; l < lanes; ++l) {
         double *m = out.J + 36 * (at + l);
         for (int r = 0; r < 6; ++r)

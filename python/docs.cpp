@@ -23,6 +23,8 @@ is built for Debian's interpreter, /usr/bin/python3, and uses NumPy arrays.
 // The text beside each function's call in the module summary (its call from its parameters).
 const char kForwardSummary[] = "flange frame (4x4) and Jacobian (6x6) of joint values q;\n"
                                "for q of shape (..., 6), (..., 4, 4) and (..., 6, 6)";
+const char kManipulabilitySummary[] = "Yoshikawa's manipulability of joint values q, |det J|,\n"
+                                      "or of J's linear rows; (...) for q of shape (..., 6)";
 const char kToolSummary[] = "the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME";
 const char kFramesSummary[] = "the frames of the six joints, the flange and the tool";
 const char kJointsSummary[] = "the joint values in radians of a record's axe";
@@ -73,6 +75,19 @@ more runs without the GIL; one of more than 16,384 is split over workers threads
 (None: the machine's cores). A KeyboardInterrupt stops a long batch within
 50 ms; the rows of out= then each hold either their result or what they held
 before the call.)";
+
+const char kManipulabilityDoc[] =
+    R"(Yoshikawa's manipulability sqrt(det(J J^T)) of the joint values q (6
+numbers, radians), J the Jacobian forward(q) gives: with rows='all', |det J|,
+the product of J's singular values (kvo.explain's manipulability, to rounding:
+this is elimination, not the SVD, so an exactly singular pose may give a
+residue of 1e-17 where explain gives 0); with rows='linear', of the three
+linear rows alone, the volume of the tool point's velocity ellipsoid for unit
+joint speeds (up to 4 pi / 3). The same in flange and in base axes.
+
+For q of shape (..., 6) the result is (...): one number a pose, computed
+without storing the frames or Jacobians (8 bytes a pose, 4 with
+dtype=numpy.float32). dtype=, out= and workers= as for forward.)";
 
 const char kToolDoc[] =
     R"(The tool frame in base coordinates for the joint values q (6 numbers,

@@ -9,6 +9,7 @@
 extern const char kModuleDoc[];
 extern const char kModuleDocEnd[];
 extern const char kForwardSummary[];
+extern const char kManipulabilitySummary[];
 extern const char kToolSummary[];
 extern const char kFramesSummary[];
 extern const char kJointsSummary[];
@@ -19,6 +20,7 @@ extern const char kReplaySummary[];
 extern const char kPictureSummary[];
 extern const char kMovieSummary[];
 extern const char kForwardDoc[];
+extern const char kManipulabilityDoc[];
 extern const char kToolDoc[];
 extern const char kFramesDoc[];
 extern const char kJointsDoc[];

@@ -75,8 +75,10 @@ enum { FRAMES = JOINTS + 2 };
 
 struct KernelWork : BatchWork {
     const double *q;
-    void *F = nullptr, *J = nullptr, *positions = nullptr, *frames = nullptr;
+    void *F = nullptr, *J = nullptr, *positions = nullptr, *frames = nullptr,
+         *manipulability = nullptr;
     Jacobian jacobian = NO_JACOBIAN;
+    BatchRows rows = BATCH_ALL_ROWS;
     const Frame *tool = nullptr;
     Element element = ELEMENT_FLOAT64;
 
@@ -85,27 +87,29 @@ struct KernelWork : BatchWork {
         if (element == ELEMENT_FLOAT64) {
             BatchOutput out =
                 outputs(static_cast<double *>(F), static_cast<double *>(J),
-                        static_cast<double *>(positions), static_cast<double *>(frames), begin);
+                        static_cast<double *>(positions), static_cast<double *>(frames),
+                        static_cast<double *>(manipulability), begin);
             batchForward(&batchArm(), q + JOINTS * begin, end - begin, &out);
             return;
         }
         const Py_ssize_t CHUNK = 16;
-        double f[16 * CHUNK], j[36 * CHUNK], p[3 * CHUNK], fr[16 * FRAMES * CHUNK];
+        double f[16 * CHUNK], j[36 * CHUNK], p[3 * CHUNK], fr[16 * FRAMES * CHUNK], m[CHUNK];
         for (Py_ssize_t at = begin; at < end; at += CHUNK) {
             const Py_ssize_t n = end - at < CHUNK ? end - at : CHUNK;
             BatchOutput out = outputs(F ? f : nullptr, J ? j : nullptr, positions ? p : nullptr,
-                                      frames ? fr : nullptr, 0);
+                                      frames ? fr : nullptr, manipulability ? m : nullptr, 0);
             batchForward(&batchArm(), q + JOINTS * at, n, &out);
             store(F, f, 16, at, n);
             store(J, j, 36, at, n);
             store(positions, p, 3, at, n);
             store(frames, fr, 16 * FRAMES, at, n);
+            store(manipulability, m, 1, at, n);
         }
     }
 
   private:
     // The kernel's output for the poses from pose `at` of the arrays given.
-    BatchOutput outputs(double *f, double *j, double *p, double *fr, Py_ssize_t at) const
+    BatchOutput outputs(double *f, double *j, double *p, double *fr, double *m, Py_ssize_t at) const
     {
         BatchOutput out;
         out.F = f ? f + 16 * at : nullptr;
@@ -114,6 +118,8 @@ struct KernelWork : BatchWork {
         out.tool = tool;
         out.positions = p ? p + 3 * at : nullptr;
         out.frames = fr ? fr + 16 * FRAMES * at : nullptr;
+        out.manipulability = m ? m + at : nullptr;
+        out.rows = rows;
         return out;
     }
     static void store(void *to, const double *from, int per, Py_ssize_t at, Py_ssize_t n)
@@ -151,7 +157,7 @@ PyObject *resultArray(PyObject *given, int nd, const Py_intptr_t *dims, const Va
 
 // The arguments of forward, tool and frames, by name.
 struct PosesArgs {
-    Arg q, jacobian, positions, dtype, out, workers;
+    Arg q, jacobian, positions, kind, rows, dtype, out, workers;
 };
 #define AT(f) offsetof(PosesArgs, f)
 const Param kForwardParams[] = {
@@ -168,9 +174,18 @@ const Param kToolParams[] = {
     {"out", AT(out), "None", PARAM_KEYWORD, ""},
     {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
 };
+const Param kManipulabilityParams[] = {
+    {"q", AT(q), nullptr, PARAM_POSITIONAL, "rad"},
+    {"kind", AT(kind), "'yoshikawa'", PARAM_POSITIONAL, ""},
+    {"rows", AT(rows), "'all'", PARAM_POSITIONAL, ""},
+    {"dtype", AT(dtype), "None", PARAM_KEYWORD, ""},
+    {"out", AT(out), "None", PARAM_KEYWORD, ""},
+    {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
+};
 #undef AT
 
 PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -182,6 +197,15 @@ const Signature kTool = {"tool",       tool,    KVO_PARAMS(kToolParams), "T", 1,
                          kToolSummary, kToolDoc};
 const Signature kFrames = {"frames", frames,        KVO_PARAMS(kToolParams), "F",
                            1,        SUMMARY_NAMES, kFramesSummary,          kFramesDoc};
+
+const Signature kManipulability = {"manipulability",
+                                   manipulability,
+                                   KVO_PARAMS(kManipulabilityParams),
+                                   "m",
+                                   1,
+                                   SUMMARY_NAMES,
+                                   kManipulabilitySummary,
+                                   kManipulabilityDoc};
 
 const Signature kJoints = {"joints", jointsOf,      KVO_PARAMS(kAxeParams), "q",
                            1,        SUMMARY_NAMES, kJointsSummary,         kJointsDoc};
@@ -303,6 +327,45 @@ PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
     return F.release();
 }
 
+// One of the strings of choices named by what (left out: the first); -1 with the exception set.
+int pick(PyObject *obj, const char *what, const char *const *choices, int count)
+{
+    if (!obj) return 0;
+    const int k = PyUnicode_Check(obj) ? choice(obj, what, choices, count) : -1;
+    if (k >= 0) return k;
+    PyErr_Clear();
+    std::string names;
+    for (int i = 0; i < count; ++i) names += (i ? ", '" : "'") + std::string(choices[i]) + "'";
+    bad(std::string(what) + ": " + shown(obj) + " is not one of " + names);
+    return -1;
+}
+
+PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    PosesArgs a = {};
+    if (!parseArgs(kManipulability, args, nargs, kwnames, &a)) return nullptr;
+    static const char *const kinds[] = {"yoshikawa"}, *const rowNames[] = {"all", "linear"};
+    const int kind = pick(a.kind.value, "kind", kinds, 1);
+    const int rows = kind < 0 ? -1 : pick(a.rows.value, "rows", rowNames, 2);
+    int workers;
+    Element element;
+    Values v;
+    if (rows < 0 || !elementOf(a.dtype.value, &element) || !joints(&v, a.q.value) ||
+        !workerCount(a.workers.value, &workers))
+        return nullptr;
+    Py_intptr_t dims[MAX_DIMS];
+    const int nd = resultShape(dims, v, {});
+    Ref m(resultArray(a.out.value, nd, dims, v, "out", element));
+    if (!m) return nullptr;
+    KernelWork work;
+    work.q = v.x;
+    work.manipulability = PyArray_DATA(arrayOf(m.get()));
+    work.rows = rows == 1 ? BATCH_LINEAR_ROWS : BATCH_ALL_ROWS;
+    work.element = element;
+    if (!runPoses(work, v.n / JOINTS, workers, 1)) return nullptr;
+    return m.release();
+}
+
 // q in radians from the joint values axe_deg in degrees, the viewer's factor: (..., 6) from
 // (..., 6) or (..., 7), the gripper opening dropped.
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
@@ -362,7 +425,8 @@ const PyMethodDef kCoreMethods[] = {{"_forward_core_seconds", KVO_FAST(forwardCo
 
 PyMethodDef *forwardMethods()
 {
-    static const Signature *const functions[] = {&kForward, &kTool, &kFrames, &kJoints};
-    static PyMethodDef *table = methodTable(functions, 4, kCoreMethods);
+    static const Signature *const functions[] = {&kForward, &kTool, &kFrames, &kManipulability,
+                                                 &kJoints};
+    static PyMethodDef *table = methodTable(functions, 5, kCoreMethods);
     return table;
 }

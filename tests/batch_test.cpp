@@ -27,9 +27,9 @@ const Frame kTool = {{0.01, 0.371, -0.02}, {{0, 1, 0, -1, 0, 0, 0, 0, 1}}};
 const double kAgree = 4e-15;
 
 struct Results {
-    std::vector<double> F, T, Jf, Jb, frames, positions;
+    std::vector<double> F, T, Jf, Jb, frames, positions, m;
     explicit Results(size_t n)
-        : F(16 * n), T(16 * n), Jf(36 * n), Jb(36 * n), frames(128 * n), positions(3 * n)
+        : F(16 * n), T(16 * n), Jf(36 * n), Jb(36 * n), frames(128 * n), positions(3 * n), m(n)
     {
     }
 };
@@ -91,6 +91,7 @@ void kernel(BatchSimd simd, const BatchArm &arm, const double *q, size_t n, Resu
     t.jacobian = BATCH_BASE_JACOBIAN;
     t.frames = r->frames.data();
     t.positions = r->positions.data();
+    t.manipulability = r->m.data();
     batchForwardOn(simd, &arm, q, ptrdiff_t(n), &t);
 }
 
@@ -226,6 +227,7 @@ TEST(BatchKernel, EveryInstructionSetAndLaneGivesTheSameBits)
         EXPECT_EQ(memcmp(sse2.Jf.data(), avx2.Jf.data(), 8 * sse2.Jf.size()), 0);
         EXPECT_EQ(memcmp(sse2.Jb.data(), avx2.Jb.data(), 8 * sse2.Jb.size()), 0);
         EXPECT_EQ(memcmp(sse2.frames.data(), avx2.frames.data(), 8 * sse2.frames.size()), 0);
+        EXPECT_EQ(memcmp(sse2.m.data(), avx2.m.data(), 8 * sse2.m.size()), 0);
     } else {
         GTEST_LOG_(INFO) << "this processor has no AVX2: the SSE2 kernel alone is checked";
     }
@@ -277,6 +279,76 @@ TEST(BatchKernel, SineAndCosineWithinOneUnitOfLibm)
     EXPECT_EQ(s, sin(1e300));
     batchSinCos(NAN, &s, &c);
     EXPECT_TRUE(isnan(s) && isnan(c));
+}
+
+// |det| of an n x n matrix (row by row) by elimination with partial pivoting in long double.
+long double absDet(long double *a, int n)
+{
+    long double det = 1;
+    for (int k = 0; k < n; ++k) {
+        int p = k;
+        for (int r = k + 1; r < n; ++r)
+            if (fabsl(a[n * r + k]) > fabsl(a[n * p + k])) p = r;
+        for (int c = 0; c < n; ++c) std::swap(a[n * k + c], a[n * p + c]);
+        det *= a[n * k + k];
+        if (a[n * k + k] == 0) return 0;
+        for (int r = k + 1; r < n; ++r) {
+            const long double f = a[n * r + k] / a[n * k + k];
+            for (int c = k; c < n; ++c) a[n * r + c] -= f * a[n * k + c];
+        }
+    }
+    return fabsl(det);
+}
+
+// Yoshikawa's manipulability of every row and of the linear rows against kinForward's Jacobian
+// (|det J|, and the root of det(L L^T)), on the built-in arm (whose wrist meets at the flange: a
+// product of two 3 x 3 determinants) and on the tilted one (elimination, and Cauchy-Binet).
+TEST(BatchKernel, ManipulabilityIsTheJacobiansDeterminant)
+{
+    for (int which = 0; which < 2; ++which) {
+        const Robot robot = which ? tilted() : builtIn();
+        BatchArm arm;
+        ASSERT_EQ(batchArmBuild(&arm, &robot), BATCH_ARM_READY);
+        EXPECT_EQ(arm.wristAtFlange, which == 0);
+        std::vector<double> q = randomPoses(20000, 3.141592653589793, 6);
+        const double singular[] = {
+            0,   0, 0,  0, 0, 0, 0.3, 1.0471975511965976, -2.0943951023931953,
+            0.5, 0, 0.7};   // stretched out; the wrist's axes 4 and 6 in line
+        q.insert(q.end(), singular, singular + 12);
+        const size_t n = q.size() / 6;
+        std::vector<double> all(n), linear(n);
+        BatchOutput o;
+        o.manipulability = all.data();
+        batchForward(&arm, q.data(), ptrdiff_t(n), &o);
+        o.manipulability = linear.data();
+        o.rows = BATCH_LINEAR_ROWS;
+        batchForward(&arm, q.data(), ptrdiff_t(n), &o);
+        double worstAll = 0, worstLinear = 0;
+        for (size_t i = 0; i < n; ++i) {
+            double J[36];
+            Frame F;
+            kinForward(&robot, &q[6 * i], &F, J);   // columns of 6, flange axes
+            long double a[36], g[9];
+            for (int r = 0; r < 6; ++r)
+                for (int c = 0; c < 6; ++c) a[6 * r + c] = J[r + 6 * c];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) {
+                    g[3 * r + c] = 0;
+                    for (int k = 0; k < 6; ++k) g[3 * r + c] += a[6 * r + k] * a[6 * c + k];
+                }
+            const long double wantAll = absDet(a, 6), wantLinear = sqrtl(absDet(g, 3));
+            worstAll =
+                std::max(worstAll, double(fabsl(all[i] - wantAll) / std::max(1.0L, wantAll)));
+            worstLinear = std::max(worstLinear, double(fabsl(linear[i] - wantLinear)));
+        }
+        EXPECT_LE(worstAll, 1e-14) << "arm " << which;
+        EXPECT_LE(worstLinear, 1e-9) << "arm " << which << " (the reference's Gram loses digits)";
+        if (which == 0) {   // the built-in arm stretched out: exactly singular, exactly 0
+            EXPECT_EQ(all[n - 2], 0.0);
+            EXPECT_FALSE(signbit(all[n - 2]));
+            EXPECT_EQ(linear[n - 2], 0.0);
+        }
+    }
 }
 
 TEST(BatchKernel, RefusesAnArmOfAnotherSize)

@@ -160,6 +160,34 @@ class Forward(unittest.TestCase):
                 with self.assertRaisesRegex(error, message):
                     call()
 
+    def test_manipulability(self):
+        # |det J| and the linear rows' product of singular values, against NumPy; one number a
+        # pose, the single call's bit for bit, float32 rounded from it, exactly 0 stretched out.
+        Q = np.concatenate([poses((30000,), 25), np.zeros((1, 6))])
+        J = kvo.forward(Q)[1]
+        m, linear = kvo.manipulability(Q), kvo.manipulability(Q, rows="linear")
+        np.testing.assert_allclose(m, np.abs(np.linalg.det(J)), rtol=1e-12, atol=4e-15)
+        np.testing.assert_allclose(linear, np.prod(np.linalg.svd(J[:, :3], compute_uv=False), -1),
+                                   rtol=1e-12, atol=4e-15)
+        self.assertEqual((m[-1], linear[-1]), (0.0, 0.0))
+        self.assertEqual(kvo.manipulability(Q[5]).shape, ())
+        self.assertEqual(kvo.manipulability(Q[5]), m[5])
+        self.assertEqual(kvo.manipulability(Q.reshape(30001, 1, 6)).shape, (30001, 1))
+        out = np.empty(30001, np.float32)
+        self.assertIs(kvo.manipulability(Q, "yoshikawa", "linear", dtype=np.float32, out=out,
+                                         workers=2), out)
+        self.assertTrue(np.array_equal(out, linear.astype(np.float32)))
+        start = kvo.explain([0, 60, -120, 0, 60, 0])["manipulability"]
+        self.assertAlmostEqual(float(kvo.manipulability(np.radians([0, 60, -120, 0, 60, 0]))),
+                               start, delta=1e-15)
+        for call, message in [(lambda: kvo.manipulability(Q, "volume"),
+                               r"^kind: 'volume' is not one of 'yoshikawa'"),
+                              (lambda: kvo.manipulability(Q, rows="angular"),
+                               r"^rows: 'angular' is not one of 'all', 'linear'$")]:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(ValueError, message):
+                    call()
+
     def test_refusals(self):
         Q = np.zeros((5, 6))
         F, J = np.empty((5, 4, 4)), np.empty((5, 6, 6))
