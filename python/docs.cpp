@@ -206,3 +206,10 @@ const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 
 For scripts/bench-python.py: the seconds the C++ kinForward takes over the
 rows of q (an N x 6 array), with no Python and no arrays in between.)";
+
+const char kFillDoc[] = R"(_fill_seconds($module, arrays, workers, /)
+--
+
+For scripts/bench-python.py: the seconds taken to write zeros over a tuple of
+arrays (their first axis the poses), split over workers threads as forward
+splits a batch: the bound that storing a sweep's results puts on it.)";

@@ -31,5 +31,6 @@ extern const char kReplayDoc[];
 extern const char kPictureDoc[];
 extern const char kMovieDoc[];
 extern const char kCoreDoc[];
+extern const char kFillDoc[];
 
 #endif

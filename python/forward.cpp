@@ -417,9 +417,53 @@ PyObject *forwardCoreSeconds(PyObject *, PyObject *const *args, Py_ssize_t nargs
     return PyFloat_FromDouble(seconds);
 }
 
-const PyMethodDef kCoreMethods[] = {{"_forward_core_seconds", KVO_FAST(forwardCoreSeconds),
-                                     METH_FASTCALL | METH_KEYWORDS, kCoreDoc},
-                                    {nullptr, nullptr, 0, nullptr}};
+// For the benchmark script: seconds taken to write zeros over the arrays of a tuple (the frames
+// and Jacobians of a sweep, say), pose by pose over workers threads as forward splits a batch:
+// the bound that storing the results puts on a sweep. Each array's first axis is its poses.
+struct FillWork : BatchWork {
+    char *data[4];
+    Py_ssize_t rowBytes[4];
+    int arrays;
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
+    {
+        for (int k = 0; k < arrays; ++k)
+            memset(data[k] + rowBytes[k] * begin, 0, size_t(rowBytes[k] * (end - begin)));
+    }
+};
+
+PyObject *fillSeconds(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    if (kwnames || nargs != 2 || !PyTuple_Check(args[0]) || PyTuple_GET_SIZE(args[0]) < 1 ||
+        PyTuple_GET_SIZE(args[0]) > 4)
+        return fail(PyExc_TypeError, "_fill_seconds(arrays, workers): a tuple of 1 to 4 arrays "
+                                     "with the same first axis, and a thread count");
+    FillWork work;
+    work.arrays = int(PyTuple_GET_SIZE(args[0]));
+    Py_ssize_t rows = -1;
+    for (int k = 0; k < work.arrays; ++k) {
+        PyObject *a = PyTuple_GET_ITEM(args[0], k);
+        if (!PyArray_Check(a) || !PyArray_IS_C_CONTIGUOUS(arrayOf(a)) ||
+            !PyArray_ISWRITEABLE(arrayOf(a)) || PyArray_NDIM(arrayOf(a)) < 1 ||
+            (rows >= 0 && PyArray_DIM(arrayOf(a), 0) != rows))
+            return bad("_fill_seconds: writable C-ordered arrays with the same first axis");
+        rows = PyArray_DIM(arrayOf(a), 0);
+        work.data[k] = static_cast<char *>(PyArray_DATA(arrayOf(a)));
+        work.rowBytes[k] = rows ? Py_ssize_t(PyArray_NBYTES(arrayOf(a))) / rows : 0;
+    }
+    int workers;
+    if (!workerCount(args[1], &workers)) return nullptr;
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    if (!runPoses(work, rows, workers, 1)) return nullptr;
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    return PyFloat_FromDouble((t1.tv_sec - t0.tv_sec) + 1e-9 * (t1.tv_nsec - t0.tv_nsec));
+}
+
+const PyMethodDef kCoreMethods[] = {
+    {"_forward_core_seconds", KVO_FAST(forwardCoreSeconds), METH_FASTCALL | METH_KEYWORDS,
+     kCoreDoc},
+    {"_fill_seconds", KVO_FAST(fillSeconds), METH_FASTCALL | METH_KEYWORDS, kFillDoc},
+    {nullptr, nullptr, 0, nullptr}};
 
 }   // namespace
 
