@@ -30,6 +30,8 @@ const char kFramesSummary[] = "the frames of the six joints, the flange and the 
 const char kJointsSummary[] = "the joint values in radians of a record's axe";
 const char kInverseSummary[] = "the iterative solver towards a flange (or tool) frame, from\n"
                                "q0; for targets (..., 4, 4), a solve per target";
+const char kReachableSummary[] = "whether each target is reached from one of the starts, tried\n"
+                                 "in turn; int8 codes, for reachability maps";
 const char kJogSummary[] = "one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)";
 const char kExplainSummary[] = "kvo_pose --json for a pose, as a dict";
 const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys for a\n"
@@ -42,10 +44,13 @@ const char kMovieSummary[] = "the animation of the keys, or of poses, as a GIF f
 const char kModuleDocEnd[] =
     R"(TOOL_FRAME             the tool frame in flange axes (4x4, read only)
 __version__            the project's version, as kvo_pose --version prints it
+build_id               the version, the source commit and the build's options
 
-Batches of forward, tool, frames and inverse are split over worker threads
-(workers=, by default the machine's cores) and run without the GIL; a long
-batch or solve looks for a KeyboardInterrupt every 50 ms and raises it.
+Batches of forward, tool, frames, manipulability and inverse are split over
+worker threads (workers=, by default the machine's cores; one thread in a task
+of a dask.distributed worker, whose threads are the parallelism) and run
+without the GIL; a long batch or solve looks for a KeyboardInterrupt every
+50 ms and raises it.
 
 Input that is not numbers where numbers are wanted (a string, None) raises
 TypeError; a wrong shape, a number that is not finite, an unknown key raises
@@ -139,6 +144,21 @@ target) or (6,) (one for all), q is (..., 6) and code an int32 array (...),
 each row bit for bit the single call's; a batch is split over workers threads
 (None: the machine's cores). A long solve or batch looks for a
 KeyboardInterrupt every 50 ms and raises it.)";
+
+const char kReachableDoc[] =
+    R"(Whether each of the targets (4x4 flange frames, or tool frames with
+frame='tool'; an array (..., 4, 4)) is reached by the solver of inverse from
+one of the starts (K x 6 joint values, radians), tried in turn, each with the
+whole budget max_iter and inverse's default tolerances, stopping at the first
+that reaches it: a failure from one start is no proof, and a map of what the
+arm reaches wants several.
+
+code (int8, (...)): 1 reached, -2 no start reached it within its budget, -3
+every start ended on a singular system. q (..., 6): the joints reached, or
+where the last start ended. passes (int32, (...)): the corrections spent in
+all (a start that ends on a singular system adds none: the solver does not say
+after how many). workers= as for inverse; a KeyboardInterrupt stops it within
+50 ms.)";
 
 const char kJogDoc[] =
     R"(One Cartesian jog of the viewer from the joint values axe_deg (6 values in

@@ -7,8 +7,8 @@ from typing import Any, Literal, Sequence, overload
 import numpy as _np
 import numpy.typing as _npt
 
-__all__ = ["forward", "tool", "frames", "manipulability", "joints", "inverse", "jog", "explain",
-           "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
+__all__ = ["forward", "tool", "frames", "manipulability", "joints", "inverse", "reachable", "jog",
+           "explain", "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -17,6 +17,7 @@ _Frame = _npt.ArrayLike  # a 4x4 frame, or an array of them (..., 4, 4)
 _DType = _npt.DTypeLike  # numpy.float64 or numpy.float32: results computed in double
 
 __version__: str
+build_id: str
 TOOL_FRAME: _Array
 
 @overload
@@ -41,6 +42,10 @@ def inverse(target: _Frame, q0: _Values, max_iter: int = 1000, tol_ori: float = 
             dq_max: float | _Values = 0.2, *, frame: Literal["flange", "tool"] = "flange",
             workers: int | None = None) -> tuple[_Array, int | _Codes]:
     """One target (4, 4): (q, code); targets (..., 4, 4): (q (..., 6), codes (...))."""
+def reachable(targets: _Frame, starts: _Values, max_iter: int = 1000, *,
+              frame: Literal["flange", "tool"] = "flange",
+              workers: int | None = None) -> tuple[_npt.NDArray[_np.int8], _Array,
+                                                   _npt.NDArray[_np.int32]]: ...
 def jog(axe_deg: _Values, key: str, dql_deg: float = 10.0, *,
         dql: float | None = None) -> tuple[_Array, int]: ...
 def explain(axe_deg: _Values) -> dict[str, Any]: ...

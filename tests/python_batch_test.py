@@ -302,6 +302,53 @@ class Inverse(unittest.TestCase):
                     call()
 
 
+class Reachable(unittest.TestCase):
+    def test_starts_in_turn_until_one_reaches(self):
+        # A small budget that the far start cannot make but the near one can: code 1, the near
+        # start's joints, both solves' corrections; out of reach: -2 and every budget spent. Each
+        # row is what inverse gives from the start that decided it.
+        rng = np.random.default_rng(8)
+        Q = rng.uniform(-3, 3, (3000, 6))
+        targets = kvo.forward(Q, jacobian=False)
+        out_of_reach = targets[:3].copy()
+        out_of_reach[:, :3, 3] = [0, 3, 1.5]
+        T = np.concatenate([targets, out_of_reach])
+        far, near = Q + 1.0, Q + 0.01
+        budget = 4
+        code, q, passes = kvo.reachable(T[:1], np.stack([far[0], near[0]]), budget)
+        self.assertEqual((code.dtype, q.dtype, passes.dtype), (np.int8, np.float64, np.int32))
+        first = kvo.inverse(T[0], far[0], budget)
+        second = kvo.inverse(T[0], near[0], budget)
+        self.assertLess(first[1], 0)
+        self.assertGreaterEqual(second[1], 0)
+        self.assertEqual((code[0], passes[0]), (1, budget + 1 + second[1]))
+        self.assertTrue(np.array_equal(q[0], second[0]))
+        starts = np.radians([[0, 60, -120, 0, 60, 0], [90, 30, -60, 10, 20, 30]])
+        code, q, passes = kvo.reachable(T, starts, 300, workers=3)
+        self.assertEqual(code.shape, (3003,))
+        self.assertTrue((code[-3:] == -2).all() and (passes[-3:] == 2 * 301).all())
+        for i in list(range(0, 3000, 97)) + [3000]:
+            with self.subTest(target=i):
+                got = kvo.inverse(T[i], starts[0], 300)
+                if got[1] < 0:
+                    got = kvo.inverse(T[i], starts[1], 300)
+                self.assertTrue(np.array_equal(q[i], got[0]))
+                self.assertEqual(code[i], 1 if got[1] >= 0 else -2)
+        self.assertEqual(kvo.reachable(T.reshape(3, 1001, 4, 4), starts, 300)[0].shape, (3, 1001))
+
+    def test_refusals(self):
+        F = kvo.forward(np.zeros(6), jacobian=False)
+        for call, message in [
+            (lambda: kvo.reachable(F, np.zeros(6)), r"^starts: expected the starts to try in turn"),
+            (lambda: kvo.reachable(F, np.zeros((0, 6))), r"^starts: expected"),
+            (lambda: kvo.reachable(np.zeros(16), np.zeros((1, 6))), r"^targets: expected a 4x4"),
+            (lambda: kvo.reachable(F, np.zeros((1, 6)), -1), r"^max_iter: -1 is not a pass budget"),
+        ]:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(ValueError, message):
+                    call()
+
+
 class Interrupt(unittest.TestCase):
     """SIGINT (what "Interrupt kernel" sends) 0.3 s into a long call raises KeyboardInterrupt
     within 100 ms, plus what a busy machine adds; each row of out= then holds its result or what

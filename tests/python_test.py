@@ -746,6 +746,7 @@ class Signatures(unittest.TestCase):
         "tool": "(q, *, dtype=None, out=None, workers=None)",
         "frames": "(q, *, dtype=None, out=None, workers=None)",
         "manipulability": "(q, kind='yoshikawa', rows='all', *, dtype=None, out=None, workers=None)",
+        "reachable": "(targets, starts, max_iter=1000, *, frame='flange', workers=None)",
         "joints": "(axe_deg)",
         "inverse": "(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, "
                    "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None)",
