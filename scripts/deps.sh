@@ -35,21 +35,23 @@ ensure_packages() {
 
 # What building the viewer, kvo_pose, kvo_shot and the Python module needs (Eigen for kvo_pose's
 # SVD, Xlib for the viewer's window class, help2man for the manual pages, EGL with Mesa's driver,
-# libpng and giflib for kvo_shot, pybind11 and the headers of Debian's python3 and of NumPy for the
-# module kvo).
+# libpng, giflib, FFmpeg's libraries and libwebp for kvo_shot, pybind11 and the headers of Debian's
+# python3 and of NumPy for the module kvo).
 BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
                 libgl1-mesa-dri libeigen3-dev libx11-dev help2man pybind11-dev python3-dev
-                python3-numpy libegl-dev libegl-mesa0 libpng-dev libgif-dev)
+                python3-numpy libegl-dev libegl-mesa0 libpng-dev libgif-dev
+                libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libwebp-dev)
 # What the tests and benchmarks need on top (file: CPack reads the programs' dependencies with it;
 # lintian, desktop-file-utils, man-db and groff check the package, its entry and its pages; NumPy,
 # which the module kvo returns its arrays in, KDL's Python bindings and a decimal-comma locale's
-# data (locales) for its tests; matplotlib for the plot of docs/python.md).
+# data (locales) for its tests; matplotlib for the plot of docs/python.md; ffmpeg's ffprobe and
+# ffmpeg read kvo_shot's movies back).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libeigen3-dev
                xvfb xauth xdotool x11-utils imagemagick libx11-dev valgrind
                clang libclang-rt-14-dev clang-format file desktop-file-utils
                lintian man-db groff-base
                liburdfdom-dev liburdfdom-tools libkdl-parser-dev
-               python3-numpy python3-pykdl python3-matplotlib python3-pil locales
+               python3-numpy python3-pykdl python3-matplotlib python3-pil locales ffmpeg
                python3-jedi python3-dask python3-distributed)
 # The browser build and its tests: Emscripten (with the node it runs its tools with), Chromium
 # for the headless tests with its setuid sandbox helper (an ordinary user needs it where user

@@ -5,6 +5,7 @@
 #include "shot/windows.h"
 #include "shot/outfile.h"
 #include "shot/shot.h"
+#include "shot/video.h"
 
 #include <mutex>
 #include <stdio.h>
@@ -118,6 +119,43 @@ int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses,
     if (status) {
         outDiscard(&out, msg, size);
         return oneLine(status, msg, size);
+    }
+    return outCommit(&out, msg, size);
+}
+
+int kvoShotMovieBytes(const KvoShotRequest *r, const double *poses, long rows, int cols,
+                      unsigned char **data, size_t *n, long *count, char *msg, size_t size)
+{
+    if (ours(r, msg, size)) return -1;
+    std::lock_guard<std::mutex> lock(turn);
+    if (!frames) frames = shotFramesNew();
+    Memory m = {nullptr, 0, 0};
+    GifStats stats;
+    const int status = shotMovie(frames, r, poses, rows, cols, toMemory, &m, &stats, msg, size);
+    shotFramesRelease(frames);
+    if (status) {
+        free(m.data);
+        return oneLine(status, msg, size);
+    }
+    *data = m.data;
+    *n = m.n;
+    *count = stats.frames;
+    return 0;
+}
+
+int kvoShotFormatOf(const char *path, char *msg, size_t size)
+{
+    return videoFormatOf(path, msg, size);
+}
+
+int kvoShotSave(const char *path, const void *data, size_t n, char *msg, size_t size)
+{
+    OutFile out;
+    if (outOpen(&out, path, msg, size)) return -1;
+    if (outWrite(&out, data, n)) {
+        snprintf(msg, size, "%s: cannot be written", path);
+        outDiscard(&out, msg, size);
+        return -1;
     }
     return outCommit(&out, msg, size);
 }

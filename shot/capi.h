@@ -21,6 +21,8 @@ enum {
     KVO_SHOT_DELAY_MAX_MS = 655350,   // GIF keeps hundredths of a second in 16 bits
 };
 enum KvoShotWindow { KVO_SHOT_MAIN, KVO_SHOT_HELP };
+// A movie's encoding: as a file's extension names it (.gif, .mp4, .webm, .webp).
+enum KvoShotFormat { KVO_SHOT_GIF, KVO_SHOT_MP4, KVO_SHOT_WEBM, KVO_SHOT_WEBP };
 
 // A picture or movie request, the one record that kvo_shot's command line, this interface and
 // the Python module fill and the work reads. Plain data; size is sizeof(struct KvoShotRequest)
@@ -33,6 +35,7 @@ struct KvoShotRequest {
     int w, h;                 // the window's size after a resize (1 to KVO_SHOT_SIZE_MAX each),
                               // or 0 0 for its start size
     int delayMs;              // a movie's time per frame, 0 to KVO_SHOT_DELAY_MAX_MS
+    int format;               // a movie's KvoShotFormat
 };
 
 // The picture's size (0 0 for a request of another size).
@@ -43,11 +46,20 @@ int kvoShotPicture(const struct KvoShotRequest *r, unsigned char *rgb, char *msg
 // rgb as PNG bytes in *png (*n of them; free them with kvoShotFree). 0, or -1.
 int kvoShotPng(const unsigned char *rgb, int w, int h, unsigned char **png, size_t *n, char *msg,
                size_t size);
-// The animation of the main window as a GIF file at path (written beside it, then renamed):
-// the start frame and one per key, or, with poses (rows of cols values, 6 or 7, degrees), one
-// frame per row from the state after the keys. 0, or -1 with the reason (nothing left at path).
+// The animation of the main window in r->format's encoding as a file at path (written beside
+// it, then renamed): the start frame and one per key, or, with poses (rows of cols values, 6 or
+// 7, degrees), one frame per row from the state after the keys. 0, or -1 with the reason
+// (nothing left at path).
 int kvoShotMovie(const struct KvoShotRequest *r, const char *path, const double *poses, long rows,
                  int cols, char *msg, size_t size);
+// The same movie's bytes in *data (*n of them; free them with kvoShotFree), its frame count in
+// *count. 0, or -1 with the reason.
+int kvoShotMovieBytes(const struct KvoShotRequest *r, const double *poses, long rows, int cols,
+                      unsigned char **data, size_t *n, long *count, char *msg, size_t size);
+// The KvoShotFormat that path's extension names, or -1 with the reason.
+int kvoShotFormatOf(const char *path, char *msg, size_t size);
+// n bytes as the file at path, as a movie is written. 0, or -1 with the reason.
+int kvoShotSave(const char *path, const void *data, size_t n, char *msg, size_t size);
 void kvoShotFree(void *p);
 
 #ifdef __cplusplus

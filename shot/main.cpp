@@ -8,10 +8,12 @@
 #include "shot/windows.h"
 #include "shot/outfile.h"
 #include "shot/shot.h"
+#include "shot/video.h"
 #include "pose/keyseq.h"
 #include "pose/options.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <math.h>
 #include <stddef.h>
 #include <stdio.h>
@@ -34,6 +36,7 @@ const char program[] = "kvo_shot";
 struct Command {
     KvoShotRequest request;
     const char *png, *gif, *poses;   // null when not asked for
+    const char *movie;               // --movie's file, its format by its extension
     int help, version;
 };
 
@@ -61,6 +64,12 @@ int takePng(void *path, Args *a)
 int takeGif(void *path, Args *a)
 {
     return takePath((const char **)path, a, "--gif", "a file name for the GIF");
+}
+
+int takeMovie(void *path, Args *a)
+{
+    return takePath((const char **)path, a, "--movie",
+                    "a file name ending in .gif, .mp4, .webm or .webp");
 }
 
 int takePoses(void *path, Args *a)
@@ -139,10 +148,14 @@ const OptionRow rows[] = {
     {"--gif", nullptr, "FILE", FIELD(gif), takeGif,
      "write the main window's animation as GIF to FILE: the start\n"
      "frame and one frame per key"},
+    {"--movie", nullptr, "FILE", FIELD(movie), takeMovie,
+     "write the same animation to FILE in the format its extension\n"
+     "names: .gif, .mp4 (H.264), .webm (VP9), .webp (animated)"},
     {"--delay", nullptr, "MS", FIELD(request.delayMs), takeDelay,
-     "with --gif, each frame shows MS milliseconds (default 100)"},
+     "with --gif or --movie, each frame shows MS milliseconds (default 100)"},
     {"--poses", nullptr, "FILE", FIELD(poses), takePoses,
-     "with --gif, one frame per line of FILE (- for standard input):\n"
+     "with --gif or --movie, one frame per line of FILE (- for\n"
+     "standard input):\n"
      "6 or 7 joint values in degrees separated by blanks or commas,\n"
      "from the state the keys leave; lines starting with # are skipped"},
     {"--help", "-h", nullptr, FIELD(help), optionStop, "display this help and exit"},
@@ -156,7 +169,8 @@ void helpWrite(FILE *out)
     fputs("Usage: kvo_shot [--keys {\"KEY KEY ...\" | -}] [--from A1 ... A6 [A7]] [--dql D]\n"
           "                [--window main|help] [--size WxH] -o FILE.png\n"
           "  or:  kvo_shot [--keys ...] [--from ...] [--dql D] [--size WxH]\n"
-          "                --gif FILE.gif [--delay MS] [--poses FILE|-] [-o FILE.png]\n"
+          "                {--gif FILE.gif | --movie FILE} [--delay MS] [--poses FILE|-]\n"
+          "                [-o FILE.png]\n"
           "Writes the frames the viewer draws, with no display: no X server, no GPU.\n"
           "\n"
           "The state is the one kvo_pose --keys replays, with the same options and meanings:\n"
@@ -181,7 +195,7 @@ void helpWrite(FILE *out)
 
 int parse(Command *c, Args *a)
 {
-    const KvoShotRequest &r = c->request;
+    const KvoShotRequest &r = c->request;   // c->request.format is set here
     for (a->at = 1; a->at < a->argc; ++a->at) {
         const char *arg = a->argv[a->at];
         const OptionRow *row = optionIn(rows, sizeof rows / sizeof *rows, arg);
@@ -190,10 +204,22 @@ int parse(Command *c, Args *a)
         const int taken = optionTake(row, c, a);
         if (taken) return taken < 0 ? -1 : 0;
     }
-    if (!c->png && !c->gif) return argsFail(a, "give -o FILE.png, --gif FILE.gif, or both");
+    if (!c->png && !c->gif && !c->movie)
+        return argsFail(a, "give -o FILE.png, --gif FILE.gif, or both");
     if (c->gif && r.window == KVO_SHOT_HELP)
         return argsFail(a, "--gif animates the main window: leave --window help out");
-    if (c->poses && !c->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
+    if (c->movie && r.window == KVO_SHOT_HELP)
+        return argsFail(a, "--movie animates the main window: leave --window help out");
+    if (c->poses && !c->gif && !c->movie)
+        return argsFail(a, "--poses gives the frames of --gif: give it too");
+    if (c->movie) {
+        char why[PATH_MAX + 160];
+        const int format = videoFormatOf(c->movie, why, sizeof why);
+        if (format < 0) return argsFail(a, "--movie: %s", why);
+        c->request.format = format;
+        if ((c->png && strcmp(c->png, c->movie) == 0) || (c->gif && strcmp(c->gif, c->movie) == 0))
+            return argsFail(a, "--movie names the file of another output: give each its own");
+    }
     if (c->poses && r.start.keys && strcmp(r.start.keys, "-") == 0 && strcmp(c->poses, "-") == 0)
         return argsFail(a, "--keys - and --poses - cannot both read standard input");
     return 0;
@@ -275,17 +301,45 @@ void shaderCache()
     setenv("XDG_CACHE_HOME", run, 0);
 }
 
+// The movie of r at path, through an OutFile: 0, or 1 after the message (nothing left at path).
+int writeMovie(ShotFrames *frames, const KvoShotRequest *r, const char *path,
+               const std::vector<double> &poses, int cols, char *msg, size_t size)
+{
+    OutFile out;
+    if (outOpen(&out, path, msg, size) != 0) {
+        fprintf(stderr, "%s: %s\n", program, msg);
+        return 1;
+    }
+    const int made =
+        shotMovie(frames, r, cols ? poses.data() : nullptr, cols ? (long)(poses.size() / cols) : 0,
+                  cols, outWrite, &out, nullptr, msg, size);
+    if (made) {
+        outDiscard(&out, msg, size);
+        if (made == SHOT_VIEWER_ENDS)
+            fputs(msg, stdout);
+        else
+            fprintf(stderr, "%s: %s\n", program, msg);
+        return 1;
+    }
+    if (outCommit(&out, msg, size) != 0) {
+        fprintf(stderr, "%s: %s\n", program, msg);
+        return 1;
+    }
+    return 0;
+}
+
 }   // namespace
 
 int main(int argc, char **argv)
 {
-    Command c = {
-        {sizeof(KvoShotRequest), optionsDefaults.start, KVO_SHOT_MAIN, 0, 0, KVO_SHOT_DELAY_MS},
-        nullptr,
-        nullptr,
-        nullptr,
-        0,
-        0};
+    Command c = {{sizeof(KvoShotRequest), optionsDefaults.start, KVO_SHOT_MAIN, 0, 0,
+                  KVO_SHOT_DELAY_MS, KVO_SHOT_GIF},
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 0,
+                 0};
     const char *&keys = c.request.start.keys;
     Args a = {argc, argv, 1, stderr, program};
     if (parse(&c, &a)) return 2;
@@ -349,26 +403,13 @@ int main(int argc, char **argv)
                     "were not replayed.\n",
                     program, escape);
     }
-    if (status == 0 && c.gif) {
-        OutFile out;
-        GifStats stats;
-        if (outOpen(&out, c.gif, msg, sizeof msg) != 0) {
-            fprintf(stderr, "%s: %s\n", program, msg);
-            status = 1;
-        } else if (const int made = shotMovie(frames, &c.request, c.poses ? poses.data() : nullptr,
-                                              c.poses ? (long)(poses.size() / cols) : 0, cols,
-                                              outWrite, &out, &stats, msg, sizeof msg)) {
-            outDiscard(&out, msg, sizeof msg);
-            if (made == SHOT_VIEWER_ENDS)
-                fputs(msg, stdout);
-            else
-                fprintf(stderr, "%s: %s\n", program, msg);
-            status = 1;
-        } else if (outCommit(&out, msg, sizeof msg) != 0) {
-            fprintf(stderr, "%s: %s\n", program, msg);
-            status = 1;
-        }
-    }
+    // --gif is always a GIF, whatever its name; --movie's format is its extension's.
+    KvoShotRequest gif = c.request;
+    gif.format = KVO_SHOT_GIF;
+    if (status == 0 && c.gif)
+        status = writeMovie(frames, &gif, c.gif, poses, cols, msg, sizeof msg);
+    if (status == 0 && c.movie)
+        status = writeMovie(frames, &c.request, c.movie, poses, cols, msg, sizeof msg);
     shotFramesFree(frames);
     return status;
 }

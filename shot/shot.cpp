@@ -2,6 +2,7 @@
 #include "shot/shot.h"
 
 #include "shot/encode.h"
+#include "shot/video.h"
 #include "shot/windows.h"
 #include "platform/offscreen/offscreen.h"
 #include "pose/overlaylines.h"
@@ -91,7 +92,7 @@ Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended)
 // The movie's frames, drawn as the replay reaches them.
 struct Movie {
     ShotFrames *f;
-    ShotGif *gif;
+    ShotVideo *video;
     Vec3 angles;
     std::vector<unsigned char> rgb;
     int failed;   // 0, or the first failure's result (-1, SHOT_VIEWER_ENDS)
@@ -103,7 +104,7 @@ int movieFrame(Movie *m, const Viewer *v)
 {
     if (m->failed) return m->failed;
     m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size);
-    if (!m->failed && gifFrame(m->gif, m->rgb.data(), m->msg, m->size)) m->failed = -1;
+    if (!m->failed && videoFrame(m->video, m->rgb.data(), m->msg, m->size)) m->failed = -1;
     return m->failed;
 }
 
@@ -147,9 +148,9 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
     const char *keys = r->start.keys;
     Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size};
     m.rgb.resize((size_t)v.windows.winW * v.windows.winH * 3);
-    const int delayCs = (r->delayMs + 5) / 10;
-    m.gif = gifBegin(v.windows.winW, v.windows.winH, delayCs, write, user, msg, size);
-    if (!m.gif) return -1;
+    m.video =
+        videoBegin(r->format, v.windows.winW, v.windows.winH, r->delayMs, write, user, msg, size);
+    if (!m.video) return -1;
     Replay replay = {0, 0, 0, 0, 0};
     if (!poses) {
         movieFrame(&m, &v);   // the start frame
@@ -169,6 +170,6 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
             movieFrame(&m, &v);
         }
     }
-    const int ended = gifEnd(m.gif, stats, m.failed ? nullptr : msg, m.failed ? 0 : size);
+    const int ended = videoEnd(m.video, stats, m.failed ? nullptr : msg, m.failed ? 0 : size);
     return m.failed ? m.failed : ended ? -1 : 0;
 }

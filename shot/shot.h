@@ -23,11 +23,12 @@ void shotSize(const KvoShotRequest *r, int *w, int *h);
 int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int *escape, char *msg,
                 size_t size);
 
-// The main window's frames as a GIF through write, each shown r->delayMs (kept in hundredths):
-// the start frame and one after every key; or, with poses (rows of cols values, 6 or 7, degrees,
-// row after row), the state after the keys with each row's joint values in turn (a seventh the
-// gripper opening), one frame a row. r->window is not read: a movie is the main window's. 0, -1
-// with a one-line reason, or SHOT_VIEWER_ENDS with the viewer's message.
+// The main window's frames in r->format's encoding (shot/video.h) through write, each shown
+// r->delayMs (a GIF keeps hundredths): the start frame and one after every key; or, with poses
+// (rows of cols values, 6 or 7, degrees, row after row), the state after the keys with each row's
+// joint values in turn (a seventh the gripper opening), one frame a row. r->window is not read: a
+// movie is the main window's. 0, -1 with a one-line reason, or SHOT_VIEWER_ENDS with the viewer's
+// message.
 int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
               ShotWrite write, void *user, GifStats *stats, char *msg, size_t size);
 
