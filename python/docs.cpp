@@ -38,7 +38,8 @@ const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys
                               "key sequence";
 const char kPictureSummary[] = "the frame the viewer's window shows after the keys, as an\n"
                                "(H, W, 3) uint8 array that a notebook shows as an image";
-const char kMovieSummary[] = "the animation of the keys, or of poses, as a GIF file";
+const char kMovieSummary[] = "the animation of the keys, or of poses, as a GIF, MP4, WebM\n"
+                             "or WebP file, or kept to show in a notebook";
 
 // After the functions' lines, which their signatures give (python/signature.h).
 const char kModuleDocEnd[] =
@@ -213,13 +214,21 @@ RuntimeError names the Debian packages to install; the rest of the module
 works without them.)";
 
 const char kMovieDoc[] =
-    R"(Writes the main window's animation as a GIF file at path, as kvo_shot --gif
+    R"(Writes the main window's animation as a file at path, as kvo_shot --movie
 does: the start frame and one frame per key; or, with poses (an N x 6 or N x 7
 array of joint values in degrees, e.g. a trajectory; a seventh column is the
 gripper opening), one frame per row from the state the keys leave. Each frame
 shows delay_ms milliseconds (GIF keeps hundredths). The file is written beside
 path and renamed into place: a failure leaves path as it was. keys, start_deg,
-dql_deg and size are picture's.)";
+dql_deg and size are picture's.
+
+The format is path's extension: .gif (256 colours, the text exact), .mp4
+(H.264, for slide programs and web pages), .webm (VP9), .webp (animated,
+lossless: every pixel exact); any other is a ValueError. MP4 and WebM need an
+even width and height. With path None the movie is kept in memory and returned
+as a Movie, in format ('gif' unless given): a notebook cell that ends with it
+shows it (an HTML5 video or an animated image), and Movie.save(path) writes it
+(made again when path's extension names another format).)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --

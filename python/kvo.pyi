@@ -8,7 +8,7 @@ import numpy as _np
 import numpy.typing as _npt
 
 __all__ = ["forward", "tool", "frames", "manipulability", "joints", "inverse", "reachable", "jog",
-           "explain", "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
+           "explain", "replay", "picture", "movie", "Picture", "Movie", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -66,8 +66,28 @@ def picture(keys: str | Sequence[str] | None = None, start_deg: _Values | None =
             dql_deg: float | None = None, window: Literal["main", "help"] = "main",
             size: tuple[int, int] | None = None, *, start: _Values | None = None,
             dql: float | None = None) -> Picture: ...
+class Movie:
+    """An animation kept in memory (movie(None, ...)): shown by a notebook, written by save."""
+    data: bytes
+    format: Literal["gif", "mp4", "webm", "webp"]
+    width: int
+    height: int
+    frames: int
+    delay_ms: int
+    def _repr_html_(self) -> str: ...
+    def save(self, path: str | os.PathLike[str] | bytes) -> None: ...
+
+_Format = Literal["gif", "mp4", "webm", "webp"]
+
+@overload
+def movie(path: None, *, keys: str | Sequence[str] | None = None,
+          poses: _Values | None = None, delay_ms: float = 100,
+          start_deg: _Values | None = None, dql_deg: float | None = None,
+          size: tuple[int, int] | None = None, format: _Format | None = None,
+          start: _Values | None = None, dql: float | None = None) -> Movie: ...
+@overload
 def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
           poses: _Values | None = None, delay_ms: float = 100,
           start_deg: _Values | None = None, dql_deg: float | None = None,
-          size: tuple[int, int] | None = None, start: _Values | None = None,
-          dql: float | None = None) -> None: ...
+          size: tuple[int, int] | None = None, format: _Format | None = None,
+          start: _Values | None = None, dql: float | None = None) -> None: ...

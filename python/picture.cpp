@@ -15,6 +15,7 @@
 #include "shot/capi.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -30,12 +31,17 @@ struct Api {
     int (*picture)(const KvoShotRequest *, unsigned char *, char *, size_t);
     int (*png)(const unsigned char *, int, int, unsigned char **, size_t *, char *, size_t);
     int (*movie)(const KvoShotRequest *, const char *, const double *, long, int, char *, size_t);
+    int (*movieBytes)(const KvoShotRequest *, const double *, long, int, unsigned char **, size_t *,
+                      long *, char *, size_t);
+    int (*formatOf)(const char *, char *, size_t);
+    int (*save)(const char *, const void *, size_t, char *, size_t);
     void (*release)(void *);
 };
 Api shot;
 std::string loadError;   // why _kvo_shot.so could not be loaded, once tried
 std::once_flag loaded;
 PyObject *newPicture;   // kvo._new_picture(h, w): an empty Picture, kept
+PyObject *newMovie;     // kvo.Movie, kept
 
 // _kvo_shot.so from the module's own folder (not the loader's search path: an installed module
 // and a build tree's must each take their own).
@@ -60,8 +66,12 @@ void load()
     shot.picture = (decltype(shot.picture))dlsym(lib, "kvoShotPicture");
     shot.png = (decltype(shot.png))dlsym(lib, "kvoShotPng");
     shot.movie = (decltype(shot.movie))dlsym(lib, "kvoShotMovie");
+    shot.movieBytes = (decltype(shot.movieBytes))dlsym(lib, "kvoShotMovieBytes");
+    shot.formatOf = (decltype(shot.formatOf))dlsym(lib, "kvoShotFormatOf");
+    shot.save = (decltype(shot.save))dlsym(lib, "kvoShotSave");
     shot.release = (decltype(shot.release))dlsym(lib, "kvoShotFree");
-    if (!shot.size || !shot.picture || !shot.png || !shot.movie || !shot.release) {
+    if (!shot.size || !shot.picture || !shot.png || !shot.movie || !shot.movieBytes ||
+        !shot.formatOf || !shot.save || !shot.release) {
         shot = Api();
         loadError = path + " is not the drawing library of this module";
     }
@@ -77,7 +87,7 @@ bool loadShot()
 
 // The arguments of picture and movie, by name.
 struct PictureArgs {
-    Arg path, keys, poses, delay_ms, start_deg, dql_deg, window, size;
+    Arg path, keys, poses, delay_ms, start_deg, dql_deg, window, size, format;
 };
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -101,6 +111,7 @@ const Param kMovieParams[] = {
     {"start_deg", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql_deg", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
     {"size", AT(size), "None", PARAM_KEYWORD, "px"},
+    {"format", AT(format), "None", PARAM_KEYWORD, ""},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
 };
@@ -195,6 +206,42 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     return pic.release();
 }
 
+const char *const kFormats[] = {"gif", "mp4", "webm", "webp"};   // by KvoShotFormat
+
+// The movie's format: path's extension (ValueError for an other one, or for a format= that says
+// otherwise), or format= alone for a movie kept in memory (path None; 'gif' when not given).
+// Its KvoShotFormat, or -1.
+int formatOf(const char *path, PyObject *format)
+{
+    int given = -1;
+    if (format && format != Py_None && (given = choice(format, "format", kFormats, 4)) < 0)
+        return -1;
+    if (!path) return given < 0 ? KVO_SHOT_GIF : given;
+    char msg[PATH_MAX + 160];
+    const int named = shot.formatOf(path, msg, sizeof msg);
+    if (named < 0) return bad(msg), -1;
+    if (given >= 0 && given != named)
+        return bad(std::string("format: '") + kFormats[given] + "', but " + path + " is a " +
+                   kFormats[named] + " file's name"),
+               -1;
+    return named;
+}
+
+// The arguments movie was given, by the names they were given by, but path: what Movie.save
+// makes the movie again from in another format.
+PyObject *movieArguments(const PictureArgs &a)
+{
+    Ref kwargs(PyDict_New());
+    if (!kwargs) return nullptr;
+    for (const Param &p : kMovieParams) {
+        const Arg &arg = *(const Arg *)((const char *)&a + p.at);
+        if (&arg == &a.path || &arg == &a.format || !arg.value || strcmp(arg.name, p.name) != 0)
+            continue;
+        if (PyDict_SetItemString(kwargs.get(), p.name, arg.value) != 0) return nullptr;
+    }
+    return kwargs.release();
+}
+
 // _png(a): the PNG bytes of an (H, W, 3) uint8 array (Picture._repr_png_).
 PyObject *png(PyObject *, PyObject *a)
 {
@@ -228,7 +275,8 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     PictureArgs a = {};
     if (!parseArgs(kMovie, args, nargs, kwnames, &a)) return nullptr;
     PyObject *pathBytes = nullptr;
-    if (!PyUnicode_FSConverter(a.path.value, &pathBytes)) return nullptr;
+    const bool inMemory = a.path.value == Py_None;
+    if (!inMemory && !PyUnicode_FSConverter(a.path.value, &pathBytes)) return nullptr;
     Ref path(pathBytes);
     KvoShotRequest r;
     std::string sequence;
@@ -251,20 +299,73 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
         if (!finite(poses, "poses", true)) return nullptr;
     }
     if (!loadShot()) return nullptr;
+    const char *file = inMemory ? nullptr : PyBytes_AS_STRING(path.get());
+    if ((r.format = formatOf(file, a.format.value)) < 0) return nullptr;
     char msg[512];
-    const char *file = PyBytes_AS_STRING(path.get());
+    const long rows = poses.x ? (long)poses.dims[0] : 0;
+    const int cols = poses.x ? (int)poses.dims[1] : 0;
     int status;
+    if (!inMemory) {
+        withoutGil([&] {
+            CLocale c;
+            status = shot.movie(&r, file, poses.x, rows, cols, msg, sizeof msg);
+        });
+        if (status) return fail(PyExc_RuntimeError, msg);
+        Py_RETURN_NONE;
+    }
+    unsigned char *data = nullptr;
+    size_t n = 0;
+    long frames = 0;
     withoutGil([&] {
         CLocale c;
-        status = shot.movie(&r, file, poses.x, poses.x ? (long)poses.dims[0] : 0,
-                            poses.x ? (int)poses.dims[1] : 0, msg, sizeof msg);
+        status = shot.movieBytes(&r, poses.x, rows, cols, &data, &n, &frames, msg, sizeof msg);
     });
+    if (status) return fail(PyExc_RuntimeError, msg);
+    int w, h;
+    shot.size(&r, &w, &h);
+    Ref bytes(PyBytes_FromStringAndSize((const char *)data, (Py_ssize_t)n));
+    shot.release(data);
+    Ref kwargs(bytes ? movieArguments(a) : nullptr);
+    if (!kwargs) return nullptr;
+    return PyObject_CallFunction(newMovie, "OsiiiiO", bytes.get(), kFormats[r.format], w, h,
+                                 (int)frames, r.delayMs, kwargs.get());
+}
+
+// _save(path, data): the bytes as the file at path, written as a movie is (Movie.save).
+PyObject *save(PyObject *, PyObject *args)
+{
+    PyObject *pathBytes = nullptr;
+    Py_buffer data;
+    if (!PyArg_ParseTuple(args, "O&y*", PyUnicode_FSConverter, &pathBytes, &data)) return nullptr;
+    Ref path(pathBytes);
+    if (!loadShot()) return PyBuffer_Release(&data), nullptr;
+    char msg[PATH_MAX + 160];
+    int status;
+    withoutGil([&] {
+        status =
+            shot.save(PyBytes_AS_STRING(path.get()), data.buf, (size_t)data.len, msg, sizeof msg);
+    });
+    PyBuffer_Release(&data);
     if (status) return fail(PyExc_RuntimeError, msg);
     Py_RETURN_NONE;
 }
 
+// _format_of(path): the format path's extension names ('gif', 'mp4', 'webm', 'webp');
+// ValueError for an other one.
+PyObject *formatName(PyObject *, PyObject *arg)
+{
+    PyObject *pathBytes = nullptr;
+    if (!PyUnicode_FSConverter(arg, &pathBytes)) return nullptr;
+    Ref path(pathBytes);
+    if (!loadShot()) return nullptr;
+    const int k = formatOf(PyBytes_AS_STRING(path.get()), nullptr);
+    return k < 0 ? nullptr : PyUnicode_FromString(kFormats[k]);
+}
+
 const PyMethodDef kPngMethods[] = {
     {"_png", png, METH_O, "_png(a) -> bytes: the PNG of an (H, W, 3) uint8 array"},
+    {"_save", save, METH_VARARGS, "_save(path, data): the bytes as the file at path"},
+    {"_format_of", formatName, METH_O, "_format_of(path) -> str: the movie format of its name"},
     {nullptr, nullptr, 0, nullptr}};
 
 // The picture type: a NumPy array that knows how a notebook shows it.
@@ -285,6 +386,44 @@ def _new_picture(h, w):
     return _np.empty((h, w, 3), dtype=_np.uint8).view(Picture)
 
 Picture.__module__ = "kvo"
+
+class Movie:
+    """An animation as movie(None, ...) makes it, kept in memory: data holds the file's
+    bytes in format ('gif', 'mp4', 'webm' or 'webp'); a notebook shows it by itself
+    (_repr_html_: an HTML5 video or an animated image, from a data: URL); save(path)
+    writes it."""
+
+    _MIME = {"gif": "image/gif", "webp": "image/webp", "mp4": "video/mp4",
+             "webm": "video/webm"}
+
+    def __init__(self, data, format, width, height, frames, delay_ms, arguments):
+        self.data, self.format = data, format
+        self.width, self.height, self.frames, self.delay_ms = width, height, frames, delay_ms
+        self._arguments = arguments
+
+    def __repr__(self):
+        return "<kvo.Movie %s %dx%d, %d frames of %d ms, %d bytes>" % (
+            self.format, self.width, self.height, self.frames, self.delay_ms, len(self.data))
+
+    def _repr_html_(self):
+        import base64
+        url = "data:%s;base64,%s" % (self._MIME[self.format],
+                                     base64.b64encode(self.data).decode("ascii"))
+        size = 'width="%d" height="%d"' % (self.width, self.height)
+        if self.format in ("gif", "webp"):
+            return '<img %s alt="kvo.movie" src="%s">' % (size, url)
+        return ('<video %s autoplay loop muted playsinline controls src="%s"></video>'
+                % (size, url))
+
+    def save(self, path):
+        """Writes the movie at path, in the format of path's extension: these bytes when
+        it is this movie's format, else the same movie made again in that one."""
+        if _format_of(path) == self.format:
+            _save(path, self.data)
+        else:
+            movie(path, **self._arguments)
+
+Movie.__module__ = "kvo"
 )";
 
 }   // namespace
@@ -305,7 +444,9 @@ int addPictureType(PyObject *module)
     Ref done(PyRun_String(kPictureClass, Py_file_input, dict, dict));
     if (!done) return -1;
     newPicture = PyDict_GetItemString(dict, "_new_picture");   // borrowed
-    if (!newPicture) return -1;
+    newMovie = PyDict_GetItemString(dict, "Movie");            // borrowed
+    if (!newPicture || !newMovie) return -1;
     Py_INCREF(newPicture);   // kept
+    Py_INCREF(newMovie);
     return 0;
 }

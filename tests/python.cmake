@@ -26,3 +26,8 @@ add_test(NAME python_picture COMMAND ${Python3_EXECUTABLE}
                                      ${CMAKE_CURRENT_LIST_DIR}/python_picture_test.py)
 set_tests_properties(python_picture PROPERTIES LABELS shot ENVIRONMENT
                      "${kvo_python_env};KVO_SHOT=$<TARGET_FILE:kvo_shot>")
+# The movie formats of kvo_shot --movie and kvo.movie read back by ffprobe, ffmpeg (Debian ffmpeg)
+# and Pillow, frame by frame against kvo.picture.
+add_test(NAME python_video COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/python_video_test.py)
+set_tests_properties(python_video PROPERTIES LABELS shot ENVIRONMENT
+                     "${kvo_python_env};KVO_SHOT=$<TARGET_FILE:kvo_shot>")

@@ -756,12 +756,13 @@ class Signatures(unittest.TestCase):
         "picture": "(keys=None, start_deg=None, dql_deg=None, window='main', size=None, *, "
                    "start=None, dql=None)",
         "movie": "(path, *, keys=None, poses=None, delay_ms=100, start_deg=None, dql_deg=None, "
-                 "size=None, start=None, dql=None)",
+                 "size=None, format=None, start=None, dql=None)",
     }
 
     def test_signatures(self):
         import inspect
-        self.assertEqual(sorted(kvo.__all__), sorted(list(self.WANT) + ["Picture", "TOOL_FRAME"]))
+        self.assertEqual(sorted(kvo.__all__),
+                         sorted(list(self.WANT) + ["Picture", "Movie", "TOOL_FRAME"]))
         for name, want in self.WANT.items():
             with self.subTest(name=name):
                 self.assertEqual(str(inspect.signature(getattr(kvo, name))), want)
