@@ -204,7 +204,11 @@ server, no GPU). keys, start_deg and dql_deg are replay's (start= and dql= are
 their other names): the keys from the viewer's start state, or from the joint
 values start_deg. window is 'main' or 'help'; size=(width, height) is the
 window's size after a resize (1 to 8192 pixels each way; None: 720 x 576 for
-the main window).
+the main window). Beyond the viewer's frame, off unless asked for: ghosts
+(joint vectors in radians, N x 6, or N x 7 with the gripper opening) draws the
+arm in each of those poses too, paler (halfway to the background), behind the
+arm; trace=True draws the tool point's path through the keys' frames as a red
+line.
 
 The Picture is an (H, W, 3) uint8 NumPy array, RGB, top row first:
 np.asarray(p) gives the plain array, plt.imshow(p) shows it, and a notebook
@@ -220,7 +224,8 @@ array of joint values in degrees, e.g. a trajectory; a seventh column is the
 gripper opening), one frame per row from the state the keys leave. Each frame
 shows delay_ms milliseconds (GIF keeps hundredths). The file is written beside
 path and renamed into place: a failure leaves path as it was. keys, start_deg,
-dql_deg and size are picture's.
+dql_deg, size, ghosts and trace are picture's (a movie's trace grows with its
+frames).
 
 The format is path's extension: .gif (256 colours, the text exact), .mp4
 (H.264, for slide programs and web pages), .webm (VP9), .webp (animated,

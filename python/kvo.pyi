@@ -64,7 +64,8 @@ class Picture(_np.ndarray[Any, _np.dtype[_np.uint8]]):
 
 def picture(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
             dql_deg: float | None = None, window: Literal["main", "help"] = "main",
-            size: tuple[int, int] | None = None, *, start: _Values | None = None,
+            size: tuple[int, int] | None = None, *, ghosts: _Values | None = None,
+            trace: bool = False, start: _Values | None = None,
             dql: float | None = None) -> Picture: ...
 class Movie:
     """An animation kept in memory (movie(None, ...)): shown by a notebook, written by save."""
@@ -84,10 +85,12 @@ def movie(path: None, *, keys: str | Sequence[str] | None = None,
           poses: _Values | None = None, delay_ms: float = 100,
           start_deg: _Values | None = None, dql_deg: float | None = None,
           size: tuple[int, int] | None = None, format: _Format | None = None,
+          ghosts: _Values | None = None, trace: bool = False,
           start: _Values | None = None, dql: float | None = None) -> Movie: ...
 @overload
 def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
           poses: _Values | None = None, delay_ms: float = 100,
           start_deg: _Values | None = None, dql_deg: float | None = None,
           size: tuple[int, int] | None = None, format: _Format | None = None,
+          ghosts: _Values | None = None, trace: bool = False,
           start: _Values | None = None, dql: float | None = None) -> None: ...

@@ -21,6 +21,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,7 +88,7 @@ bool loadShot()
 
 // The arguments of picture and movie, by name.
 struct PictureArgs {
-    Arg path, keys, poses, delay_ms, start_deg, dql_deg, window, size, format;
+    Arg path, keys, poses, delay_ms, start_deg, dql_deg, window, size, format, ghosts, trace;
 };
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -100,6 +101,8 @@ const Param kPictureParams[] = {
     {"dql_deg", AT(dql_deg), "None", PARAM_POSITIONAL, "deg"},
     {"window", AT(window), "'main'", PARAM_POSITIONAL, ""},
     {"size", AT(size), "None", PARAM_POSITIONAL, "px"},
+    {"ghosts", AT(ghosts), "None", PARAM_KEYWORD, "rad"},
+    {"trace", AT(trace), "False", PARAM_KEYWORD, ""},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
 };
@@ -112,6 +115,8 @@ const Param kMovieParams[] = {
     {"dql_deg", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
     {"size", AT(size), "None", PARAM_KEYWORD, "px"},
     {"format", AT(format), "None", PARAM_KEYWORD, ""},
+    {"ghosts", AT(ghosts), "None", PARAM_KEYWORD, "rad"},
+    {"trace", AT(trace), "False", PARAM_KEYWORD, ""},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
 };
@@ -124,8 +129,10 @@ const Signature kMovie = {
 
 // The request from the arguments both functions share: keys (None: none), start_deg, dql_deg
 // (None: left out; named in the messages as the caller named them), size (None: the window's
-// start size).
-bool requestOf(KvoShotRequest *r, std::string *sequence, const PictureArgs &a)
+// start size), ghosts (None: none; joint vectors in radians, kept in degrees in *ghosts) and
+// trace.
+bool requestOf(KvoShotRequest *r, std::string *sequence, std::vector<double> *ghosts,
+               const PictureArgs &a)
 {
     PyObject *keys = a.keys.value, *start = a.start_deg.value, *dql = a.dql_deg.value,
              *size = a.size.value;
@@ -171,6 +178,29 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, const PictureArgs &a)
         r->w = (int)wh[0];
         r->h = (int)wh[1];
     }
+    if (PyObject *rows = a.ghosts.value; rows && rows != Py_None) {
+        const char wanted[] = "joint vectors in radians: an N x 6 array (N x 7: a seventh column "
+                              "the gripper opening)";
+        Values q;
+        if (!readValues(&q, rows, 2, "ghosts", wanted)) return false;
+        if (q.nd == 1 && (q.dims[0] == JOINTS || q.dims[0] == AXE_COUNT))   // one joint vector
+            q.nd = 2, q.dims[1] = q.dims[0], q.dims[0] = 1;
+        if (q.nd != 2 || (q.dims[1] != JOINTS && q.dims[1] != AXE_COUNT) || q.dims[0] < 1)
+            return bad(std::string("ghosts: expected ") + wanted + ", got " + given(q, rows)),
+                   false;
+        if (!finite(q, "ghosts", true)) return false;
+        ghosts->assign(q.x, q.x + q.n);
+        for (size_t i = 0; i < ghosts->size(); ++i)
+            if ((long)(i % q.dims[1]) < JOINTS) (*ghosts)[i] *= RAD_TO_DEG;
+        r->ghosts = ghosts->data();
+        r->ghostCount = (long)q.dims[0];
+        r->ghostCols = (int)q.dims[1];
+    }
+    if (a.trace.value) {
+        const int truth = PyObject_IsTrue(a.trace.value);
+        if (truth < 0) return false;
+        r->trace = truth;
+    }
     return true;
 }
 
@@ -180,7 +210,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     if (!parseArgs(kPicture, args, nargs, kwnames, &a)) return nullptr;
     KvoShotRequest r;
     std::string sequence;
-    if (!requestOf(&r, &sequence, a)) return nullptr;
+    std::vector<double> ghosts;
+    if (!requestOf(&r, &sequence, &ghosts, a)) return nullptr;
     static const char *const windows[] = {"main", "help"};
     if (PyObject *window = a.window.value; window && window != Py_None) {
         const int k = choice(window, "window", windows, 2);
@@ -280,7 +311,8 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     Ref path(pathBytes);
     KvoShotRequest r;
     std::string sequence;
-    if (!requestOf(&r, &sequence, a)) return nullptr;
+    std::vector<double> ghosts;
+    if (!requestOf(&r, &sequence, &ghosts, a)) return nullptr;
     if (PyObject *delay = a.delay_ms.value; delay && delay != Py_None) {
         double d;
         if (!scalar(delay, &d, "delay_ms")) return nullptr;

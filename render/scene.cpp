@@ -43,9 +43,19 @@ static void placeLight(const float lightPos[4])
     glLightfv(GL_LIGHT0, GL_SPECULAR, Black);
 }
 
+void sceneFrame(const SceneView *view)
+{
+    placeCamera(view);
+    placeLight(view->lightPos);
+
+    // Scene frame: z up, x towards the viewer when AziCam = SitCam = 0.
+    glRotated(-90, 1, 0, 0);
+    glRotated(-90, 0, 0, 1);
+}
+
 // The arm, joint after joint; every list gives back the matrix it was called with, so the
 // transforms accumulate down the chain. The base frame lies linkLength below the scene's.
-static void drawArm(const SceneView *view)
+void drawArm(const SceneView *view)
 {
     const double L = view->linkLength;
     const double *axe = view->axe;
@@ -82,11 +92,6 @@ void drawScene(const SceneView *view)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
 
-    placeCamera(view);
-    placeLight(view->lightPos);
-
-    // Scene frame: z up, x towards the viewer when AziCam = SitCam = 0.
-    glRotated(-90, 1, 0, 0);
-    glRotated(-90, 0, 0, 1);
+    sceneFrame(view);
     drawArm(view);
 }

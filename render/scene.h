@@ -9,4 +9,10 @@
 // test, lighting, light 0 and colour material on and GL_MODELVIEW current. Does not swap.
 void drawScene(const SceneView *view);
 
+// drawScene's steps after the clear: the projection, the camera and the light, then the turn to
+// the scene frame (z up), left on the modelview stack.
+void sceneFrame(const SceneView *view);
+// The chain of the arm in view->axe from the scene frame, the modelview left at the second finger.
+void drawArm(const SceneView *view);
+
 #endif

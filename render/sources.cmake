@@ -4,3 +4,5 @@
 # (platform/offscreen/CMakeLists.txt) and the browser build (web/CMakeLists.txt).
 set(kvo_render_sources solids.cpp lists.cpp scene.cpp overlay.cpp helpview.cpp)
 list(TRANSFORM kvo_render_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# What only pictures draw, beyond the viewer's frame (ghosts, a trace): the display-free build's.
+set(kvo_render_picture_sources ${CMAKE_CURRENT_LIST_DIR}/extras.cpp)

@@ -36,6 +36,14 @@ struct KvoShotRequest {
                               // or 0 0 for its start size
     int delayMs;              // a movie's time per frame, 0 to KVO_SHOT_DELAY_MAX_MS
     int format;               // a movie's KvoShotFormat
+    // Drawn beyond the viewer's frame, off by default: the arm in each of ghostCount other poses
+    // (rows of ghostCols values, 6 or 7, degrees; a seventh the gripper opening, else the
+    // state's), paler, behind the arm; and, with trace 1, the tool point's path through the
+    // frames (the keys', or a movie's up to each frame) as a line.
+    const double *ghosts;
+    long ghostCount;
+    int ghostCols;
+    int trace;
 };
 
 // The picture's size (0 0 for a request of another size).

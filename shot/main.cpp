@@ -37,6 +37,7 @@ struct Command {
     KvoShotRequest request;
     const char *png, *gif, *poses;   // null when not asked for
     const char *movie;               // --movie's file, its format by its extension
+    const char *ghosts;              // --ghosts' file of poses
     int help, version;
 };
 
@@ -70,6 +71,11 @@ int takeMovie(void *path, Args *a)
 {
     return takePath((const char **)path, a, "--movie",
                     "a file name ending in .gif, .mp4, .webm or .webp");
+}
+
+int takeGhosts(void *path, Args *a)
+{
+    return takePath((const char **)path, a, "--ghosts", "a file of joint values, or -");
 }
 
 int takePoses(void *path, Args *a)
@@ -158,6 +164,12 @@ const OptionRow rows[] = {
      "standard input):\n"
      "6 or 7 joint values in degrees separated by blanks or commas,\n"
      "from the state the keys leave; lines starting with # are skipped"},
+    {"--ghosts", nullptr, "FILE", FIELD(ghosts), takeGhosts,
+     "draw the arm paler in each pose of FILE too, behind it (lines as\n"
+     "--poses takes them; 6 values keep the gripper opening)"},
+    {"--trace", nullptr, nullptr, FIELD(request.trace), optionSet,
+     "draw the tool point's path through the frames as a line: the\n"
+     "keys', or a movie's up to each frame"},
     {"--help", "-h", nullptr, FIELD(help), optionStop, "display this help and exit"},
     {"--version", nullptr, nullptr, FIELD(version), optionStop,
      "output version information and exit"},
@@ -222,16 +234,20 @@ int parse(Command *c, Args *a)
     }
     if (c->poses && r.start.keys && strcmp(r.start.keys, "-") == 0 && strcmp(c->poses, "-") == 0)
         return argsFail(a, "--keys - and --poses - cannot both read standard input");
+    if (c->ghosts && strcmp(c->ghosts, "-") == 0 &&
+        ((r.start.keys && strcmp(r.start.keys, "-") == 0) ||
+         (c->poses && strcmp(c->poses, "-") == 0)))
+        return argsFail(a, "--ghosts - cannot read standard input with --keys - or --poses -");
     return 0;
 }
 
-// The poses of --poses: rows of 6 or 7 numbers. 0, or -1 after a message.
-int readPoses(Args *a, const char *path, std::vector<double> *values, int *cols)
+// The poses of option (--poses, --ghosts): rows of 6 or 7 numbers. 0, or -1 after a message.
+int readPoses(Args *a, const char *option, const char *path, std::vector<double> *values, int *cols)
 {
     FILE *in = strcmp(path, "-") == 0 ? stdin : fopen(path, "r");
     char q[QUOTED_SIZE];
     if (!in) {
-        fprintf(stderr, "%s: --poses: %s cannot be read: %s\n", program, argQuoted(q, path),
+        fprintf(stderr, "%s: %s: %s cannot be read: %s\n", program, option, argQuoted(q, path),
                 strerror(errno));
         return -1;
     }
@@ -260,12 +276,13 @@ int readPoses(Args *a, const char *path, std::vector<double> *values, int *cols)
             p = end;
         }
         if (n != 6 && n != 7) {
-            argsFail(a, "--poses: line %ld is not 6 or 7 joint values in degrees", number);
+            argsFail(a, "%s: line %ld is not 6 or 7 joint values in degrees", option, number);
             status = -1;
             break;
         }
         if (*cols && n != *cols) {
-            argsFail(a, "--poses: line %ld has %d values, the lines before %d", number, n, *cols);
+            argsFail(a, "%s: line %ld has %d values, the lines before %d", option, number, n,
+                     *cols);
             status = -1;
             break;
         }
@@ -273,11 +290,11 @@ int readPoses(Args *a, const char *path, std::vector<double> *values, int *cols)
         values->insert(values->end(), row, row + n);
     }
     if (status == 0 && ferror(in)) {
-        fprintf(stderr, "%s: --poses: %s could not be read\n", program, argQuoted(q, path));
+        fprintf(stderr, "%s: %s: %s could not be read\n", program, option, argQuoted(q, path));
         status = -1;
     }
     if (status == 0 && values->empty()) {
-        argsFail(a, "--poses: %s holds no pose", argQuoted(q, path));
+        argsFail(a, "%s: %s holds no pose", option, argQuoted(q, path));
         status = -1;
     }
     free(line);
@@ -333,7 +350,8 @@ int writeMovie(ShotFrames *frames, const KvoShotRequest *r, const char *path,
 int main(int argc, char **argv)
 {
     Command c = {{sizeof(KvoShotRequest), optionsDefaults.start, KVO_SHOT_MAIN, 0, 0,
-                  KVO_SHOT_DELAY_MS, KVO_SHOT_GIF},
+                  KVO_SHOT_DELAY_MS, KVO_SHOT_GIF, nullptr, 0, 0, 0},
+                 nullptr,
                  nullptr,
                  nullptr,
                  nullptr,
@@ -368,7 +386,12 @@ int main(int argc, char **argv)
     if (keys && keysCheck(&a, keys, fromInput)) return 2;
     std::vector<double> poses;
     int cols = 0;
-    if (c.poses && readPoses(&a, c.poses, &poses, &cols)) return 2;
+    if (c.poses && readPoses(&a, "--poses", c.poses, &poses, &cols)) return 2;
+    std::vector<double> ghosts;
+    if (c.ghosts && readPoses(&a, "--ghosts", c.ghosts, &ghosts, &c.request.ghostCols)) return 2;
+    if (c.ghosts)
+        c.request.ghosts = ghosts.data(),
+        c.request.ghostCount = (long)ghosts.size() / c.request.ghostCols;
 
     shaderCache();
     char msg[512];

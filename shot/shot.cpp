@@ -35,10 +35,32 @@ Viewer startOf(const KvoShotRequest *r, int window, int *robot)
     return v;
 }
 
+// The tool point of v's frame (base frame) appended to a trace's points.
+void tracePoint(std::vector<double> *points, const Viewer *v)
+{
+    const ToolPose p = toolPose(v);
+    points->insert(points->end(), {p.x, p.y, p.z});
+}
+
+// The ghosts' rows as the scene draws them, AXE_COUNT values each: a row of six takes v's gripper
+// opening.
+std::vector<double> ghostRows(const KvoShotRequest *r, const Viewer *v)
+{
+    std::vector<double> rows;
+    for (long i = 0; r->ghosts && i < r->ghostCount; ++i) {
+        const double *g = r->ghosts + i * r->ghostCols;
+        rows.insert(rows.end(), g, g + r->ghostCols);
+        if (r->ghostCols < AXE_COUNT) rows.push_back(v->model.axe[AXE_COUNT - 1]);
+    }
+    return rows;
+}
+
 // The angles each frame leaves for the next, as the viewer carries them: before holds the ones the
-// last frame started from, so that drawing it again gives the same frame.
+// last frame started from, so that drawing it again gives the same frame. points, unless null,
+// receives each frame's tool point.
 struct Angles {
     Vec3 before, last;
+    std::vector<double> *points;
 };
 
 void angleFrame(void *user, const Viewer *v)
@@ -46,6 +68,7 @@ void angleFrame(void *user, const Viewer *v)
     Angles *a = (Angles *)user;
     a->before = a->last;
     a->last = v->model.toolAngles;
+    if (a->points) tracePoint(a->points, v);
 }
 
 // A robot that could not be built: the viewer's start-up ends with robotText's message.
@@ -72,14 +95,18 @@ int limitEnds(const Replay *r, char *msg, size_t size)
 }
 
 // Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
-// *ended receives the replay's ends (Replay::limit, Replay::noFrame).
-Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended)
+// *ended receives the replay's ends (Replay::limit, Replay::noFrame); points, unless null, the
+// tool point of the start frame and of every key's.
+Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended,
+                    std::vector<double> *points = nullptr)
 {
-    Angles a = {v->model.toolAngles, v->model.toolAngles};
+    Angles a = {v->model.toolAngles, v->model.toolAngles, nullptr};
     Viewer start = *v;
     OverlayText text;
     overlayOf(&text, &start);
     a.last = start.model.toolAngles;
+    if (points) tracePoint(points, &start);
+    a.points = points;
     Replay r;
     const Trace trace = {nullptr, 0, angleFrame, &a};
     replayKeys(&r, v, &text, keys, &trace);
@@ -98,12 +125,18 @@ struct Movie {
     int failed;   // 0, or the first failure's result (-1, SHOT_VIEWER_ENDS)
     char *msg;
     size_t size;
+    std::vector<double> ghosts;   // ghostRows'
+    int tracing;                  // the request's trace
+    std::vector<double> trace;    // the tool points of the frames so far, this one's last
 };
 
 int movieFrame(Movie *m, const Viewer *v)
 {
     if (m->failed) return m->failed;
-    m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size);
+    if (m->tracing) tracePoint(&m->trace, v);
+    const ShotExtras extras = {m->ghosts.data(), (long)m->ghosts.size() / AXE_COUNT,
+                               m->trace.data(), (long)m->trace.size() / 3};
+    m->failed = shotDrawMainWith(m->f, v, &m->angles, &extras, m->rgb.data(), m->msg, m->size);
     if (!m->failed && videoFrame(m->video, m->rgb.data(), m->msg, m->size)) m->failed = -1;
     return m->failed;
 }
@@ -133,10 +166,16 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
     if (r->window == KVO_SHOT_HELP)
         return shotDrawHelp(f, v.windows.helpW, v.windows.helpH, rgb, msg, size);
     // The last frame draws from the angles the one before left (no keys: the start's).
+    const std::vector<double> ghosts = ghostRows(r, &v);
+    std::vector<double> trace;   // the start frame's tool point and every key's
     Replay replay = {0, 0, 0, 0, 0};
-    if (keys) v.model.toolAngles = replayAngles(&v, keys, escape, &replay).before;
+    if (keys)
+        v.model.toolAngles =
+            replayAngles(&v, keys, escape, &replay, r->trace ? &trace : nullptr).before;
     if (limitEnds(&replay, msg, size)) return SHOT_VIEWER_ENDS;
-    return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size);
+    const ShotExtras extras = {ghosts.data(), (long)ghosts.size() / AXE_COUNT, trace.data(),
+                               (long)trace.size() / 3};
+    return shotDrawMainWith(f, &v, &v.model.toolAngles, &extras, rgb, msg, size);
 }
 
 int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
@@ -146,8 +185,9 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
     Viewer v = startOf(r, KVO_SHOT_MAIN, &robot);
     if (robotEnds(robot, msg, size)) return SHOT_VIEWER_ENDS;
     const char *keys = r->start.keys;
-    Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size};
+    Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size, ghostRows(r, &v), r->trace, {}};
     m.rgb.resize((size_t)v.windows.winW * v.windows.winH * 3);
+    if (m.tracing && poses) m.trace.reserve(3 * (size_t)rows);
     m.video =
         videoBegin(r->format, v.windows.winW, v.windows.winH, r->delayMs, write, user, msg, size);
     if (!m.video) return -1;

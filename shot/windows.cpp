@@ -5,6 +5,7 @@
 #include "viewer/sceneview.h"
 #include "viewer/viewer.h"
 #include "kinematics/kinematics.h"
+#include "render/extras.h"
 #include "render/helpview.h"
 #include "render/lists.h"
 #include "render/overlay.h"
@@ -44,6 +45,12 @@ static int windowAt(OffscreenWindow **win, int w, int h, char *msg, size_t size)
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size)
 {
+    return shotDrawMainWith(f, v, toolAngles, nullptr, rgb, msg, size);
+}
+
+int shotDrawMainWith(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, const ShotExtras *extras,
+                     unsigned char *rgb, char *msg, size_t size)
+{
     if (windowAt(&f->main, v->windows.winW, v->windows.winH, msg, size)) return -1;
     // As the program's start-up: the lists in the main window's context, before its first frame
     // (tried again by the next frame when they could not be built).
@@ -59,7 +66,11 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     OverlayView overlay;
     viewerScene(&scene, v);
     scene.lists = f->lists;
-    drawScene(&scene);
+    if (extras && extras->ghostCount > 0)
+        drawSceneGhosts(&scene, extras->ghosts, extras->ghostCount);
+    else
+        drawScene(&scene);
+    if (extras) drawTrace(&scene, extras->trace, extras->tracePoints);
     if (!drawOverlay(viewerOverlay(&overlay, v), toolAngles)) {
         snprintf(msg, size, "%s\n", NQMAX_MESSAGE);   // as the display callback ends the viewer
         return SHOT_VIEWER_ENDS;

@@ -31,6 +31,19 @@ void shotFramesFree(ShotFrames *f);
 // NQMAX_MESSAGE and a line end as its display callback does.
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size);
+
+// What a frame may show beyond the viewer's (render/extras.h), off when null or empty: the arm in
+// ghostCount other poses, paler (rows of AXE_COUNT values, degrees), and the tool point's path
+// through tracePoints points (x, y, z in the base frame).
+struct ShotExtras {
+    const double *ghosts;
+    long ghostCount;
+    const double *trace;
+    long tracePoints;
+};
+// shotDrawMain's frame with extras (null: none, the frame shotDrawMain draws).
+int shotDrawMainWith(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, const ShotExtras *extras,
+                     unsigned char *rgb, char *msg, size_t size);
 // The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).
 int shotDrawHelp(ShotFrames *f, int helpW, int helpH, unsigned char *rgb, char *msg, size_t size);
 

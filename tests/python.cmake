@@ -28,6 +28,10 @@ set_tests_properties(python_picture PROPERTIES LABELS shot ENVIRONMENT
                      "${kvo_python_env};KVO_SHOT=$<TARGET_FILE:kvo_shot>")
 # The movie formats of kvo_shot --movie and kvo.movie read back by ffprobe, ffmpeg (Debian ffmpeg)
 # and Pillow, frame by frame against kvo.picture.
+# ghosts= and trace= (kvo_shot --ghosts, --trace) against what they claim to draw.
+add_test(NAME python_ghosts COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/python_ghosts_test.py)
+set_tests_properties(python_ghosts PROPERTIES LABELS shot ENVIRONMENT
+                     "${kvo_python_env};KVO_SHOT=$<TARGET_FILE:kvo_shot>")
 add_test(NAME python_video COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/python_video_test.py)
 set_tests_properties(python_video PROPERTIES LABELS shot ENVIRONMENT
                      "${kvo_python_env};KVO_SHOT=$<TARGET_FILE:kvo_shot>")
