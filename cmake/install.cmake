@@ -147,10 +147,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The run-time dependencies come from the programs themselves (dpkg-shlibdeps, from dpkg-dev):
-# freeglut, GLU and GL for the viewer, EGL, libpng and giflib for kvo_shot, the C and C++
-# libraries for all. EGL's Mesa driver is loaded by EGL, not linked: it is named here.
+# freeglut, GLU and GL for the viewer, EGL, libpng, giflib and libwebp for kvo_shot, the C and C++
+# libraries for all. EGL's Mesa driver is loaded by EGL, not linked: it is named here, and so are
+# FFmpeg's libraries, which kvo_shot loads for its first MP4 or WebM.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+get_property(kvo_ffmpeg_packages GLOBAL PROPERTY KVO_FFMPEG_PACKAGES)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl-mesa0")
+if(kvo_ffmpeg_packages)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${kvo_ffmpeg_packages}")
+endif()
 # The Python module loads only into the Python version it is built for, and returns NumPy arrays
 # made through NumPy's C interface: it needs a NumPy of the binary interface of the headers it is
 # built with, which Debian's python3-numpy provides as python3-numpy-abiN (what dh_numpy3 adds).

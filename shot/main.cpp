@@ -158,18 +158,19 @@ const OptionRow rows[] = {
      "write the same animation to FILE in the format its extension\n"
      "names: .gif, .mp4 (H.264), .webm (VP9), .webp (animated)"},
     {"--delay", nullptr, "MS", FIELD(request.delayMs), takeDelay,
-     "with --gif or --movie, each frame shows MS milliseconds (default 100)"},
+     "with --gif or --movie, each frame shows MS milliseconds\n"
+     "(default 100)"},
     {"--poses", nullptr, "FILE", FIELD(poses), takePoses,
      "with --gif or --movie, one frame per line of FILE (- for\n"
-     "standard input):\n"
-     "6 or 7 joint values in degrees separated by blanks or commas,\n"
-     "from the state the keys leave; lines starting with # are skipped"},
+     "standard input): 6 or 7 joint values in degrees separated by\n"
+     "blanks or commas, from the state the keys leave; lines starting\n"
+     "with # are skipped"},
     {"--ghosts", nullptr, "FILE", FIELD(ghosts), takeGhosts,
      "draw the arm paler in each pose of FILE too, behind it (lines as\n"
      "--poses takes them; 6 values keep the gripper opening)"},
     {"--trace", nullptr, nullptr, FIELD(request.trace), optionSet,
-     "draw the tool point's path through the frames as a line: the\n"
-     "keys', or a movie's up to each frame"},
+     "draw the tool point's path through the frames as a red line:\n"
+     "the keys', or a movie's up to each frame"},
     {"--help", "-h", nullptr, FIELD(help), optionStop, "display this help and exit"},
     {"--version", nullptr, nullptr, FIELD(version), optionStop,
      "output version information and exit"},
@@ -201,7 +202,8 @@ void helpWrite(FILE *out)
           "  1  a picture could not be drawn (no EGL driver: the Debian packages libegl1 and\n"
           "     libegl-mesa0) or written (then nothing is left at its path)\n"
           "  2  a bad command line: an unknown option or key name, a malformed number, a size\n"
-          "     out of range, an unreadable input for --keys - or --poses\n",
+          "     out of range, an unreadable input for --keys -, --poses or --ghosts, a\n"
+          "     movie's file name without .gif, .mp4, .webm or .webp\n",
           out);
 }
 

@@ -13,11 +13,13 @@ extern "C" {
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <dlfcn.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -33,6 +35,100 @@ const FormatRow formats[] = {
     {"webp", "WebP", "WebP"},
 };
 const int formatCount = (int)(sizeof formats / sizeof *formats);
+
+// FFmpeg's libraries, loaded by the first MP4 or WebM: linked, their dependencies (some forty
+// codec libraries) would cost every kvo_shot run and every import of the picture library about
+// 30 ms before its first picture. The sonames are the ones of the headers built with.
+// The functions of FFmpeg's libraries this file calls, by library.
+#define FF_FUNCTIONS(F)                                                                            \
+    F(avutil, av_dict_free)                                                                        \
+    F(avutil, av_dict_set)                                                                         \
+    F(avutil, av_frame_alloc)                                                                      \
+    F(avutil, av_frame_free)                                                                       \
+    F(avutil, av_frame_get_buffer)                                                                 \
+    F(avutil, av_frame_make_writable)                                                              \
+    F(avutil, av_free)                                                                             \
+    F(avutil, av_freep)                                                                            \
+    F(avutil, av_log_set_level)                                                                    \
+    F(avutil, av_malloc)                                                                           \
+    F(avutil, av_reduce)                                                                           \
+    F(avutil, av_strerror)                                                                         \
+    F(avcodec, avcodec_find_encoder)                                                               \
+    F(avcodec, avcodec_find_encoder_by_name)                                                       \
+    F(avcodec, avcodec_alloc_context3)                                                             \
+    F(avcodec, avcodec_open2)                                                                      \
+    F(avcodec, avcodec_free_context)                                                               \
+    F(avcodec, avcodec_parameters_from_context)                                                    \
+    F(avcodec, avcodec_receive_packet)                                                             \
+    F(avcodec, avcodec_send_frame)                                                                 \
+    F(avcodec, av_packet_alloc)                                                                    \
+    F(avcodec, av_packet_free)                                                                     \
+    F(avcodec, av_packet_rescale_ts)                                                               \
+    F(avformat, avformat_alloc_output_context2)                                                    \
+    F(avformat, avformat_free_context)                                                             \
+    F(avformat, avformat_new_stream)                                                               \
+    F(avformat, avformat_write_header)                                                             \
+    F(avformat, av_interleaved_write_frame)                                                        \
+    F(avformat, av_write_trailer)                                                                  \
+    F(avformat, avio_alloc_context)                                                                \
+    F(avformat, avio_context_free)                                                                 \
+    F(avformat, avio_flush)                                                                        \
+    F(swscale, sws_freeContext)                                                                    \
+    F(swscale, sws_getCoefficients)                                                                \
+    F(swscale, sws_getContext)                                                                     \
+    F(swscale, sws_scale)                                                                          \
+    F(swscale, sws_setColorspaceDetails)
+
+enum FfLibrary { avutil, avcodec, avformat, swscale, FF_LIBRARIES };
+const char *const ffSonames[FF_LIBRARIES] = {
+    "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+    "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
+    "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+};
+
+struct Ff {
+#define FF_POINTER(lib, f) decltype(&::f) f;
+    FF_FUNCTIONS(FF_POINTER)
+#undef FF_POINTER
+};
+Ff ff;
+bool ffLoaded;   // every pointer of ff set
+std::once_flag ffTried;
+char ffError[400];   // why they could not be loaded, once tried; empty when they were
+
+void ffLoad()
+{
+    void *libs[FF_LIBRARIES];
+    for (int k = 0; k < FF_LIBRARIES; ++k) {
+        if (!(libs[k] = dlopen(ffSonames[k], RTLD_NOW | RTLD_LOCAL))) {
+            const char *why = dlerror();
+            snprintf(ffError, sizeof ffError, "%s", why ? why : ffSonames[k]);
+            return;
+        }
+    }
+#define FF_LOOKUP(lib, f)                                                                          \
+    if (!(ff.f = (decltype(ff.f))dlsym(libs[lib], #f))) {                                          \
+        snprintf(ffError, sizeof ffError, "%s has no %s", ffSonames[lib], #f);                     \
+        return;                                                                                    \
+    }
+    FF_FUNCTIONS(FF_LOOKUP)
+#undef FF_LOOKUP
+    ffLoaded = true;
+}
+
+// 0 once FFmpeg's libraries are there, or -1 with the reason and the packages that bring them.
+int ffReady(const char *format, char *msg, size_t size)
+{
+    std::call_once(ffTried, ffLoad);
+    if (!ffError[0]) return 0;
+    snprintf(msg, size,
+             "%s movies need FFmpeg's libraries (Debian packages libavcodec%d libavformat%d "
+             "libswscale%d): %s",
+             format, LIBAVCODEC_VERSION_MAJOR, LIBAVFORMAT_VERSION_MAJOR, LIBSWSCALE_VERSION_MAJOR,
+             ffError);
+    return -1;
+}
 
 // The movie bytes of a video stream, kept whole until the muxer has written its index (MP4's
 // moov, WebM's cues and duration go back to the start): a file that seeks, in memory.
@@ -78,7 +174,7 @@ int64_t bufferSeek(void *user, int64_t offset, int whence)
 int avFailed(char *msg, size_t size, const char *format, const char *what, int error)
 {
     char why[AV_ERROR_MAX_STRING_SIZE] = "";
-    av_strerror(error, why, sizeof why);
+    ff.av_strerror(error, why, sizeof why);
     snprintf(msg, size, "the %s could not be written: %s (%s)", format, what, why);
     return -1;
 }
@@ -115,38 +211,40 @@ namespace {
 int drain(ShotVideo *v, const AVFrame *frame, char *msg, size_t size)
 {
     const char *name = formats[v->format].name;
-    int e = avcodec_send_frame(v->codec, frame);
+    int e = ff.avcodec_send_frame(v->codec, frame);
     if (e < 0) return avFailed(msg, size, name, "the encoder took no frame", e);
     for (;;) {
-        e = avcodec_receive_packet(v->codec, v->packet);
+        e = ff.avcodec_receive_packet(v->codec, v->packet);
         if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return 0;
         if (e < 0) return avFailed(msg, size, name, "the encoder failed", e);
-        av_packet_rescale_ts(v->packet, v->codec->time_base, v->stream->time_base);
+        ff.av_packet_rescale_ts(v->packet, v->codec->time_base, v->stream->time_base);
         v->packet->stream_index = v->stream->index;
-        e = av_interleaved_write_frame(v->mux, v->packet);   // takes the packet's data
+        e = ff.av_interleaved_write_frame(v->mux, v->packet);   // takes the packet's data
         if (e < 0) return avFailed(msg, size, name, "the muxer failed", e);
     }
 }
 
 void avFree(ShotVideo *v)
 {
+    if (!ffLoaded) return;   // then nothing of theirs was made
     if (v->mux) {
         if (v->mux->pb) {
-            av_freep(&v->mux->pb->buffer);
-            avio_context_free(&v->mux->pb);
+            ff.av_freep(&v->mux->pb->buffer);
+            ff.avio_context_free(&v->mux->pb);
         }
-        avformat_free_context(v->mux);
+        ff.avformat_free_context(v->mux);
     }
-    avcodec_free_context(&v->codec);
-    av_frame_free(&v->yuv);
-    av_packet_free(&v->packet);
-    sws_freeContext(v->toYuv);
+    ff.avcodec_free_context(&v->codec);
+    ff.av_frame_free(&v->yuv);
+    ff.av_packet_free(&v->packet);
+    ff.sws_freeContext(v->toYuv);
 }
 
 // The encoder and the muxer of an MP4 or a WebM. 0, or -1 with the reason.
 int avBegin(ShotVideo *v, char *msg, size_t size)
 {
     const FormatRow &f = formats[v->format];
+    if (ffReady(f.name, msg, size)) return -1;
     // 4:2:0, which every player takes: the colour planes are half the size each way.
     if (v->w % 2 || v->h % 2) {
         snprintf(msg, size,
@@ -157,10 +255,10 @@ int avBegin(ShotVideo *v, char *msg, size_t size)
     }
     // The libraries' own lines on standard error are not this program's: their failures come
     // back as results.
-    av_log_set_level(AV_LOG_QUIET);
+    ff.av_log_set_level(AV_LOG_QUIET);
     const int h264 = v->format == KVO_SHOT_MP4;
-    const AVCodec *encoder = avcodec_find_encoder_by_name(h264 ? "libx264" : "libvpx-vp9");
-    if (!encoder) encoder = avcodec_find_encoder(h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_VP9);
+    const AVCodec *encoder = ff.avcodec_find_encoder_by_name(h264 ? "libx264" : "libvpx-vp9");
+    if (!encoder) encoder = ff.avcodec_find_encoder(h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_VP9);
     if (!encoder) {
         snprintf(msg, size,
                  "this build's FFmpeg libraries have no %s encoder for %s movies (Debian's "
@@ -168,21 +266,21 @@ int avBegin(ShotVideo *v, char *msg, size_t size)
                  f.codec, f.name);
         return -1;
     }
-    int e = avformat_alloc_output_context2(&v->mux, nullptr, f.extension, nullptr);
+    int e = ff.avformat_alloc_output_context2(&v->mux, nullptr, f.extension, nullptr);
     if (e < 0) return avFailed(msg, size, f.name, "no muxer", e);
     // The same frames give the same bytes: no random segment id, no date, no library version.
     v->mux->flags |= AVFMT_FLAG_BITEXACT;
-    v->codec = avcodec_alloc_context3(encoder);
-    v->yuv = av_frame_alloc();
-    v->packet = av_packet_alloc();
-    v->stream = avformat_new_stream(v->mux, nullptr);
+    v->codec = ff.avcodec_alloc_context3(encoder);
+    v->yuv = ff.av_frame_alloc();
+    v->packet = ff.av_packet_alloc();
+    v->stream = ff.avformat_new_stream(v->mux, nullptr);
     enum { IO_BUFFER = 1 << 16 };
-    unsigned char *io = (unsigned char *)av_malloc(IO_BUFFER);
+    unsigned char *io = (unsigned char *)ff.av_malloc(IO_BUFFER);
     if (io)
         v->mux->pb =
-            avio_alloc_context(io, IO_BUFFER, 1, &v->file, nullptr, bufferWrite, bufferSeek);
+            ff.avio_alloc_context(io, IO_BUFFER, 1, &v->file, nullptr, bufferWrite, bufferSeek);
     if (!io || !v->codec || !v->yuv || !v->packet || !v->stream || !v->mux->pb) {
-        if (io && !v->mux->pb) av_free(io);
+        if (io && !v->mux->pb) ff.av_free(io);
         snprintf(msg, size, "the %s could not be written: no memory", f.name);
         return -1;
     }
@@ -191,7 +289,7 @@ int avBegin(ShotVideo *v, char *msg, size_t size)
     c->height = v->h;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     // One tick a frame: a constant rate of 1000 / delayMs frames a second.
-    av_reduce(&c->time_base.num, &c->time_base.den, v->delayMs, 1000, INT_MAX);
+    ff.av_reduce(&c->time_base.num, &c->time_base.den, v->delayMs, 1000, INT_MAX);
     c->framerate = av_inv_q(c->time_base);
     v->stream->time_base = c->time_base;
     v->stream->avg_frame_rate = c->framerate;
@@ -206,47 +304,47 @@ int avBegin(ShotVideo *v, char *msg, size_t size)
     AVDictionary *options = nullptr;
     if (h264) {
         // The frames are flat colours and sharp text: "animation" keeps the edges.
-        av_dict_set(&options, "preset", "fast", 0);
-        av_dict_set(&options, "tune", "animation", 0);
-        av_dict_set(&options, "crf", "18", 0);
+        ff.av_dict_set(&options, "preset", "fast", 0);
+        ff.av_dict_set(&options, "tune", "animation", 0);
+        ff.av_dict_set(&options, "crf", "18", 0);
     } else {
-        av_dict_set(&options, "deadline", "realtime", 0);
-        av_dict_set(&options, "cpu-used", "8", 0);
-        av_dict_set(&options, "row-mt", "1", 0);
-        av_dict_set(&options, "crf", "24", 0);
-        av_dict_set(&options, "b", "0", 0);
+        ff.av_dict_set(&options, "deadline", "realtime", 0);
+        ff.av_dict_set(&options, "cpu-used", "8", 0);
+        ff.av_dict_set(&options, "row-mt", "1", 0);
+        ff.av_dict_set(&options, "crf", "24", 0);
+        ff.av_dict_set(&options, "b", "0", 0);
     }
-    e = avcodec_open2(c, encoder, &options);
-    av_dict_free(&options);
+    e = ff.avcodec_open2(c, encoder, &options);
+    ff.av_dict_free(&options);
     if (e < 0) return avFailed(msg, size, f.name, "the encoder could not be opened", e);
-    e = avcodec_parameters_from_context(v->stream->codecpar, c);
-    if (e >= 0) e = avformat_write_header(v->mux, nullptr);
+    e = ff.avcodec_parameters_from_context(v->stream->codecpar, c);
+    if (e >= 0) e = ff.avformat_write_header(v->mux, nullptr);
     if (e < 0) return avFailed(msg, size, f.name, "the header", e);
     v->yuv->format = c->pix_fmt;
     v->yuv->width = v->w;
     v->yuv->height = v->h;
-    e = av_frame_get_buffer(v->yuv, 0);
+    e = ff.av_frame_get_buffer(v->yuv, 0);
     if (e < 0) return avFailed(msg, size, f.name, "no frame", e);
-    v->toYuv = sws_getContext(v->w, v->h, AV_PIX_FMT_RGB24, v->w, v->h, AV_PIX_FMT_YUV420P,
-                              SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
-                              nullptr);
+    v->toYuv = ff.sws_getContext(v->w, v->h, AV_PIX_FMT_RGB24, v->w, v->h, AV_PIX_FMT_YUV420P,
+                                 SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
+                                 nullptr, nullptr);
     if (!v->toYuv) {
         snprintf(msg, size, "the %s could not be written: no colour conversion", f.name);
         return -1;
     }
-    const int *rgb = sws_getCoefficients(SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(v->toYuv, rgb, 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16,
-                             1 << 16);
+    const int *rgb = ff.sws_getCoefficients(SWS_CS_DEFAULT);
+    ff.sws_setColorspaceDetails(v->toYuv, rgb, 1, ff.sws_getCoefficients(SWS_CS_ITU709), 0, 0,
+                                1 << 16, 1 << 16);
     return 0;
 }
 
 int avFrame(ShotVideo *v, const unsigned char *rgb, char *msg, size_t size)
 {
-    const int e = av_frame_make_writable(v->yuv);
+    const int e = ff.av_frame_make_writable(v->yuv);
     if (e < 0) return avFailed(msg, size, formats[v->format].name, "no frame", e);
     const uint8_t *planes[1] = {rgb};
     const int strides[1] = {3 * v->w};
-    sws_scale(v->toYuv, planes, strides, 0, v->h, v->yuv->data, v->yuv->linesize);
+    ff.sws_scale(v->toYuv, planes, strides, 0, v->h, v->yuv->data, v->yuv->linesize);
     v->yuv->pts = v->frames;
     return drain(v, v->yuv, msg, size);
 }
@@ -255,9 +353,9 @@ int avEnd(ShotVideo *v, char *msg, size_t size)
 {
     const char *name = formats[v->format].name;
     if (drain(v, nullptr, msg, size)) return -1;
-    const int e = av_write_trailer(v->mux);
+    const int e = ff.av_write_trailer(v->mux);
     if (e < 0) return avFailed(msg, size, name, "the index", e);
-    avio_flush(v->mux->pb);
+    ff.avio_flush(v->mux->pb);
     const std::vector<unsigned char> &bytes = v->file.bytes;
     if (v->write(v->user, bytes.data(), bytes.size())) {
         snprintf(msg, size, "the %s could not be written", name);

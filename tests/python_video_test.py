@@ -5,12 +5,14 @@ ffprobe and ffmpeg (Debian ffmpeg) for MP4, WebM and GIF, Pillow (Debian python3
 WebP. Every format has the right number of frames, and each frame is kvo.picture's for the same
 keys: the GIF's pixels each the palette colour nearest the picture's, the WebP's exact, the MP4's
 and WebM's (lossy) at least MIN_PSNR dB. An unknown extension is refused, a movie kept in memory
-is the file's bytes and a notebook's HTML, and Movie.save writes it. The environment gives
+is the file's bytes and a notebook's HTML, and Movie.save writes it. Without FFmpeg's libraries
+MP4 and WebM say which packages bring them, GIF and WebP work. The environment gives
 KVO_SHOT, the program, and PYTHONPATH, the folder holding the module."""
 import base64
 import io
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -169,6 +171,23 @@ class Formats(unittest.TestCase):
         r = shot("--movie", self.path("a.gif"), "--gif", self.path("a.gif"))
         self.assertEqual(r.returncode, 2)
         self.assertIn("--movie names the file of another output", r.stderr)
+
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"), "needs root's unshare")
+    def test_without_ffmpegs_libraries_the_others_work(self):
+        # FFmpeg's libraries are loaded by the first MP4 or WebM: here libavcodec is an empty
+        # file, in a mount namespace of this test's own.
+        lib = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True, text=True).stdout
+        found = re.search(r"(libavcodec\.so\.\d+) .*=> (\S+)", lib)
+        empty = self.path("empty")
+        open(empty, "w").close()
+        script = (f"mount --bind {empty} {found.group(2)} && for f in a.mp4 a.webm a.gif a.webp; "
+                  f"do {KVO_SHOT} --keys x --movie {self.dir.name}/$f; echo $?; done")
+        r = subprocess.run(["unshare", "-m", "sh", "-c", script], capture_output=True, text=True)
+        self.assertEqual(r.stdout.split(), ["1", "1", "0", "0"])
+        self.assertIn("MP4 movies need FFmpeg's libraries (Debian packages libavcodec", r.stderr)
+        self.assertIn("WebM movies need FFmpeg's libraries", r.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["a.gif", "a.webp", "empty"])
 
 
 class InMemory(unittest.TestCase):
