@@ -218,6 +218,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         if (k < 0) return nullptr;
         r.window = k;
     }
+    if (r.window == KVO_SHOT_HELP && (r.ghosts || r.trace))
+        return bad("ghosts and trace draw in the main window: leave window='help' out");
     if (!loadShot()) return nullptr;
     int w, h;
     shot.size(&r, &w, &h);

@@ -224,6 +224,8 @@ int parse(Command *c, Args *a)
         return argsFail(a, "--gif animates the main window: leave --window help out");
     if (c->movie && r.window == KVO_SHOT_HELP)
         return argsFail(a, "--movie animates the main window: leave --window help out");
+    if ((c->ghosts || r.trace) && r.window == KVO_SHOT_HELP)
+        return argsFail(a, "--ghosts and --trace draw in the main window: leave --window help out");
     if (c->poses && !c->gif && !c->movie)
         return argsFail(a, "--poses gives the frames of --gif: give it too");
     if (c->movie) {

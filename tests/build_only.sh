@@ -3,7 +3,7 @@
 # The build a packager makes: tests and benchmarks off. Configures the source tree into a fresh
 # folder and fails if the project looks up any package outside the build packages (BUILD_PACKAGES
 # in scripts/deps.sh: GL and GLU, freeglut, Xlib, Eigen, pkg-config, pybind11 and Python's
-# headers, EGL, libpng and giflib); then builds and installs it and checks that the three programs
+# headers, EGL, libpng, giflib, FFmpeg's headers and libwebp); then builds and installs it and checks that the three programs
 # and the Python module are installed.
 # Usage: build_only.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
@@ -24,7 +24,8 @@ while read -r line; do
     case $call in
         "find_package(OpenGL "* | "find_package(GLUT "* | "find_package(X11 "* | "find_package(Eigen3 "* | \
         "find_package(PkgConfig "* | "find_package(Python3 "* | "find_package(pybind11 "* | \
-        "find_library(KVO_GLU_LIBRARY GLU "* | "find_package(PNG "* | "find_package(GIF "*) ;;
+        "find_library(KVO_GLU_LIBRARY GLU "* | "find_package(PNG "* | "find_package(GIF "* | \
+        "pkg_check_modules(SHOT_FFMPEG "* | "pkg_check_modules(SHOT_WEBP "*) ;;
         *) echo "looks up a package the build packages do not hold: ${line#"$src/"}" >&2; status=1 ;;
     esac
 done <<<"$lookups"

@@ -175,8 +175,14 @@ class KvoShotOptions(unittest.TestCase):
                                input="x", capture_output=True, text=True)
             self.assertEqual(r.returncode, 2)
             self.assertIn("--ghosts - cannot read standard input with --keys -", r.stderr)
+            r = subprocess.run([KVO_SHOT, "--window", "help", "--trace", "-o", png],
+                               capture_output=True, text=True)
+            self.assertEqual(r.returncode, 2)
+            self.assertIn("--ghosts and --trace draw in the main window", r.stderr)
             with self.assertRaisesRegex(ValueError, "ghosts: expected joint vectors in radians"):
                 kvo.picture(ghosts=[[0, 1, 2]])
+            with self.assertRaisesRegex(ValueError, "ghosts and trace draw in the main window"):
+                kvo.picture(window="help", trace=True)
 
 
 if __name__ == "__main__":
