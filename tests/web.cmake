@@ -79,3 +79,15 @@ set_tests_properties(run_web_serve_headers PROPERTIES LABELS pure TIMEOUT 60)
 # ./run.sh --web prints the address once the port listens, and refuses a port that is taken.
 add_test(NAME run_web_serve COMMAND bash ${web_tests}/run_serve.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(run_web_serve PROPERTIES LABELS pure TIMEOUT 120)
+# What a notebook shows of kvo.movie(None, ...): Movie._repr_html_ of each format in each engine
+# (tests/web/movie_test.js), with the module the Python tests load.
+if(TARGET kvo)
+  add_test(NAME web_movie COMMAND node ${web_tests}/movie_test.js ${Python3_EXECUTABLE})
+  add_test(NAME web_movie_firefox COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh node
+                                          ${web_tests}/movie_test.js ${Python3_EXECUTABLE})
+  set_tests_properties(web_movie PROPERTIES LABELS web ENVIRONMENT
+                       "KVO_BROWSER=chromium;PYTHONPATH=$<TARGET_FILE_DIR:kvo>")
+  set_tests_properties(web_movie_firefox PROPERTIES LABELS "web;firefox" ENVIRONMENT
+                       "KVO_BROWSER=firefox;PYTHONPATH=$<TARGET_FILE_DIR:kvo>")
+  set_tests_properties(web_movie web_movie_firefox PROPERTIES TIMEOUT 300)
+endif()
