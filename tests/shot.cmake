@@ -19,3 +19,8 @@ add_executable(shot_test ${CMAKE_CURRENT_LIST_DIR}/shot_test.cpp)
 target_link_libraries(shot_test PRIVATE shot GTest::gtest_main)
 add_test(NAME shot_frames COMMAND shot_test)
 set_tests_properties(shot_frames PROPERTIES LABELS shot)
+# The pictures for a lecture against the pictures they claim to equal (no display: Mesa's EGL).
+add_executable(shot_lecture_test ${CMAKE_CURRENT_LIST_DIR}/shot_lecture_test.cpp)
+target_link_libraries(shot_lecture_test PRIVATE shot GTest::gtest_main)
+add_test(NAME shot_lecture COMMAND shot_lecture_test)
+set_tests_properties(shot_lecture PROPERTIES LABELS shot)
