@@ -319,6 +319,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         if (k < 0) return nullptr;
         r.window = k;
     }
+    if (r.window == KVO_SHOT_HELP && kvoShotMainOnly(&r))
+        return bad(std::string("window='help': ") + KVO_SHOT_MAIN_ONLY);
     if (!loadShot()) return nullptr;
     int w, h;
     shot.size(&r, &w, &h);

@@ -73,6 +73,17 @@ struct KvoShotRequest {
     unsigned char backgroundRgb[3];   // with KVO_SHOT_BACKGROUND_RGB
 };
 
+// Whether the request asks for something only the main window has (a camera, a light, a view,
+// --fit, status lines, a background): the help window refuses those.
+static inline int kvoShotMainOnly(const struct KvoShotRequest *r)
+{
+    return r->cameraGiven || r->lightGiven || r->view || r->fit || r->overlay || r->background;
+}
+// The help window's refusal of them, the same words everywhere.
+#define KVO_SHOT_MAIN_ONLY                                                                         \
+    "the help window has no camera, light, view, status lines or background: those are the "       \
+    "main window's"
+
 // The picture's size (0 0 for a request of another size).
 void kvoShotSize(const struct KvoShotRequest *r, int *w, int *h);
 // Bytes a pixel of the picture: 3 (RGB), 4 (RGBA) with KVO_SHOT_BACKGROUND_NONE; 0 for a request

@@ -325,6 +325,8 @@ int parse(Command *c, Args *a)
     if (c->gif && r.window == KVO_SHOT_HELP)
         return argsFail(a, "--gif animates the main window: leave --window help out");
     if (c->poses && !c->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
+    if (r.window == KVO_SHOT_HELP && kvoShotMainOnly(&r))
+        return argsFail(a, "--window help: %s", KVO_SHOT_MAIN_ONLY);
     if (c->gif && r.background == KVO_SHOT_BACKGROUND_NONE)
         return argsFail(a, "--background none makes a PNG with alpha: leave --gif out");
     const int k = r.scale > 1 ? r.scale : 1;

@@ -226,6 +226,8 @@ int shotChannels(const KvoShotRequest *r)
 int shotCheck(const KvoShotRequest *r, char *msg, size_t size)
 {
     const int k = r->scale;
+    if (r->window == KVO_SHOT_HELP && kvoShotMainOnly(r))
+        return snprintf(msg, size, "%s", KVO_SHOT_MAIN_ONLY), -1;
     if (k < 0 || k > KVO_SHOT_SCALE_MAX)
         return snprintf(msg, size, "scale: %d is not 1 to %d", k, KVO_SHOT_SCALE_MAX), -1;
     if (k > 1 && (r->w % k || r->h % k))

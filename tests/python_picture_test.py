@@ -242,6 +242,8 @@ class Refusals(unittest.TestCase):
                 (ValueError, "overlay", lambda: kvo.picture(overlay="some")),
                 (ValueError, "background", lambda: kvo.picture(background="cyan")),
                 (ValueError, "a GIF has no alpha", lambda: kvo.movie(gif, background="none")),
+                (ValueError, "the help window has no camera",
+                 lambda: kvo.picture(window="help", view="left")),
                 (ValueError, "delay_ms", lambda: kvo.movie(gif, keys="x", delay_ms=-1)),
                 (TypeError, "at most 1", lambda: kvo.movie(gif, "x")),
                 (RuntimeError, "cannot be written",

@@ -64,6 +64,8 @@ done <<'ROWS'
 --overlay: "some" is not all, none, joints or tool|--overlay some
 --background: "#ffffff" is not RRGGBB|--background #ffffff
 --background none makes a PNG with alpha: leave --gif out|--background none --gif x.gif
+--window help: the help window has no camera|--window help --fit
+--window help: the help window has no camera|--window help --overlay none
 unknown argument "--jog"|--jog
 unknown argument "12"|12
 ROWS
