@@ -123,7 +123,7 @@ int takeDelay(void *delayMs, Args *a)
 // degrees, -360 to 360, then a distance; the camera's above 0.
 int takeTriple(Args *a, const char *option, int camera, double v[3])
 {
-    const char *arg = optionArgument(a, "AZI,ELEV,DIST: two angles in degrees and a distance");
+    const char *arg = optionArgument(a, "A,E,D: two angles in degrees and a distance");
     char q[QUOTED_SIZE];
     if (!arg) return -1;
     const char *p = arg;
@@ -132,13 +132,11 @@ int takeTriple(Args *a, const char *option, int camera, double v[3])
         char part[64];
         const size_t n = end ? (size_t)(end - p) : strlen(p);
         if ((i < 2) != (end != nullptr) || n >= sizeof part)
-            return argsFail(a, "%s: %s is not AZI,ELEV,DIST, such as 55,23,10", option,
-                            argQuoted(q, arg));
+            return argsFail(a, "%s: %s is not A,E,D, such as 55,23,10", option, argQuoted(q, arg));
         memcpy(part, p, n);
         part[n] = '\0';
         if (numberRead(&v[i], part) != NUMBER_OK)
-            return argsFail(a, "%s: %s is not AZI,ELEV,DIST, such as 55,23,10", option,
-                            argQuoted(q, arg));
+            return argsFail(a, "%s: %s is not A,E,D, such as 55,23,10", option, argQuoted(q, arg));
         p = end ? end + 1 : p + n;
     }
     if (fabs(v[0]) > 360 || fabs(v[1]) > 360)
@@ -255,11 +253,12 @@ const OptionRow rows[] = {
     {"--view", nullptr, "V", FIELD(request.view), takeView,
      "front, back, right, left, above or below: the preset view its key\n"
      "(f F c C d D) gives; perspective: the viewer's own projection"},
-    {"--camera", nullptr, "AZI,ELEV,DIST", FIELD(request), takeCamera,
-     "the camera's AziCam, SitCam (degrees) and DistCam, as the\n"
-     "overlay shows them, set after --view and before the keys"},
-    {"--light", nullptr, "AZI,ELEV,DIST", FIELD(request), takeLight,
-     "the light's AziSol, SitSol (degrees) and DistSol, likewise"},
+    {"--camera", nullptr, "A,E,D", FIELD(request), takeCamera,
+     "the camera's azimuth and elevation in degrees and its distance\n"
+     "(AziCam, SitCam, DistCam as the overlay shows them), set after\n"
+     "--view and before the keys"},
+    {"--light", nullptr, "A,E,D", FIELD(request), takeLight,
+     "the light's likewise (AziSol, SitSol, DistSol)"},
     {"--fit", nullptr, nullptr, FIELD(request.fit), optionSet,
      "DistCam set so that the whole arm is in the frame, clear of\n"
      "the border and the text (with --gif, one for every frame)"},

@@ -52,11 +52,11 @@ done <<'ROWS'
 --delay: "-1" is not a whole number|--gif x.gif --delay -1
 --gif animates the main window|--gif x.gif --window help
 --poses gives the frames of --gif|--poses x.txt
---camera: "55,23" is not AZI,ELEV,DIST|--camera 55,23
---camera: "55,23,10,1" is not AZI,ELEV,DIST|--camera 55,23,10,1
+--camera: "55,23" is not A,E,D|--camera 55,23
+--camera: "55,23,10,1" is not A,E,D|--camera 55,23,10,1
 --camera: "55,23,0": the distance is above 0|--camera 55,23,0
 --camera: "400,23,10": the angles are -360 to 360|--camera 400,23,10
---light: "a,b,c" is not AZI,ELEV,DIST|--light a,b,c
+--light: "a,b,c" is not A,E,D|--light a,b,c
 --view: "top" is not front, back, right, left, above, below or perspective|--view top
 --scale: "5" is not a whole number 1 to 4|--scale 5
 --scale: "0" is not a whole number 1 to 4|--scale 0
