@@ -15,6 +15,7 @@
 #include "shot/capi.h"
 
 #include <dlfcn.h>
+#include <math.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -141,6 +142,11 @@ bool triple(PyObject *obj, const char *what, bool camera, double v[3])
 {
     const char wanted[] = "(azimuth, elevation, distance): two angles in degrees and a length";
     if (values(v, obj, what, 3, 3, wanted) < 0) return false;
+    if (fabs(v[0]) > 360 || fabs(v[1]) > 360)   // as kvo_shot takes them
+        return bad(std::string(what) + ": " + shown(obj) + ": the angles are -360 to 360 degrees"),
+               false;
+    if (fabs(v[2]) > 1e6)
+        return bad(std::string(what) + ": " + shown(obj) + ": the distance is at most 1e6"), false;
     if (camera && !(v[2] > 0))
         return bad(std::string(what) + ": the distance " + number(v[2]) + " is not above 0"), false;
     return true;

@@ -235,6 +235,8 @@ class Refusals(unittest.TestCase):
                 (ValueError, "camera_deg", lambda: kvo.picture(camera_deg=(1, 2))),
                 (ValueError, "camera_deg: the distance 0.0 is not above 0",
                  lambda: kvo.picture(camera_deg=(1, 2, 0))),
+                (ValueError, "the angles are -360 to 360",
+                 lambda: kvo.picture(light_deg=(400, 0, 15))),
                 (ValueError, "view", lambda: kvo.picture(view="top")),
                 (ValueError, "scale", lambda: kvo.picture(scale=5)),
                 (ValueError, "scale", lambda: kvo.picture(scale=True)),
