@@ -33,7 +33,8 @@ function(kvo_module_ready)
   endif()
 endfunction()
 
-add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp)
+add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp
+                    ${kvo_root}/numeric/svd6.cpp)
 target_include_directories(numeric PUBLIC ${kvo_root})
 
 add_library(kinematics ${kvo_root}/kinematics/robotdesc.cpp ${kvo_root}/kinematics/kinematics.cpp
