@@ -6,8 +6,8 @@
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
+#include "numeric/svd6.h"
 
-#include <Eigen/SVD>
 #include <float.h>
 #include <math.h>
 #include <string.h>
@@ -51,29 +51,41 @@ static void singularity(Singularity *s, const char *name, const char *unit, doub
     s->near = distance < threshold;
 }
 
-PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)
+// The left singular vector u (flange axes) in base axes, both halves turned by R, with the sign
+// rule of PoseInfo::lost.
+static void lostInBase(double lost[6], const double *u, const Mat3 *R)
 {
-    double q[NQMAX];
+    Vec3 v = {u[0], u[1], u[2]}, w = {u[3], u[4], u[5]};
+    matVec(&v, R, &v);
+    matVec(&w, R, &w);
+    const double x[6] = {v.x, v.y, v.z, w.x, w.y, w.z};
+    int k = 0;
+    while (k < 5 && !(fabs(x[k]) > POSE_LOST_ZERO)) ++k;
+    const double sign = x[k] < 0 ? -1 : 1;
+    for (int i = 0; i < 6; ++i) lost[i] = sign * x[i];
+}
+
+PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
+{
     Frame F[POSE_JOINTS];
     Vec3 axis[POSE_JOINTS], upper, fore, reach, off;
     // 1. Flange frame and Jacobian, as the solver sees them.
-    for (int i = 0; i < POSE_JOINTS; ++i) q[i] = axe[i] * DEG_TO_RAD;
     kinForward(robot, q, &info->flange, info->J);
-    // 2. Singular values. A fixed-size 6 x 6 matrix: Eigen takes nothing from the heap.
-    Eigen::Map<const Eigen::Matrix<double, 6, 6>> J(info->J);
-    Eigen::JacobiSVD<Eigen::Matrix<double, 6, 6>> svd(J);
+    // 2. Singular values and the lost motion.
+    double U[36];
+    svd6(info->sigma, U, info->J);
     // A singular value at or below the SVD's own rounding, the largest one times the order times
-    // the unit roundoff (the rank rule of Eigen's SVD), is zero: at an exactly singular pose the
-    // rounding of J leaves 1e-34 to 1e-17 there, which would give a condition of 1e17 and a
-    // manipulability of 1e-18 that mean nothing. Every output reads these values.
-    const double zero = svd.singularValues()(0) * POSE_JOINTS * DBL_EPSILON;
+    // the unit roundoff, is zero: at an exactly singular pose the rounding of J leaves 1e-34 to
+    // 1e-17 there, which would give a condition of 1e17 and a manipulability of 1e-18 that mean
+    // nothing. Every output reads these values.
+    const double zero = info->sigma[0] * POSE_JOINTS * DBL_EPSILON;
     info->manipulability = 1;
     for (int i = 0; i < POSE_JOINTS; ++i) {
-        const double s = svd.singularValues()(i);
-        info->sigma[i] = s <= zero ? 0.0 : s;
+        if (info->sigma[i] <= zero) info->sigma[i] = 0.0;
         info->manipulability *= info->sigma[i];
     }
     info->condition = info->sigma[5] > 0 ? info->sigma[0] / info->sigma[5] : HUGE_VAL;
+    lostInBase(info->lost, U + 6 * 5, &info->flange.R);
     // 3. Joint frames and axes in base coordinates; a joint's turn leaves its own axis as it was.
     for (int i = 0; i < POSE_JOINTS; ++i) {
         jointFrame(&F[i], robot, q, i);
@@ -90,6 +102,13 @@ PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)
     singularity(&info->sing[SINGULAR_ELBOW], "elbow", "deg", lineAngle(&upper, &fore), kElbowNear);
     singularity(&info->sing[SINGULAR_SHOULDER], "shoulder", "length", vecNorm(&off), kShoulderNear);
     return info;
+}
+
+PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)
+{
+    double q[POSE_JOINTS];
+    for (int i = 0; i < POSE_JOINTS; ++i) q[i] = axe[i] * DEG_TO_RAD;
+    return poseAnalyseJoints(info, robot, q);
 }
 
 const unsigned char poseJogKeys[POSE_JOG_KEYS] = {'x', 'X', 'y', 'Y', 'z', 'Z',
