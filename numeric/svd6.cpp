@@ -20,20 +20,24 @@ void svd6(double s[6], double U[36], const double A[36])
         }
     // 1. Sweeps over the 15 pairs until no pair is off orthogonal by more than the rounding of
     //    its norms; the rotation count per sweep falls fast (quadratic convergence), and 6 to 8
-    //    sweeps are usual. The cap only bounds the time for a matrix of NaNs.
+    //    sweeps are usual. The squared norms are taken afresh at each sweep and carried through
+    //    its rotations (exactly so in exact arithmetic), which saves two of the three dot
+    //    products per pair. The cap only bounds the time for a matrix of NaNs.
+    double n2[6];
     for (int sweep = 0, rotated = 1; rotated && sweep < 60; ++sweep) {
         rotated = 0;
+        for (int i = 0; i < 6; ++i) {
+            n2[i] = 0;
+            for (int k = 0; k < 6; ++k) n2[i] += b[i][k] * b[i][k];
+        }
         for (int p = 0; p < 5; ++p)
             for (int q = p + 1; q < 6; ++q) {
-                double alpha = 0, beta = 0, gamma = 0;
-                for (int k = 0; k < 6; ++k) {
-                    alpha += b[p][k] * b[p][k];
-                    beta += b[q][k] * b[q][k];
-                    gamma += b[p][k] * b[q][k];
-                }
-                if (!(fabs(gamma) > DBL_EPSILON * sqrt(alpha * beta))) continue;
-                // 2. The rotation that makes columns p and q orthogonal, the smaller angle of
-                //    the two (|t| <= 1), so that the sweep converges.
+                const double alpha = n2[p], beta = n2[q];
+                double gamma = 0;
+                for (int k = 0; k < 6; ++k) gamma += b[p][k] * b[q][k];
+                if (!(gamma * gamma > DBL_EPSILON * DBL_EPSILON * alpha * beta)) continue;
+                // 2. The rotation that makes rows p and q orthogonal, the smaller angle of the
+                //    two (|t| <= 1), so that the sweep converges.
                 const double zeta = (beta - alpha) / (2 * gamma);
                 const double t = (zeta >= 0 ? 1 : -1) / (fabs(zeta) + sqrt(1 + zeta * zeta));
                 const double c = 1 / sqrt(1 + t * t), sn = c * t;
@@ -44,6 +48,8 @@ void svd6(double s[6], double U[36], const double A[36])
                     w[p][k] = c * wp - sn * wq;
                     w[q][k] = sn * wp + c * wq;
                 }
+                n2[p] = alpha - t * gamma;
+                n2[q] = beta + t * gamma;
                 rotated = 1;
             }
     }

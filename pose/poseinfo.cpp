@@ -17,14 +17,18 @@
 // the wrist from 4.6 degrees, the elbow from 10, the shoulder from 0.14), rounded up.
 static const double kWristNear = 5, kElbowNear = 10, kShoulderNear = 0.15;
 
-// Joint i's frame after its own motion, in base coordinates: the chain cut after joint i.
-static Frame *jointFrame(Frame *dst, const Robot *robot, const double *q, int i)
+// The frame of every joint after its own motion, in base coordinates (F[i]: the chain cut after
+// joint i), in one pass from the base: F[i] = F[i-1] * T[i], T[i] joint i's turn about its axis
+// through its origin, as kinForward builds it.
+static void jointFrames(Frame F[POSE_JOINTS], const Robot *robot, const double *q)
 {
-    Robot head = *robot;
-    double J[6 * NQMAX];
-    head.nq = i + 1;
-    kinForward(&head, q, dst, J);
-    return dst;
+    Frame prev = {{0, 0, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+    for (int i = 0; i < POSE_JOINTS; ++i) {
+        Frame T;
+        T.p = robot->axisOrigin[i];
+        matRotAxis(&T.R, q[i], &robot->axisDir[i]);
+        prev = *frameCompose(&F[i], &prev, &T);
+    }
 }
 
 static double dot(const Vec3 *a, const Vec3 *b)
@@ -87,10 +91,8 @@ PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
     info->condition = info->sigma[5] > 0 ? info->sigma[0] / info->sigma[5] : HUGE_VAL;
     lostInBase(info->lost, U + 6 * 5, &info->flange.R);
     // 3. Joint frames and axes in base coordinates; a joint's turn leaves its own axis as it was.
-    for (int i = 0; i < POSE_JOINTS; ++i) {
-        jointFrame(&F[i], robot, q, i);
-        matVec(&axis[i], &F[i].R, &robot->axisDir[i]);
-    }
+    jointFrames(F, robot, q);
+    for (int i = 0; i < POSE_JOINTS; ++i) matVec(&axis[i], &F[i].R, &robot->axisDir[i]);
     // 4. Shoulder at joint 2's origin, elbow at joint 3's, wrist centre where axes 5 and 6 meet.
     const Vec3 *shoulder = &F[1].p, *elbow = &F[2].p, *wrist = &F[4].p;
     vecSub(&upper, elbow, shoulder);
