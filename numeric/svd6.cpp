@@ -5,6 +5,12 @@
 #include <math.h>
 #include <string.h>
 
+// The 15 pairs of a sweep in five rounds of three disjoint pairs: the rotations of one round do
+// not depend on one another, so the processor overlaps their divisions and square roots, which
+// the row-by-row order (0 1, 0 2, ...) chains one after the other.
+static const int kPairs[15][2] = {{0, 1}, {2, 3}, {4, 5}, {0, 2}, {1, 4}, {3, 5}, {0, 3}, {1, 5},
+                                  {2, 4}, {0, 4}, {1, 3}, {2, 5}, {0, 5}, {1, 2}, {3, 4}};
+
 // One-sided Jacobi on B = A^T: right rotations G make the columns of B W orthogonal, B W = Q S.
 // Then W^T A = S Q^T, so A = W S Q^T and the accumulated rotations W are the left singular
 // vectors of A. Working on the rows of A (the columns of B) keeps W an exact product of rotations:
@@ -30,37 +36,49 @@ void svd6(double s[6], double U[36], const double A[36])
             n2[i] = 0;
             for (int k = 0; k < 6; ++k) n2[i] += b[i][k] * b[i][k];
         }
-        for (int p = 0; p < 5; ++p)
-            for (int q = p + 1; q < 6; ++q) {
-                const double alpha = n2[p], beta = n2[q];
-                double gamma = 0;
-                for (int k = 0; k < 6; ++k) gamma += b[p][k] * b[q][k];
-                if (!(gamma * gamma > DBL_EPSILON * DBL_EPSILON * alpha * beta)) continue;
-                // 2. The rotation that makes rows p and q orthogonal, the smaller angle of the
-                //    two (|t| <= 1), so that the sweep converges.
-                const double zeta = (beta - alpha) / (2 * gamma);
-                const double t = (zeta >= 0 ? 1 : -1) / (fabs(zeta) + sqrt(1 + zeta * zeta));
-                const double c = 1 / sqrt(1 + t * t), sn = c * t;
+        for (int round = 0; round < 15; round += 3) {
+            // 2. Per pair the rotation that makes rows p and q orthogonal, the smaller angle of
+            //    the two (|t| <= 1), so that the sweep converges; none (t = 0) for a pair already
+            //    orthogonal. The three pairs of the round are computed side by side.
+            double t[3], c[3], sn[3], gamma[3];
+            for (int j = 0; j < 3; ++j) {
+                const int p = kPairs[round + j][0], q = kPairs[round + j][1];
+                gamma[j] = 0;
+                for (int k = 0; k < 6; ++k) gamma[j] += b[p][k] * b[q][k];
+            }
+            for (int j = 0; j < 3; ++j) {
+                const int p = kPairs[round + j][0], q = kPairs[round + j][1];
+                const double alpha = n2[p], beta = n2[q], g = gamma[j];
+                const int off = g * g > DBL_EPSILON * DBL_EPSILON * alpha * beta;
+                const double zeta = (beta - alpha) / (2 * (off ? g : 1));
+                t[j] = off ? (zeta >= 0 ? 1 : -1) / (fabs(zeta) + sqrt(1 + zeta * zeta)) : 0;
+                c[j] = 1 / sqrt(1 + t[j] * t[j]);
+                sn[j] = c[j] * t[j];
+                rotated |= off;
+            }
+            for (int j = 0; j < 3; ++j) {
+                const int p = kPairs[round + j][0], q = kPairs[round + j][1];
+                if (t[j] == 0) continue;
                 for (int k = 0; k < 6; ++k) {
                     const double bp = b[p][k], bq = b[q][k], wp = w[p][k], wq = w[q][k];
-                    b[p][k] = c * bp - sn * bq;
-                    b[q][k] = sn * bp + c * bq;
-                    w[p][k] = c * wp - sn * wq;
-                    w[q][k] = sn * wp + c * wq;
+                    b[p][k] = c[j] * bp - sn[j] * bq;
+                    b[q][k] = sn[j] * bp + c[j] * bq;
+                    w[p][k] = c[j] * wp - sn[j] * wq;
+                    w[q][k] = sn[j] * wp + c[j] * wq;
                 }
-                n2[p] = alpha - t * gamma;
-                n2[q] = beta + t * gamma;
-                rotated = 1;
+                n2[p] -= t[j] * gamma[j];
+                n2[q] += t[j] * gamma[j];
             }
+        }
     }
     // 3. The singular values are the column norms, sorted largest first with their vectors
     //    (insertion sort: stable, six entries).
     double norm[6];
     int order[6];
     for (int i = 0; i < 6; ++i) {
-        double n2 = 0;
-        for (int k = 0; k < 6; ++k) n2 += b[i][k] * b[i][k];
-        norm[i] = sqrt(n2);
+        double sum = 0;
+        for (int k = 0; k < 6; ++k) sum += b[i][k] * b[i][k];
+        norm[i] = sqrt(sum);
         order[i] = i;
         for (int j = i; j > 0 && norm[order[j]] > norm[order[j - 1]]; --j) {
             const int o = order[j];

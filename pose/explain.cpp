@@ -22,6 +22,9 @@ PoseWays *poseWays(PoseWays *w, const Viewer *v)
     PoseInfo info;
     const Trace none = {nullptr, 0, nullptr, nullptr};
     w->sigma = poseAnalyse(&info, &v->model.robot, v->model.axe)->sigma[5];
+    // Presses that gain the same to rounding (3 + and 3 - at the stretched arm) are a tie, which
+    // the first in the order wins whatever the rounding: the way out is the same on every build.
+    const double tie = POSE_WAY_TIE * info.sigma[0];
     w->best = 0;
     w->limit = 0;
     for (int n = 0; n < POSE_WAY_KEYS; ++n) {
@@ -34,7 +37,7 @@ PoseWays *poseWays(PoseWays *w, const Viewer *v)
             return w;
         }
         w->after[n] = poseAnalyse(&info, &after.model.robot, after.model.axe)->sigma[5];
-        if (w->after[n] > w->after[w->best]) w->best = n;
+        if (w->after[n] > w->after[w->best] + tie) w->best = n;
     }
     return w;
 }

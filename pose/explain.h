@@ -16,10 +16,13 @@
 enum { POSE_WAY_KEYS = POSE_JOG_KEYS + 2 * POSE_JOINTS };
 extern const char *const poseWayKeys[POSE_WAY_KEYS];
 
+// Values of after within this part of the pose's largest singular value are equal.
+constexpr double POSE_WAY_TIE = 1e-9;
+
 struct PoseWays {
     double sigma;                  // the smallest singular value at the pose itself
     double after[POSE_WAY_KEYS];   // the smallest singular value after each candidate
-    int best;                      // the candidate with the largest after, the first of equals
+    int best;    // the candidate with the largest after, the first of equals (POSE_WAY_TIE)
     int limit;   // the kinInverse limit (kinLimit) a candidate ended on, or 0: after then unset
 };
 

@@ -1130,7 +1130,7 @@ TEST(PoseExplain, WayOutIsThePressThatRaisesMost)
         const char *leaves;   // the way out's joint where the geometry decides it, or null
     } cases[] = {
         {{0, 60, -120, 0, 0, 0}, "5 "},   // wrist: only joint 5 leaves it
-        {{0, 0, 0, 0, 60, 0}, "3 "},      // elbow: joint 3 bends the arm
+        {{0, 0, 0, 0, 60, 0}, "3 +"},     // elbow: joint 3 bends the arm, + first of equals
         {{0, 10, -200, 0, 60, 0}, nullptr}, {{0, 60, -120, 0, 2, 0}, nullptr},
         {{0, 60, -120, 0, 60, 0}, nullptr},
     };
@@ -1151,8 +1151,10 @@ TEST(PoseExplain, WayOutIsThePressThatRaisesMost)
             best = std::max(best, measured);
             if (j["way_out"].str == poseWayKeys[n]) chosen = measured;
         }
-        // Equal presses (3 + and 3 - at the stretched arm) differ by rounding: either is right.
+        // Equal presses (3 + and 3 - at the stretched arm) differ by rounding: the first wins.
         EXPECT_NEAR(best, chosen, 1e-12) << j["way_out"].str;
+        for (int n = 0; n < POSE_WAY_KEYS && poseWayKeys[n] != j["way_out"].str; ++n)
+            EXPECT_LT(ways[n]["sigma"].num, chosen - 1e-12) << poseWayKeys[n];
         EXPECT_NEAR(chosen, j["way_out_sigma"].num, 1e-12);
         EXPECT_GT(j["way_out_sigma"].num, j["singular_values"][5].num);
         if (c.leaves) {
