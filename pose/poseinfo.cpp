@@ -66,7 +66,10 @@ static void lostInBase(double lost[6], const double *u, const Mat3 *R)
     int k = 0;
     while (k < 5 && !(fabs(x[k]) > POSE_LOST_ZERO)) ++k;
     const double sign = x[k] < 0 ? -1 : 1;
-    for (int i = 0; i < 6; ++i) lost[i] = sign * x[i];
+    // A number at or below the SVD's rounding of a unit vector (the order times the unit
+    // roundoff, as for the singular values) is 0, and no 0 takes the sign as -0.
+    for (int i = 0; i < 6; ++i)
+        lost[i] = fabs(x[i]) <= POSE_JOINTS * DBL_EPSILON ? 0.0 : sign * x[i];
 }
 
 PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)

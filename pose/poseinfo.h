@@ -41,8 +41,9 @@ struct PoseInfo {
     // The lost motion: the left singular vector of sigma[5] in base axes (J's singular vectors
     // turned by the flange rotation), a unit 6-vector, linear then angular: the flange origin's
     // (the wrist centre's) velocity direction and the tool's turning axis that J reaches least,
-    // not at all when sigma[5] is 0. Its sign: the first of its six numbers that is not 0 to
-    // rounding (|x| > POSE_LOST_ZERO) is positive.
+    // not at all when sigma[5] is 0. Its numbers within the SVD's rounding (6 * DBL_EPSILON) are
+    // 0. Its sign: the first of its six numbers that is not 0 to rounding (|x| > POSE_LOST_ZERO)
+    // is positive.
     double lost[6];
     Singularity sing[POSE_SINGULARITIES];
 };
