@@ -28,12 +28,14 @@ const char kManipulabilitySummary[] = "Yoshikawa's manipulability of joint value
 const char kToolSummary[] = "the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME";
 const char kFramesSummary[] = "the frames of the six joints, the flange and the tool";
 const char kJointsSummary[] = "the joint values in radians of a record's axe";
+const char kSingularSummary[] = "explain's singular values, condition, manipulability,\n"
+                                "distances and lost motion of joint values q, as arrays";
 const char kInverseSummary[] = "the iterative solver towards a flange (or tool) frame, from\n"
                                "q0; for targets (..., 4, 4), a solve per target";
 const char kReachableSummary[] = "whether each target is reached from one of the starts, tried\n"
                                  "in turn; int8 codes, for reachability maps";
 const char kJogSummary[] = "one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)";
-const char kExplainSummary[] = "kvo_pose --json for a pose, as a dict";
+const char kExplainSummary[] = "kvo_pose --explain --json for a pose, as a dict";
 const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys for a\n"
                               "key sequence";
 const char kPictureSummary[] = "the frame the viewer's window shows after the keys, as an\n"
@@ -46,11 +48,11 @@ const char kModuleDocEnd[] =
 __version__            the project's version, as kvo_pose --version prints it
 build_id               the version, the source commit and the build's options
 
-Batches of forward, tool, frames, manipulability and inverse are split over
-worker threads (workers=, by default the machine's cores; one thread in a task
-of a dask.distributed worker, whose threads are the parallelism) and run
-without the GIL; a long batch or solve looks for a KeyboardInterrupt every
-50 ms and raises it.
+Batches of forward, tool, frames, manipulability, singular and inverse are
+split over worker threads (workers=, by default the machine's cores; one
+thread in a task of a dask.distributed worker, whose threads are the
+parallelism) and run without the GIL; a long batch or solve looks for a
+KeyboardInterrupt every 50 ms and raises it.
 
 Input that is not numbers where numbers are wanted (a string, None) raises
 TypeError; a wrong shape, a number that is not finite, an unknown key raises
@@ -116,6 +118,17 @@ record's axe of 7 (the gripper opening, not an angle, is left out), or from
 an array of them of shape (..., 6) or (..., 7), giving (..., 6). So that
 forward(joints(record["axe"])) is the record's pose.)";
 
+const char kSingularDoc[] =
+    R"(What explain gives of a pose's singularity, for the joint values q (6 numbers,
+radians) or an array of them (..., 6), as a dict of arrays: sigma (..., 6),
+the singular values of the Jacobian, largest first, those within its rounding
+0; condition (...), sigma[0] / sigma[5], inf when that is 0; manipulability
+(...), their product; distances (..., 3), from the wrist, elbow and shoulder
+singular configurations (degrees, degrees, length); lost (..., 6), the left
+singular vector of the smallest singular value in base axes, linear then
+angular, its first number not 0 to rounding positive. For q = joints(axe_deg)
+each row is bit for bit explain(axe_deg)'s. workers= as for forward.)";
+
 const char kInverseDoc[] =
     R"(The viewer's iterative Jacobian solver from q0 (6 numbers, radians) towards the
 flange frame target (a 4x4 frame as forward gives it: a rotation, orthonormal
@@ -177,7 +190,12 @@ gripper opening; 40 when left out), as a dict with the program's fields and
 values: mode, axe, dQl, overlay (the viewer's first two status lines), tool
 (x, y, z, cap, ass, rol), flange (p, and R row by row), jacobian (rows vx vy vz
 wx wy wz), singular_values, condition (None when infinite), manipulability,
-singularities (name, distance, unit, threshold, near) and near.)";
+singularities (name, distance, unit, threshold, near), near, and what
+--explain adds: lost (the motion the arm reaches least: the left singular
+vector of the smallest singular value in base axes, linear then angular),
+way_out (the one key press, as replay takes it, that raises the smallest
+singular value most), way_out_sigma (that value after it) and ways (keys and
+sigma after each press tried).)";
 
 const char kReplayDoc[] =
     R"(kvo_pose --json [--trace] [--dql dql_deg] [--from start_deg] --keys keys: the

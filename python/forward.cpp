@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// python/forward.cpp -- forward, tool, frames and joints of the module kvo over one pose or any
-// array of poses (..., 6): the four-lane kernel (batch/), which agrees with the viewer's
+// python/forward.cpp -- forward, tool, frames, joints and singular of the module kvo over one pose
+// or any array of poses (..., 6): the four-lane kernel (batch/), which agrees with the viewer's
 // kinForward to a few units in the last place, every pose bit for bit the single call's (a pose
-// alone runs through the same kernel), large batches split over threads.
+// alone runs through the same kernel), large batches split over threads; singular, kvo_pose's
+// analysis of a pose (pose/poseinfo.h) on each, as kvo.explain gives it.
 #include "python/functions.h"
 
 #include "python/convert.h"
@@ -10,6 +11,7 @@
 #include "python/signature.h"
 
 #include "batch/batch.h"
+#include "pose/poseinfo.h"
 #include "kinematics/kinematics.h"
 
 #include <stddef.h>
@@ -130,6 +132,32 @@ struct KernelWork : BatchWork {
     }
 };
 
+// The arrays of singular(q), each with a row per pose: kvo_pose's analysis (poseAnalyseJoints),
+// which explain's record prints.
+enum { SINGULAR_ARRAYS = 5 };
+const char *const kSingularNames[SINGULAR_ARRAYS] = {"sigma", "condition", "manipulability",
+                                                     "distances", "lost"};
+const int kSingularWidth[SINGULAR_ARRAYS] = {JOINTS, 1, 1, POSE_SINGULARITIES, 6};
+
+struct SingularWork : BatchWork {
+    const double *q;
+    double *out[SINGULAR_ARRAYS];
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
+    {
+        const Robot *robot = &startState().model.robot;
+        PoseInfo info;
+        for (Py_ssize_t i = begin; i < end; ++i) {
+            poseAnalyseJoints(&info, robot, q + JOINTS * i);
+            memcpy(out[0] + JOINTS * i, info.sigma, sizeof info.sigma);
+            out[1][i] = info.condition;
+            out[2][i] = info.manipulability;
+            for (int s = 0; s < POSE_SINGULARITIES; ++s)
+                out[3][POSE_SINGULARITIES * i + s] = info.sing[s].distance;
+            memcpy(out[4] + 6 * i, info.lost, sizeof info.lost);
+        }
+    }
+};
+
 // Batches from this many poses on are computed without the GIL; from INLINE_POSES on, over
 // threads in blocks of BLOCK_POSES (a few hundred microseconds each), with a look for a
 // KeyboardInterrupt every 50 ms.
@@ -189,6 +217,7 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
 PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *singular(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 
 const Signature kForward = {"forward",       forward,    KVO_PARAMS(kForwardParams),
                             "(F, J)",        1,          SUMMARY_NAMES,
@@ -206,6 +235,18 @@ const Signature kManipulability = {"manipulability",
                                    SUMMARY_NAMES,
                                    kManipulabilitySummary,
                                    kManipulabilityDoc};
+
+// The arguments of singular: forward's but for out= (a dict of five arrays).
+struct SingularArgs {
+    Arg q, workers;
+};
+const Param kSingularParams[] = {
+    {"q", offsetof(SingularArgs, q), nullptr, PARAM_POSITIONAL, "rad"},
+    {"workers", offsetof(SingularArgs, workers), "None", PARAM_KEYWORD, ""},
+};
+const Signature kSingular = {"singular",       singular,    KVO_PARAMS(kSingularParams),
+                             "dict",           1,           SUMMARY_NAMES,
+                             kSingularSummary, kSingularDoc};
 
 const Signature kJoints = {"joints", jointsOf,      KVO_PARAMS(kAxeParams), "q",
                            1,        SUMMARY_NAMES, kJointsSummary,         kJointsDoc};
@@ -366,6 +407,30 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
     return m.release();
 }
 
+PyObject *singular(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    SingularArgs a = {};
+    if (!parseArgs(kSingular, args, nargs, kwnames, &a)) return nullptr;
+    int workers;
+    Values v;
+    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
+    Ref dict(PyDict_New());
+    if (!dict) return nullptr;
+    SingularWork work;
+    work.q = v.x;
+    for (int k = 0; k < SINGULAR_ARRAYS; ++k) {
+        Py_intptr_t dims[MAX_DIMS];
+        const int w = kSingularWidth[k];
+        const int nd = w == 1 ? resultShape(dims, v, {}) : resultShape(dims, v, {w});
+        Ref array(newArray(nd, dims));
+        if (!array || PyDict_SetItemString(dict.get(), kSingularNames[k], array.get()) != 0)
+            return nullptr;
+        work.out[k] = dataOf(array.get());
+    }
+    if (!runPoses(work, v.n / JOINTS, workers, FRAMES)) return nullptr;
+    return dict.release();
+}
+
 // q in radians from the joint values axe_deg in degrees, the viewer's factor: (..., 6) from
 // (..., 6) or (..., 7), the gripper opening dropped.
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
@@ -469,8 +534,8 @@ const PyMethodDef kCoreMethods[] = {
 
 PyMethodDef *forwardMethods()
 {
-    static const Signature *const functions[] = {&kForward, &kTool, &kFrames, &kManipulability,
-                                                 &kJoints};
-    static PyMethodDef *table = methodTable(functions, 5, kCoreMethods);
+    static const Signature *const functions[] = {&kForward,        &kTool,   &kFrames,
+                                                 &kManipulability, &kJoints, &kSingular};
+    static PyMethodDef *table = methodTable(functions, 6, kCoreMethods);
     return table;
 }

@@ -7,8 +7,8 @@ from typing import Any, Literal, Sequence, overload
 import numpy as _np
 import numpy.typing as _npt
 
-__all__ = ["forward", "tool", "frames", "manipulability", "joints", "inverse", "reachable", "jog",
-           "explain", "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
+__all__ = ["forward", "tool", "frames", "manipulability", "joints", "singular", "inverse",
+           "reachable", "jog", "explain", "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -37,6 +37,8 @@ def manipulability(q: _Values, kind: Literal["yoshikawa"] = "yoshikawa",
                    rows: Literal["all", "linear"] = "all", *, dtype: _DType | None = None,
                    out: _Array | None = None, workers: int | None = None) -> _Array: ...
 def joints(axe_deg: _Values) -> _Array: ...
+def singular(q: _Values, *, workers: int | None = None) -> dict[str, _Array]:
+    """sigma (..., 6), condition (...), manipulability (...), distances (..., 3), lost (..., 6)."""
 def inverse(target: _Frame, q0: _Values, max_iter: int = 1000, tol_ori: float = 0.0005,
             tol_pos: float = 0.0005, max_ori_step: float = 0.2, max_pos_step: float = 0.2,
             dq_max: float | _Values = 0.2, *, frame: Literal["flange", "tool"] = "flange",

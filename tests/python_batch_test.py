@@ -365,6 +365,7 @@ class Interrupt(unittest.TestCase):
         F = np.full((2000000, 4, 4), np.nan)
         calls = {
             "forward": lambda: kvo.forward(Q, jacobian=False, out=F, workers=1),
+            "singular": lambda: kvo.singular(Q, workers=1),
             "inverse": lambda: kvo.inverse(far, start, max_iter=10**7),
             "batch": lambda: kvo.inverse(np.tile(far, (64, 1, 1)), start,
                                          max_iter=10**6, workers=2),
@@ -395,7 +396,7 @@ class Interrupt(unittest.TestCase):
     """)
 
     def test_keyboard_interrupt(self):
-        for call in ["forward", "inverse", "batch"]:
+        for call in ["forward", "singular", "inverse", "batch"]:
             with self.subTest(call=call):
                 run = subprocess.run([sys.executable, "-c", self.SCRIPT, call], capture_output=True,
                                      text=True, timeout=120)
