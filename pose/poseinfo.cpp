@@ -72,6 +72,18 @@ static void lostInBase(double lost[6], const double *u, const Mat3 *R)
         lost[i] = fabs(x[i]) <= POSE_JOINTS * DBL_EPSILON ? 0.0 : sign * x[i];
 }
 
+void poseSingularValues(double sigma[POSE_JOINTS], double *U, const double *J)
+{
+    svd6(sigma, U, J);
+    // A singular value at or below the SVD's own rounding, the largest one times the order times
+    // the unit roundoff, is zero: at an exactly singular pose the rounding of J leaves 1e-34 to
+    // 1e-17 there, which would give a condition of 1e17 and a manipulability of 1e-18 that mean
+    // nothing. Every output reads these values.
+    const double zero = sigma[0] * POSE_JOINTS * DBL_EPSILON;
+    for (int i = 0; i < POSE_JOINTS; ++i)
+        if (sigma[i] <= zero) sigma[i] = 0.0;
+}
+
 PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
 {
     Frame F[POSE_JOINTS];
@@ -80,17 +92,9 @@ PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
     kinForward(robot, q, &info->flange, info->J);
     // 2. Singular values and the lost motion.
     double U[36];
-    svd6(info->sigma, U, info->J);
-    // A singular value at or below the SVD's own rounding, the largest one times the order times
-    // the unit roundoff, is zero: at an exactly singular pose the rounding of J leaves 1e-34 to
-    // 1e-17 there, which would give a condition of 1e17 and a manipulability of 1e-18 that mean
-    // nothing. Every output reads these values.
-    const double zero = info->sigma[0] * POSE_JOINTS * DBL_EPSILON;
+    poseSingularValues(info->sigma, U, info->J);
     info->manipulability = 1;
-    for (int i = 0; i < POSE_JOINTS; ++i) {
-        if (info->sigma[i] <= zero) info->sigma[i] = 0.0;
-        info->manipulability *= info->sigma[i];
-    }
+    for (int i = 0; i < POSE_JOINTS; ++i) info->manipulability *= info->sigma[i];
     info->condition = info->sigma[5] > 0 ? info->sigma[0] / info->sigma[5] : HUGE_VAL;
     lostInBase(info->lost, U + 6 * 5, &info->flange.R);
     // 3. Joint frames and axes in base coordinates; a joint's turn leaves its own axis as it was.

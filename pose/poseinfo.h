@@ -54,6 +54,10 @@ constexpr double POSE_LOST_ZERO = 1e-9;
 PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe);
 // The same from q, joints 1-6 in radians: poseAnalyse is this on axe[k] * DEG_TO_RAD.
 PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q);
+// The singular values of a 6 x 6 matrix J (column by column), largest first, as PoseInfo holds
+// them: those at or below the SVD's own rounding (sigma[0] * 6 * DBL_EPSILON) exactly 0. U: the
+// left singular vectors (svd6's), or null.
+void poseSingularValues(double sigma[POSE_JOINTS], double *U, const double *J);
 
 // The keys x X y Y z Z l L t T r R in that order.
 extern const unsigned char poseJogKeys[POSE_JOG_KEYS];

@@ -84,13 +84,20 @@ more runs without the GIL; one of more than 16,384 is split over workers threads
 before the call.)";
 
 const char kManipulabilityDoc[] =
-    R"(Yoshikawa's manipulability sqrt(det(J J^T)) of the joint values q (6
-numbers, radians), J the Jacobian forward(q) gives: with rows='all', |det J|,
-the product of J's singular values (kvo.explain's manipulability, to rounding:
-this is elimination, not the SVD, so an exactly singular pose may give a
-residue of 1e-17 where explain gives 0); with rows='linear', of the three
-linear rows alone, the volume of the tool point's velocity ellipsoid for unit
-joint speeds (up to 4 pi / 3). The same in flange and in base axes.
+    R"(How far the joint values q (6 numbers, radians) are from a singular pose, of
+the Jacobian J that forward(q) gives, or of its three linear rows alone
+(rows='linear': the tool point's velocities):
+- kind='yoshikawa', sqrt(det(J J^T)): with rows='all' |det J|, the product of
+  J's singular values (kvo.explain's manipulability, to rounding: this is
+  elimination, not the SVD, so an exactly singular pose may give a residue of
+  1e-17 where explain gives 0); with rows='linear' the volume of the velocity
+  ellipsoid for unit joint speeds (up to 4 pi / 3). The fast one: about 25 ns
+  a pose on one thread.
+- kind='condition', the largest singular value over the smallest (inf at a
+  singular pose), and kind='sigma_min', the smallest: from the SVD, as
+  kvo.singular and kvo.explain take it (bit for bit with rows='all'), about
+  2 us a pose.
+The same in flange and in base axes.
 
 For q of shape (..., 6) the result is (...): one number a pose, computed
 without storing the frames or Jacobians (8 bytes a pose, 4 with

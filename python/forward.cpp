@@ -14,6 +14,7 @@
 #include "pose/poseinfo.h"
 #include "kinematics/kinematics.h"
 
+#include <math.h>
 #include <stddef.h>
 #include <string.h>
 #include <time.h>
@@ -154,6 +155,39 @@ struct SingularWork : BatchWork {
             for (int s = 0; s < POSE_SINGULARITIES; ++s)
                 out[3][POSE_SINGULARITIES * i + s] = info.sing[s].distance;
             memcpy(out[4] + 6 * i, info.lost, sizeof info.lost);
+        }
+    }
+};
+
+// manipulability's condition and sigma_min: the singular values of kinForward's Jacobian as
+// kvo_pose's analysis takes them (poseSingularValues: singular's and explain's, bit for bit for
+// every row), or of its three linear rows alone (the others made 0: three values and three
+// zeros). condition: the largest over the smallest (+inf when it is 0); else the smallest.
+enum { SIGMA_COST = 32 };   // against the kernel's pose, for the batches' blocks
+
+struct SigmaWork : BatchWork {
+    const double *q;
+    void *out;
+    bool condition, linear;
+    Element element;
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
+    {
+        const Robot *robot = &startState().model.robot;
+        const int last = linear ? 2 : JOINTS - 1;
+        double J[6 * JOINTS], sigma[JOINTS];
+        Frame F;
+        for (Py_ssize_t i = begin; i < end; ++i) {
+            kinForward(robot, q + JOINTS * i, &F, J);
+            if (linear)
+                for (int c = 0; c < JOINTS; ++c) J[6 * c + 3] = J[6 * c + 4] = J[6 * c + 5] = 0;
+            poseSingularValues(sigma, nullptr, J);
+            const double x = !condition          ? sigma[last]
+                             : sigma[last] > 0.0 ? sigma[0] / sigma[last]
+                                                 : HUGE_VAL;
+            if (element == ELEMENT_FLOAT32)
+                static_cast<float *>(out)[i] = float(x);
+            else
+                static_cast<double *>(out)[i] = x;
         }
     }
 };
@@ -385,8 +419,9 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
 {
     PosesArgs a = {};
     if (!parseArgs(kManipulability, args, nargs, kwnames, &a)) return nullptr;
-    static const char *const kinds[] = {"yoshikawa"}, *const rowNames[] = {"all", "linear"};
-    const int kind = pick(a.kind.value, "kind", kinds, 1);
+    static const char *const kinds[] = {"yoshikawa", "condition", "sigma_min"},
+                             *const rowNames[] = {"all", "linear"};
+    const int kind = pick(a.kind.value, "kind", kinds, 3);
     const int rows = kind < 0 ? -1 : pick(a.rows.value, "rows", rowNames, 2);
     int workers;
     Element element;
@@ -398,6 +433,16 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
     const int nd = resultShape(dims, v, {});
     Ref m(resultArray(a.out.value, nd, dims, v, "out", element));
     if (!m) return nullptr;
+    if (kind > 0) {   // from the singular values
+        SigmaWork work;
+        work.q = v.x;
+        work.out = PyArray_DATA(arrayOf(m.get()));
+        work.condition = kind == 1;
+        work.linear = rows == 1;
+        work.element = element;
+        if (!runPoses(work, v.n / JOINTS, workers, SIGMA_COST)) return nullptr;
+        return m.release();
+    }
     KernelWork work;
     work.q = v.x;
     work.manipulability = PyArray_DATA(arrayOf(m.get()));
