@@ -56,14 +56,14 @@ void drawSceneGhosts(const SceneView *view, const double *ghosts, long count)
     drawArm(view);
 }
 
-void drawTrace(const SceneView *view, const double *points, long count)
+void drawTrace(const SceneView *view, const double *points, long count, float width)
 {
     if (count < 2) return;
     sceneFrame(view);
     glTranslated(0, 0, -view->linkLength);   // the base frame
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
-    glLineWidth(TRACE_WIDTH);
+    glLineWidth(width);
     glColor3fv(TRACE_COLOUR);
     glBegin(GL_LINE_STRIP);
     for (long i = 0; i < count; ++i) glVertex3dv(points + 3 * i);

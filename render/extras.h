@@ -14,10 +14,10 @@
 void drawSceneGhosts(const SceneView *view, const double *ghosts, long count);
 
 // A line through count points (x, y, z in the robot's base frame) over the scene, in
-// TRACE_COLOUR, TRACE_WIDTH pixels wide and never hidden by the arm. After drawScene, before the
-// overlay; nothing for fewer than two points.
+// TRACE_COLOUR, width pixels wide (TRACE_WIDTH at the window's own size) and never hidden by the
+// arm. After drawScene, before the overlay; nothing for fewer than two points.
 enum { TRACE_WIDTH = 2 };
 extern const float TRACE_COLOUR[3];
-void drawTrace(const SceneView *view, const double *points, long count);
+void drawTrace(const SceneView *view, const double *points, long count, float width);
 
 #endif

@@ -7,6 +7,7 @@ of the tool points of the keys' frames (kvo.replay's, projected by the viewer's 
 frames are the pictures of its prefixes with the trace so far; kvo_shot's options draw what the
 keywords draw. The environment gives KVO_SHOT, the program, and PYTHONPATH, the folder holding
 the module."""
+import io
 import os
 import subprocess
 import tempfile
@@ -165,6 +166,10 @@ class KvoShotOptions(unittest.TestCase):
                 (["--trace"], {"trace": True}),
                 (["--ghosts", listing, "--trace", "--size", "400x300"],
                  {"ghosts": np.radians(ghosts), "trace": True, "size": (400, 300)}),
+                (["--ghosts", listing, "--trace", "--scale", "2", "--size", "800x600", "--fit",
+                  "--background", "ffffff", "--view", "left"],
+                 {"ghosts": np.radians(ghosts), "trace": True, "scale": 2, "size": (800, 600),
+                  "fit": True, "background": "ffffff", "view": "left"}),
             ]
             for args, kw in table:
                 with self.subTest(args=args):
@@ -183,6 +188,87 @@ class KvoShotOptions(unittest.TestCase):
                 kvo.picture(ghosts=[[0, 1, 2]])
             with self.assertRaisesRegex(ValueError, "ghosts and trace draw in the main window"):
                 kvo.picture(window="help", trace=True)
+
+
+class WithTheLectureOptions(unittest.TestCase):
+    """ghosts and trace with scale, background and fit, and a movie with all of them: each
+    combination draws what both claim, or is refused by name where it cannot."""
+
+    GHOSTS = [np.radians([0, 60, 0, 0, 60, 0])]  # the stretched elbow: out of the start frame
+
+    @staticmethod
+    def red(p):
+        return int(np.all(np.asarray(p)[..., :3] == RED, axis=-1).sum())
+
+    @staticmethod
+    def border(p, paper):
+        """The border pixels that are not paper."""
+        p = np.asarray(p)[..., :3]
+        ring = np.concatenate([p[0], p[-1], p[:, 0], p[:, -1]])
+        return int(np.any(ring != paper, axis=-1).sum())
+
+    def test_each_combination_draws_what_both_claim(self):
+        white = np.array([255, 255, 255])
+        one = kvo.picture(KEYS, trace=True)
+        table = [
+            # The trace at K device pixels a pixel: K times as long and K times as wide, K x K
+            # its pixels.
+            ("scale", {"scale": 2, "size": (1440, 1152)},
+             lambda p: self.assertTrue(3.0 < self.red(p) / self.red(one) < 5.0,
+                                       (self.red(p), self.red(one)))),
+            ("scale 3", {"scale": 3, "size": (720, 576)},
+             lambda p: self.assertTrue(0.7 < self.red(p) / self.red(kvo.picture(
+                 KEYS, trace=True, size=(240, 192))) / 9 < 1.3)),
+            # A ghost on a white background: its pixels halfway to white.
+            ("background", {"background": "white"},
+             lambda p: self.assertGreaterEqual(
+                 np.asarray(p)[np.any(np.asarray(p) != np.asarray(kvo.picture(
+                     KEYS, trace=True, background="white")), axis=-1)].min(), 127)),
+            # fit frames the ghosts too: none of them on the border, as without fit there is.
+            ("fit", {"fit": True, "background": "white", "overlay": "none"},
+             lambda p: (self.assertEqual(self.border(p, white), 0),
+                        self.assertGreater(self.border(kvo.picture(
+                            KEYS, ghosts=self.GHOSTS, trace=True, background="white",
+                            overlay="none"), white), 0))),
+        ]
+        for name, kw, check in table:
+            with self.subTest(name):
+                check(kvo.picture(KEYS, ghosts=self.GHOSTS, trace=True, **kw))
+        # No background: the trace opaque over the transparent paper; ghosts have nothing to be
+        # drawn halfway to, and are refused, as is a movie (no format of them has alpha).
+        p = np.asarray(kvo.picture(KEYS, trace=True, background="none"))
+        self.assertEqual(p.shape[2], 4)
+        red = np.all(p[..., :3] == RED, axis=-1)
+        self.assertEqual(self.red(p), self.red(one))
+        self.assertTrue(np.all(p[red, 3] == 255))
+        with self.assertRaisesRegex(ValueError, "ghosts: ghosts are drawn halfway to the "
+                                    "background: give the background a colour, not none"):
+            kvo.picture(ghosts=self.GHOSTS, background="none")
+        with self.assertRaisesRegex(ValueError, "has no alpha"):
+            kvo.movie(None, format="webp", background="none")
+
+    def test_a_movie_with_every_option(self):
+        keys = "x x y z".split()
+        kw = {"ghosts": self.GHOSTS, "trace": True, "scale": 2, "size": (640, 480),
+              "view": "left", "light_deg": (90, 45, 15), "overlay": "tool",
+              "background": "102030"}
+        m = kvo.movie(None, keys=keys, format="webp", **kw)  # lossless: each frame exact
+        with Image.open(io.BytesIO(m.data)) as im:
+            frames = []
+            for i in range(im.n_frames):
+                im.seek(i)
+                frames += [np.asarray(im.convert("RGB"))] * (im.info["duration"] // 100)
+        self.assertEqual(len(frames), len(keys) + 1)
+        for i, frame in enumerate(frames):
+            want = np.asarray(kvo.picture(keys[:i], **kw))
+            self.assertTrue(np.array_equal(frame, want), f"frame {i}")
+        # fit: one distance for every frame, the ghost's arm framed in each.
+        m = kvo.movie(None, keys=keys, format="webp", fit=True, ghosts=self.GHOSTS,
+                      background="white", overlay="none")
+        with Image.open(io.BytesIO(m.data)) as im:
+            for i in range(im.n_frames):
+                im.seek(i)
+                self.assertEqual(self.border(im.convert("RGB"), np.array([255, 255, 255])), 0)
 
 
 if __name__ == "__main__":

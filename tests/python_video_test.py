@@ -134,7 +134,7 @@ class Formats(unittest.TestCase):
         for ext in FORMATS:
             with self.subTest(format=ext):
                 path = self.path("poses." + ext.upper())  # the extension's case is not read
-                kvo.movie(path, poses=rows, size=(320, 240), delay_ms=40)
+                kvo.movie(path, poses_deg=rows, size=(320, 240), delay_ms=40)
                 self.check_frames(path, want, 40)
 
     def test_the_gif_option_stays_a_gif(self):
