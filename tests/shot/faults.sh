@@ -220,5 +220,85 @@ fi
 "$shot" --scale 2 --size 1920x1080 --background white -o "$work/slide.png" &&
     [ "$(/usr/bin/identify -format '%[channels] %wx%h' "$work/slide.png")" = "srgb 1920x1080" ] ||
     fail "--scale 2 --size 1920x1080: not an RGB PNG of 1920 x 1080"
+# What the path leads to decides how it is written: a regular file, or a link to one, is replaced
+# whole with its mode kept; a device, a FIFO or a descriptor's name is written in place with no new
+# file beside it; a file the user may not write is refused. As the user running the suite and, run
+# as root, as an unprivileged one too. The devices are nodes made here, never the real ones of
+# /dev, which a faulty write would replace.
+# outputs WHO DIR RUNNER...: the cases in DIR (owned by WHO), kvo_shot run by RUNNER.
+outputs() {
+    local who=$1 dir=$2
+    shift 2
+    local out=(--keys "x x 2 + +")
+    mknod "$dir/full" c 1 7 && mknod "$dir/null" c 1 3 && chmod 666 "$dir/full" "$dir/null" ||
+        { fail "$who: mknod refused"; return; }
+    mkfifo "$dir/fifo" && ln -s /proc/self/fd/1 "$dir/stdout"
+    printf 'the old picture\n' >"$dir/target.png"
+    ln -s target.png "$dir/link.png"
+    printf 'the old picture\n' >"$dir/readonly.png"
+    chmod 640 "$dir/target.png"
+    chmod 444 "$dir/readonly.png"
+    chown -h "$who" "$dir"/* 2>/dev/null
+    for opt in -o --gif; do
+        "$@" "${out[@]}" "$opt" "$dir/full" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 1 ] && grep -qF "$dir/full: cannot be written: No space left on device" "$work/err" ||
+            fail "$who: $opt full: status $rc, '$(cat "$work/err")'"
+        "$@" "${out[@]}" "$opt" "$dir/null" 2>"$work/err" ||
+            fail "$who: $opt null: status $?, '$(cat "$work/err")'"
+        cat "$dir/fifo" >"$work/fifo.out" &
+        "$@" "${out[@]}" "$opt" "$dir/fifo" 2>"$work/err" || fail "$who: $opt fifo: status $?"
+        wait
+        "$@" "${out[@]}" "$opt" "$dir/stdout" >"$work/stdout.out" 2>"$work/err" ||
+            fail "$who: $opt standard output by name: status $?, '$(cat "$work/err")'"
+        cmp -s "$work/fifo.out" "$work/stdout.out" && [ -s "$work/fifo.out" ] ||
+            fail "$who: $opt: the FIFO and standard output did not get the same picture"
+        [ -c "$dir/full" ] && [ -c "$dir/null" ] && [ -p "$dir/fifo" ] && [ -L "$dir/stdout" ] ||
+            fail "$who: $opt: a device, the FIFO or the link was replaced: $(ls -l "$dir")"
+        "$@" "${out[@]}" "$opt" "$dir/link.png" 2>"$work/err" || fail "$who: $opt link: status $?"
+        [ -L "$dir/link.png" ] && cmp -s "$dir/target.png" "$work/fifo.out" ||
+            fail "$who: $opt: the link was not followed: $(ls -l "$dir")"
+        [ "$(stat -c %a "$dir/target.png")" = 640 ] || fail "$who: $opt: the mode 640 not kept"
+        "$@" "${out[@]}" "$opt" "$dir/readonly.png" 2>"$work/err"
+        rc=$?
+        if [ "$who" = root ]; then   # root may write any file: replaced, still read-only
+            [ $rc -eq 0 ] && cmp -s "$dir/readonly.png" "$work/fifo.out" &&
+                [ "$(stat -c %a "$dir/readonly.png")" = 444 ] ||
+                fail "$who: $opt read-only file: status $rc, mode $(stat -c %a "$dir/readonly.png")"
+        else
+            [ $rc -eq 1 ] && grep -qF "readonly.png: cannot be written: Permission denied" "$work/err" &&
+                [ "$(cat "$dir/readonly.png")" = "the old picture" ] ||
+                fail "$who: $opt read-only file: status $rc, '$(cat "$work/err")'"
+        fi
+        [ "$(ls -A "$dir" | tr '\n' ' ')" = "fifo full link.png null readonly.png stdout target.png " ] ||
+            fail "$who: $opt: left $(ls -A "$dir" | tr '\n' ' ')"
+    done
+}
+mkdir "$work/outputs"
+outputs root "$work/outputs" "$shot"
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    mkdir -p "$work/nobody-out" && cp "$shot" "$work/kvo_shot-out" && chown 65534:65534 "$work/nobody-out"
+    outputs 65534 "$work/nobody-out" setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env -i PATH=/usr/bin:/bin "${sanitizer[@]}" HOME=/nonexistent "$work/kvo_shot-out"
+fi
+
+# A signal that ends kvo_shot while it writes leaves the old file and nothing beside it.
+mkdir "$work/signal"
+for sig in INT TERM; do
+    printf 'the old picture\n' >"$work/signal/m.gif"
+    # A job started by a script ignores SIGINT: kvo_shot gets it at its default.
+    env --default-signal=INT "$shot" --keys "x*3000" --gif "$work/signal/m.gif" 2>/dev/null &
+    pid=$!
+    for _ in $(seq 200); do   # until the new file is begun
+        [ -n "$(find "$work/signal" -name '.m.gif.*' -size +1k -print -quit)" ] && break
+        sleep 0.05
+    done
+    kill -s $sig $pid
+    wait $pid
+    rc=$?
+    [ $rc -gt 128 ] || fail "SIG$sig: status $rc, not ended by the signal"
+    [ "$(cat "$work/signal/m.gif")" = "the old picture" ] && [ "$(ls -A "$work/signal")" = m.gif ] ||
+        fail "SIG$sig: left $(ls -A "$work/signal" | tr '\n' ' ')"
+done
 [ $failed -eq 0 ] && echo "shot_faults: every refusal, failure and output as expected"
 exit $failed
