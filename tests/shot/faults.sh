@@ -246,7 +246,7 @@ outputs() {
             fail "$who: $opt full: status $rc, '$(cat "$work/err")'"
         "$@" "${out[@]}" "$opt" "$dir/null" 2>"$work/err" ||
             fail "$who: $opt null: status $?, '$(cat "$work/err")'"
-        cat "$dir/fifo" >"$work/fifo.out" &
+        timeout 30 cat "$dir/fifo" >"$work/fifo.out" &   # a replaced FIFO gets no writer
         "$@" "${out[@]}" "$opt" "$dir/fifo" 2>"$work/err" || fail "$who: $opt fifo: status $?"
         wait
         "$@" "${out[@]}" "$opt" "$dir/stdout" >"$work/stdout.out" 2>"$work/err" ||
