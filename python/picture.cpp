@@ -4,7 +4,8 @@
 // module and is loaded by the first call. `import kvo` and every other function thus work where
 // libEGL is missing or EGL finds no driver; there these two raise a RuntimeError that names the
 // Debian packages. The arguments are checked here, with replay's names, units and messages,
-// before anything is drawn; the drawing runs without the GIL, and _kvo_shot lets the calls of
+// before anything is drawn; the drawing runs without the GIL on a thread of the module's pool,
+// stopped between two keys or frames by a KeyboardInterrupt, and _kvo_shot lets the calls of
 // several threads take turns.
 #include "python/functions.h"
 
@@ -15,6 +16,7 @@
 #include "shot/capi.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
@@ -337,11 +339,13 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         return nullptr;
     char msg[512];
     int status;
-    withoutGil([&] {
+    const bool finished = interruptible([&](const std::atomic<bool> &stop) {
         CLocale c;
+        r.stop = &stop;
         status = shot.picture(&r, (unsigned char *)view.buf, msg, sizeof msg);
     });
     PyBuffer_Release(&view);
+    if (!finished) return nullptr;
     if (status) return fail(PyExc_RuntimeError, msg);
     return pic.release();
 }
@@ -430,12 +434,19 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     if (!loadShot()) return nullptr;
     char msg[512];
     const char *file = PyBytes_AS_STRING(path.get());
-    int status;
-    withoutGil([&] {
+    int status, fileError = 0;
+    const bool finished = interruptible([&](const std::atomic<bool> &stop) {
         CLocale c;
+        r.stop = &stop;
         status = shot.movie(&r, file, poses.x, poses.x ? (long)poses.dims[0] : 0,
                             poses.x ? (int)poses.dims[1] : 0, msg, sizeof msg);
+        fileError = status ? errno : 0;   // this thread's
     });
+    if (!finished) return nullptr;
+    if (status && fileError) {   // as open() raises it: OSError's subclass, errno, the path
+        errno = fileError;
+        return PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, a.path.value);
+    }
     if (status) return fail(PyExc_RuntimeError, msg);
     Py_RETURN_NONE;
 }

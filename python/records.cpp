@@ -23,12 +23,14 @@ namespace {
 
 PyObject *jsonLoads;   // json.loads, taken at import and kept
 
-// A list of the JSON objects of text, one a line (kvo_pose --trace --json's records).
+// A list of the JSON objects of text, one a line (kvo_pose --trace --json's records). A long trace
+// takes seconds: a pending signal is looked for every few thousand lines.
 PyObject *jsonLines(const std::string &text)
 {
     Ref list(PyList_New(0));
     if (!list) return nullptr;
-    for (size_t at = 0; at < text.size();) {
+    for (size_t at = 0, n = 0; at < text.size(); ++n) {
+        if (n % 4096 == 4095 && PyErr_CheckSignals() != 0) return nullptr;
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         if (end > at) {
@@ -42,18 +44,23 @@ PyObject *jsonLines(const std::string &text)
 }
 
 // poseMain with args after the program's name; its JSON object as a dict, or with lines, the
-// list of the objects of its lines.
-PyObject *runPose(const std::vector<std::string> &args, bool lines = false)
+// list of the objects of its lines. A replay of keys (keys) may be long: it runs interruptible,
+// a KeyboardInterrupt stopping it between two keys.
+PyObject *runPose(const std::vector<std::string> &args, bool lines = false, bool keys = false)
 {
     std::vector<char *> argv{(char *)"kvo_pose"};
     for (const std::string &s : args) argv.push_back((char *)s.c_str());
     argv.push_back(nullptr);
     std::string text, message;
     int status;
-    withoutGil([&] {
+    auto run = [&](const std::atomic<bool> *stop) {
         CLocale c;
-        status = poseCapture((int)argv.size() - 1, argv.data(), &text, &message);
-    });
+        status = poseCapture((int)argv.size() - 1, argv.data(), &text, &message, stop);
+    };
+    if (!keys)
+        withoutGil([&] { run(nullptr); });
+    else if (!interruptible([&](const std::atomic<bool> &stop) { run(&stop); }))
+        return nullptr;
     if (status == 1 && message.empty()) {
         // The solver's limit ended the replay: kvo_pose wrote the viewer's French message last,
         // after any records, without a line end (or with one, for a frame it could not draw).
@@ -146,7 +153,7 @@ PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
         for (Py_ssize_t i = 0; i < n; ++i) argv.push_back(exact(axe[i]));
     }
     argv.insert(argv.end(), {"--keys", sequence});
-    return runPose(argv, trace);
+    return runPose(argv, trace, true);
 }
 
 }   // namespace

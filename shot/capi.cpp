@@ -6,6 +6,7 @@
 #include "shot/outfile.h"
 #include "shot/shot.h"
 
+#include <errno.h>
 #include <mutex>
 #include <stdio.h>
 #include <stdlib.h>
@@ -64,11 +65,16 @@ int kvoShotChannels(const KvoShotRequest *r)
     return r->size == sizeof *r ? shotChannels(r) : 0;
 }
 
-// The C interface's failures are -1 with a one-line reason in UTF-8. A frame the viewer would not
-// draw (SHOT_VIEWER_ENDS) brings the viewer's message, Windows-1252 with its line end: its
+// The C interface's failures are -1 with a one-line reason in UTF-8 (a stopped call's is
+// "stopped"). A frame the viewer would not draw (SHOT_VIEWER_ENDS) brings the viewer's message,
+// Windows-1252 with its line end: its
 // accented letters (those of Latin-1) are recoded, the line end dropped.
 static int oneLine(int status, char *msg, size_t size)
 {
+    if (status == SHOT_STOPPED) {
+        snprintf(msg, size, "stopped");
+        return -1;
+    }
     if (status != SHOT_VIEWER_ENDS) return status;
     char said[512];
     snprintf(said, sizeof said, "%s", msg);
@@ -130,14 +136,18 @@ int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses,
     std::lock_guard<std::mutex> lock(turn);
     if (!frames) frames = shotFramesNew();
     OutFile out;
-    if (outOpen(&out, path, msg, size)) return -1;
+    errno = 0;
+    if (outOpen(&out, path, msg, size)) return errno = out.failure, -1;
     int status = shotMovie(frames, r, poses, rows, cols, outWrite, &out, nullptr, msg, size);
     shotFramesRelease(frames);
     if (status) {
         outDiscard(&out, msg, size);
-        return oneLine(status, msg, size);
+        status = oneLine(status, msg, size);
+    } else {
+        status = outCommit(&out, msg, size);
     }
-    return outCommit(&out, msg, size);
+    errno = status ? out.failure : 0;
+    return status;
 }
 
 void kvoShotFree(void *p)

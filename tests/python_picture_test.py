@@ -5,13 +5,18 @@ the animation the GIF's bytes; a notebook's PNG and plt.imshow; pictures from se
 once; the refusals; and, where EGL finds no driver, the module still imported and used, these two
 naming the Debian packages. The environment gives KVO_SHOT, the program, and PYTHONPATH, the
 folder holding the module (and _kvo_shot.so beside it)."""
+import errno
 import io
 import os
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import textwrap
 import threading
+import time
 import unittest
 
 import numpy as np
@@ -248,8 +253,6 @@ class Refusals(unittest.TestCase):
                  lambda: kvo.picture(window="help", view="left")),
                 (ValueError, "delay_ms", lambda: kvo.movie(gif, keys="x", delay_ms=-1)),
                 (TypeError, "at most 1", lambda: kvo.movie(gif, "x")),
-                (RuntimeError, "cannot be written",
-                 lambda: kvo.movie(os.path.join(d, "no", "m.gif"), keys="x")),
             ]
             for error, says, call in table:
                 with self.subTest(says=says):
@@ -257,6 +260,125 @@ class Refusals(unittest.TestCase):
                         call()
                     self.assertIn(says, str(cm.exception))
             self.assertEqual(os.listdir(d), [])
+
+    def test_a_file_that_cannot_be_written_raises_oserror(self):
+        with tempfile.TemporaryDirectory() as d:
+            os.mkdir(os.path.join(d, "folder"))
+            table = [(os.path.join(d, "no", "m.gif"), errno.ENOENT, FileNotFoundError),
+                     (os.path.join(d, "folder"), errno.EISDIR, IsADirectoryError)]
+            if os.geteuid() == 0:  # a node of the full device, never /dev/full itself
+                os.mknod(os.path.join(d, "full"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+                table.append((os.path.join(d, "full"), errno.ENOSPC, OSError))
+            for path, code, error in table:
+                with self.subTest(path=os.path.basename(path)):
+                    with self.assertRaises(error) as cm:
+                        kvo.movie(path, keys="x x")
+                    self.assertEqual((cm.exception.errno, cm.exception.filename), (code, path))
+            self.assertEqual(sorted(os.listdir(d)), sorted(["folder"] + ["full"] * (len(table) > 2)))
+
+
+class Outputs(unittest.TestCase):
+    def test_a_fifo_a_link_and_a_read_only_file(self):
+        with tempfile.TemporaryDirectory() as d:
+            want = os.path.join(d, "want.gif")
+            shot(["--keys", "x x", "--gif", want])
+            with open(want, "rb") as f:
+                gif = f.read()
+            fifo, target, link = (os.path.join(d, n) for n in ("fifo", "target.gif", "link.gif"))
+            os.mkfifo(fifo)
+            got = {}
+
+            def read():
+                with open(fifo, "rb") as f:
+                    got["fifo"] = f.read()
+
+            reader = threading.Thread(target=read, daemon=True)  # a replaced FIFO: no writer
+            reader.start()
+            kvo.movie(fifo, keys="x x")
+            reader.join(30)
+            self.assertEqual(got.get("fifo"), gif)
+            self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+            with open(target, "w") as f:
+                f.write("old")
+            os.chmod(target, 0o444)
+            os.symlink("target.gif", link)
+            if os.geteuid() == 0:  # root may replace it: as read-only as it was
+                kvo.movie(link, keys="x x")
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), gif)
+            else:
+                with self.assertRaises(PermissionError):
+                    kvo.movie(link, keys="x x")
+            self.assertTrue(os.path.islink(link))
+            self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o444)
+            self.assertEqual(sorted(os.listdir(d)), ["fifo", "link.gif", "target.gif", "want.gif"])
+
+
+class Interrupt(unittest.TestCase):
+    """SIGINT (what "Interrupt kernel" sends) 0.5 s into a long movie or picture raises
+    KeyboardInterrupt within 100 ms, plus what a busy machine adds, and the old file stays, with
+    nothing beside it; so does SIGTERM, which ends the process. Each case in a process of its own."""
+
+    SCRIPT = textwrap.dedent("""
+        import os, signal, sys, threading, time, kvo
+        path = sys.argv[2]
+        calls = {
+            "movie": lambda: kvo.movie(path, keys="x*20000"),  # 40 s of frames
+            "picture": lambda: kvo.picture("x*100000 " * 20),  # a minute of presses
+        }
+        sent = []
+        def interrupt():
+            time.sleep(0.5)
+            sent.append(time.perf_counter())
+            os.kill(os.getpid(), signal.SIGINT)
+        threading.Thread(target=interrupt).start()
+        try:
+            calls[sys.argv[1]]()
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted after %.3f s" % (time.perf_counter() - sent[0]))
+        print(kvo.picture("x").shape)  # the next call draws
+    """)
+
+    def test_keyboard_interrupt(self):
+        for call in ["movie", "picture"]:
+            with self.subTest(call=call), tempfile.TemporaryDirectory() as d:
+                path = os.path.join(d, "m.gif")
+                with open(path, "w") as f:
+                    f.write("old")
+                run = subprocess.run([sys.executable, "-c", self.SCRIPT, call, path],
+                                     capture_output=True, text=True, timeout=120)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                lines = run.stdout.splitlines()
+                self.assertRegex(lines[0], r"^interrupted after ")
+                after = float(lines[0].split()[2])
+                print(f"\n{call}: KeyboardInterrupt {after * 1000:.0f} ms after SIGINT")
+                self.assertLess(after, 0.1 + 0.15)
+                self.assertEqual(lines[1], "(576, 720, 3)")
+                self.assertEqual(os.listdir(d), ["m.gif"])
+                with open(path) as f:
+                    self.assertEqual(f.read(), "old")
+
+    def test_sigterm_leaves_the_old_file(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "m.gif")
+            with open(path, "w") as f:
+                f.write("old")
+            child = subprocess.Popen([sys.executable, "-c",
+                                      "import sys, kvo; kvo.movie(sys.argv[1], keys='x*20000')",
+                                      path])
+            try:
+                deadline = time.monotonic() + 60
+                while not any(n.startswith(".m.gif.") and os.path.getsize(os.path.join(d, n))
+                              for n in os.listdir(d)) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                child.terminate()
+                self.assertEqual(child.wait(60), -signal.SIGTERM)
+            finally:
+                child.kill()
+            self.assertEqual(os.listdir(d), ["m.gif"])
+            with open(path) as f:
+                self.assertEqual(f.read(), "old")
 
 
 class WithoutEgl(unittest.TestCase):
