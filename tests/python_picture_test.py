@@ -2,11 +2,13 @@
 # SPDX-License-Identifier: MIT
 """kvo.picture and kvo.movie against kvo_shot on the same inputs: the array is the PNG's pixels,
 the animation the GIF's bytes; a notebook's PNG and plt.imshow; pictures from several threads at
-once; the refusals; and, where EGL finds no driver, the module still imported and used, these two
+once; the refusals, OSError for a path that cannot be written, outputs onto a FIFO, a link and a
+read-only file; Ctrl-C and SIGTERM during a movie; children forked after the parent drew; and, where EGL finds no driver, the module still imported and used, these two
 naming the Debian packages. The environment gives KVO_SHOT, the program, and PYTHONPATH, the
 folder holding the module (and _kvo_shot.so beside it)."""
 import errno
 import io
+import multiprocessing
 import os
 import shutil
 import signal
@@ -379,6 +381,71 @@ class Interrupt(unittest.TestCase):
             self.assertEqual(os.listdir(d), ["m.gif"])
             with open(path) as f:
                 self.assertEqual(f.read(), "old")
+
+
+def _pool_picture(keys):
+    return np.asarray(kvo.picture(keys)).copy()
+
+
+class Fork(unittest.TestCase):
+    """A child forked after its parent drew draws with contexts of its own, the same pictures, and
+    as fast as a new process (Mesa's threads are not copied by a fork: the parent's contexts would
+    wait for them for ever). Each case in a child bounded by an alarm."""
+
+    def first_picture_in(self, child_code):
+        r, w = os.pipe()
+        pid = os.fork()
+        if pid == 0:  # the child: the answer through the pipe, never back into unittest
+            try:
+                signal.alarm(30)
+                os.write(w, repr(child_code()).encode())
+            finally:
+                os._exit(0)
+        os.close(w)
+        with os.fdopen(r, "rb") as f:
+            said = f.read().decode()
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(status, 0, "the child hung (ended by its alarm)")
+        return said
+
+    def test_a_child_of_a_parent_that_drew(self):
+        want = np.asarray(kvo.picture("x x 2 +")).copy()
+
+        def child():
+            start = time.perf_counter()
+            p = np.asarray(kvo.picture("x x 2 +"))
+            return (time.perf_counter() - start, bool(np.array_equal(p, want)))
+
+        seconds, same = eval(self.first_picture_in(child))
+        self.assertTrue(same)
+        fresh = subprocess.run([sys.executable, "-c", "import time, kvo\n"
+                                "t = time.perf_counter(); kvo.picture('x x 2 +')\n"
+                                "print(time.perf_counter() - t)"],
+                               capture_output=True, text=True, timeout=60, check=True)
+        print(f"\nfirst picture: {seconds * 1000:.0f} ms in a forked child, "
+              f"{float(fresh.stdout) * 1000:.0f} ms in a new process")
+
+        # Its own child, forked after it drew too, has no display left that no parent drew in:
+        # refused, not left waiting.
+        def third():
+            try:
+                return kvo.picture("x").shape
+            except RuntimeError as e:
+                return str(e)
+
+        def grandchild():
+            kvo.picture("x")
+            return eval(self.first_picture_in(third))
+
+        self.assertIn("no EGL display left", eval(self.first_picture_in(grandchild)))
+
+    def test_a_pool_forked_after_the_parent_drew(self):
+        keys = ["x", "x x", "y y 2 +", "Left Left"]
+        want = [np.asarray(kvo.picture(k)).copy() for k in keys]
+        with multiprocessing.Pool(2) as pool:
+            got = pool.map_async(_pool_picture, keys).get(60)
+        for k, a, b in zip(keys, want, got):
+            self.assertTrue(np.array_equal(a, b), k)
 
 
 class WithoutEgl(unittest.TestCase):
