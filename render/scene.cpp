@@ -43,6 +43,14 @@ static void placeLight(const float lightPos[4])
     glLightfv(GL_LIGHT0, GL_SPECULAR, Black);
 }
 
+// A joint angle for glRotated, in degrees. GL turns it in single precision, which from about 1e8
+// degrees is whole degrees off (and from 3.4e38 infinite: no arm at all), so beyond one turn it is
+// reduced in double first (fmod is exact); within one turn it goes as it is.
+static double oneTurn(double deg)
+{
+    return fabs(deg) <= 360 ? deg : fmod(deg, 360);
+}
+
 // The arm, joint after joint; every list gives back the matrix it was called with, so the
 // transforms accumulate down the chain. The base frame lies linkLength below the scene's.
 static void drawArm(const SceneView *view)
@@ -54,19 +62,19 @@ static void drawArm(const SceneView *view)
     glTranslated(0, 0, -L);
     glCallList(lists[0]);
     glTranslated(0, 0, view->baseHeight);
-    glRotated(axe[0], 0, 0, 1);
+    glRotated(oneTurn(axe[0]), 0, 0, 1);
     glCallList(lists[1]);
-    glRotated(axe[1], 1, 0, 0);
+    glRotated(oneTurn(axe[1]), 1, 0, 0);
     glCallList(lists[2]);
     glTranslated(0, L, 0);
-    glRotated(axe[2], 1, 0, 0);
+    glRotated(oneTurn(axe[2]), 1, 0, 0);
     glCallList(lists[3]);
     glTranslated(0, L, 0);
-    glRotated(axe[3], 0, 1, 0);
+    glRotated(oneTurn(axe[3]), 0, 1, 0);
     glCallList(lists[4]);
-    glRotated(axe[4], 1, 0, 0);
+    glRotated(oneTurn(axe[4]), 1, 0, 0);
     glCallList(lists[5]);
-    glRotated(axe[5], 0, 1, 0);
+    glRotated(oneTurn(axe[5]), 0, 1, 0);
     glCallList(lists[6]);
     // The fingers sit at -+fingerOffset along the last joint's x.
     glTranslated(-fingerOffset(axe[6]), 0, 0);

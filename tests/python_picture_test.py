@@ -8,6 +8,7 @@ naming the Debian packages. The environment gives KVO_SHOT, the program, and PYT
 folder holding the module (and _kvo_shot.so beside it)."""
 import errno
 import io
+import math
 import multiprocessing
 import os
 import shutil
@@ -381,6 +382,23 @@ class Interrupt(unittest.TestCase):
             self.assertEqual(os.listdir(d), ["m.gif"])
             with open(path) as f:
                 self.assertEqual(f.read(), "old")
+
+
+class HugeAngles(unittest.TestCase):
+    def test_a_pose_draws_as_its_angles_reduced_to_one_turn(self):
+        # Below the two status lines at the top and above the two at the bottom the scene is the
+        # reduced pose's; the top line (the tool pose, from the angles as given) too, as long as
+        # the kinematics can tell the angle (1e8 degrees is 1.7e6 radians: still exact to 1e-9).
+        for angle, tool_line in [(1e8 + 30, True), (-7e5 - 100, True), (3.5e38, False)]:
+            for joint in range(6):
+                with self.subTest(angle=angle, joint=joint):
+                    q, reduced = list(START), list(START)
+                    q[joint], reduced[joint] = angle, math.fmod(angle, 360)
+                    a = np.asarray(kvo.picture(start=q))
+                    b = np.asarray(kvo.picture(start=reduced))
+                    self.assertTrue(np.array_equal(a[36:540], b[36:540]))
+                    if tool_line:
+                        self.assertTrue(np.array_equal(a[:18], b[:18]))
 
 
 def _pool_picture(keys):
