@@ -15,8 +15,10 @@ into forward, tool, frames or inverse through joints(axe), which gives the 6
 joint values in radians. Lengths are the arm's units (links 1 long, shoulder
 1.5 high, tool 0.371 beyond the flange).
 
-The module wraps the viewer's built-in six-joint arm (no display, no GL). It
-is built for Debian's interpreter, /usr/bin/python3, and uses NumPy arrays.
+The module wraps the viewer's built-in six-joint arm. Its kinematics need no
+display and no GL; picture and movie draw the viewer's frames with Mesa's EGL
+in software (no display, no GPU), loaded by their first call. It is built for
+Debian's interpreter, /usr/bin/python3, and uses NumPy arrays.
 
 )";
 
@@ -51,12 +53,13 @@ build_id               the version, the source commit and the build's options
 Batches of forward, tool, frames, manipulability, singular and inverse are
 split over worker threads (workers=, by default the machine's cores; one
 thread in a task of a dask.distributed worker, whose threads are the
-parallelism) and run without the GIL; a long batch or solve looks for a
-KeyboardInterrupt every 50 ms and raises it.
+parallelism) and run without the GIL; a long batch or solve, replay, picture
+or movie looks for a KeyboardInterrupt every 50 ms and raises it.
 
 Input that is not numbers where numbers are wanted (a string, None) raises
 TypeError; a wrong shape, a number that is not finite, an unknown key raises
-ValueError; no call ends the process.)";
+ValueError; a file movie cannot write raises OSError; no call ends the
+process.)";
 
 const char kForwardDoc[] =
     R"(The flange frame and the Jacobian of the joint values q (6 numbers, radians).

@@ -469,6 +469,12 @@ class Picture(_np.ndarray):
             return None
         return _png(_np.ascontiguousarray(self))
 
+    def __array_wrap__(self, out, context=None, return_scalar=False):
+        # A reduction to one value is that number (p.mean() a float), not a 0-d Picture.
+        if out.ndim == 0:
+            return out[()]
+        return _np.ndarray.__array_wrap__(self, out, context)
+
 def _new_picture(h, w, channels=3):
     return _np.empty((h, w, channels), dtype=_np.uint8).view(Picture)
 

@@ -181,9 +181,17 @@ class Notebook(unittest.TestCase):
             fig.canvas.draw()
         finally:
             plt.close(fig)
-        # A slice is an array like any other, and no longer claims to be a picture.
+        # A slice is an array like any other, and no longer claims to be a picture; a reduction to
+        # one value is a number.
         self.assertIsNone(p[..., 0]._repr_png_())
         self.assertIsInstance(p, kvo.Picture)
+        for value in (p.mean(), p[..., 1].std(), np.mean(p)):
+            self.assertIsInstance(value, float)
+        self.assertEqual(p.max(), 255)
+        self.assertEqual(repr(p.mean()), repr(float(np.asarray(p).mean())))
+        # help(kvo) says what these two need.
+        self.assertIn("Mesa's EGL", kvo.__doc__)
+        self.assertNotIn("(no display, no GL)", kvo.__doc__)
 
 
 class Threads(unittest.TestCase):

@@ -50,6 +50,8 @@ done <<'ROWS'
 --size needs a size|--size
 --window: "side" is not main or help|--window side
 --delay: "-1" is not a whole number|--gif x.gif --delay -1
+--delay: "700000" is too large: at most 655350|--gif x.gif --delay 700000
+--delay: "0x10" is not a whole number|--gif x.gif --delay 0x10
 --gif animates the main window|--gif x.gif --window help
 --poses gives the frames of --gif|--poses x.txt
 --camera: "55,23" is not A,E,D|--camera 55,23
@@ -72,6 +74,15 @@ ROWS
 run --keys "x"
 [ $rc -eq 2 ] && grep -qF 'give -o FILE.png, --gif FILE.gif, or both' <<<"$err" ||
     fail "no output named: status $rc, '$err'"
+# -o and --gif onto one file, by one name or two: the second would replace the first.
+printf 'the old picture\n' >"$work/same.out"
+ln -s same.out "$work/same.link"
+for gif in "$work/same.out" "$work/same.link"; do
+    run -o "$work/same.out" --gif "$gif"
+    [ $rc -eq 2 ] && grep -qF 'name the same file' <<<"$err" &&
+        [ "$(cat "$work/same.out")" = "the old picture" ] ||
+        fail "-o and --gif $gif: status $rc, '$err'"
+done
 
 # kvo_pose's options: kvo_pose's messages, in kvo_shot's name.
 while IFS='|' read -r args; do
@@ -94,6 +105,8 @@ done <<'ROWS'
 --dql nan --keys x
 --from 1 2 3 --keys x
 --from 1 2 3 4 5 b --keys x
+--from 0x10 0 0 0 0 0 --keys x
+--from 1 2 3 4 5 6 -0X1p3 --keys x
 ROWS
 printf 'x y\n qq\n' | "$shot" --keys - -o "$work/refused.png" 2>"$work/err"
 rc=$?
@@ -133,7 +146,7 @@ run --keys "x x 2 + +" -o "$work/a.png"
 [ $rc -eq 0 ] && [ -z "$err" ] || fail "a picture: status $rc, '$err'"
 [ "$(/usr/bin/identify -format '%m %wx%h' "$work/a.png")" = "PNG 720x576" ] || fail "not a 720x576 PNG"
 run --keys "x x 2 + +" -o - && cmp -s "$work/out" "$work/a.png" || fail "-o - is not the same PNG"
-run --keys "x x 2 + +" --size 333x222 -o "$work/b.png"
+run --keys "x x 2 + +" --size +333x222 -o "$work/b.png"   # a sign, as --from's numbers take
 [ "$(/usr/bin/identify -format '%wx%h' "$work/b.png")" = 333x222 ] || fail "--size 333x222 not kept"
 # An Escape ends the keys, as in the viewer: the picture of the keys before it, and a note.
 run --keys "x x 2 + + Escape y y" -o "$work/esc.png"
@@ -176,10 +189,19 @@ run --poses "$work/poses.txt" --gif "$work/p.gif"
 [ "$("$CONVERT" "$work/pose-2.png" -crop 720x18+0+18 +repage -depth 8 rgb:- | md5sum)" = \
   "$("$CONVERT" "$work/pose.png" -crop 720x18+0+18 +repage -depth 8 rgb:- | md5sum)" ] ||
     fail "--poses: the last frame does not show the last line's joints"
-printf '1 2 3\n' | "$shot" --poses - --gif "$work/bad.gif" 2>"$work/err"
-rc=$?
-[ $rc -eq 2 ] && grep -q 'line 1 is not 6 or 7 joint values' "$work/err" && [ ! -e "$work/bad.gif" ] ||
-    fail "--poses with 3 values: status $rc, '$(cat "$work/err")'"
+# Values separated by blanks or commas, as the help says, numbers as the command line's.
+while IFS='|' read -r want line; do
+    printf '0 60 -120 0 60 0\n%s\n' "$line" | "$shot" --poses - --gif "$work/bad.gif" 2>"$work/err"
+    rc=$?
+    [ $rc -eq 2 ] && grep -qF "$want" "$work/err" && [ ! -e "$work/bad.gif" ] ||
+        fail "--poses line '$line': status $rc, '$(cat "$work/err")'"
+done <<'ROWS'
+line 2 is not 6 or 7 joint values|1 2 3
+line 2: value 2 is NaN|0 nan -120 0 60 0
+line 2: value 6, "-inf", is not finite|0 60 -120 0 60 -inf
+line 2: "0;60;-120;0;60;0" is not a number (the values are separated by blanks or commas)|0;60;-120;0;60;0
+line 2: "0x10" is not a number|0 60 -120 0 60 0x10
+ROWS
 
 # An unprivileged user with no home folder and nothing of the environment: the same picture. A
 # sanitized build's options (its leak suppressions for the system's GL stack) go along.
