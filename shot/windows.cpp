@@ -209,6 +209,7 @@ int shotDrawHelp(ShotFrames *f, int helpW, int helpH, int scale, unsigned char *
 
 void shotFramesRelease(ShotFrames *f)
 {
-    (void)f;
     offscreenRelease();
+    offscreenShrink(f->main, SHOT_KEEP_PIXELS);
+    offscreenShrink(f->help, SHOT_KEEP_PIXELS);
 }

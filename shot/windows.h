@@ -51,7 +51,10 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
 int shotDrawHelp(ShotFrames *f, int helpW, int helpH, int scale, unsigned char *rgb, char *msg,
                  size_t size);
 
-// No context current on the calling thread (before another thread draws).
+// No context current on the calling thread (before another thread draws), and the memory of a
+// window drawn larger than SHOT_KEEP_PIXELS given back: a process that drew one big picture does
+// not keep its hundreds of megabytes for the small ones that follow.
+enum { SHOT_KEEP_PIXELS = 1920 * 1080 };
 void shotFramesRelease(ShotFrames *f);
 
 #endif

@@ -409,6 +409,32 @@ class HugeAngles(unittest.TestCase):
                         self.assertTrue(np.array_equal(a[:18], b[:18]))
 
 
+class Memory(unittest.TestCase):
+    def test_a_big_picture_gives_its_memory_back_once_dropped(self):
+        # In a process of its own: the resident memory after small pictures, then after an
+        # 8192 x 8192 one (200 MB of array, twice that of surfaces) is dropped.
+        code = textwrap.dedent("""
+            import gc, kvo
+            def rss():
+                with open("/proc/self/status") as f:
+                    return next(int(l.split()[1]) // 1024 for l in f if l.startswith("VmRSS"))
+            for _ in range(5):
+                kvo.picture("x")
+            before = rss()
+            p = kvo.picture("x", size=(8192, 8192))
+            held = rss()
+            del p
+            gc.collect()
+            print(before, held, rss())
+        """)
+        run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                             timeout=120, check=True)
+        before, held, after = map(int, run.stdout.split())
+        print(f"\nresident: {before} MB after small pictures, {held} MB holding an 8192 x 8192 "
+              f"one, {after} MB once it is dropped")
+        self.assertLess(after - before, 64)
+
+
 def _pool_picture(keys):
     return np.asarray(kvo.picture(keys)).copy()
 

@@ -212,6 +212,19 @@ int offscreenResize(OffscreenWindow *win, int w, int h, char *msg, size_t size)
     return 0;
 }
 
+void offscreenShrink(OffscreenWindow *win, long maxPixels)
+{
+    if (!win || (long)win->w * win->h <= maxPixels) return;
+    char msg[160];
+    if (offscreenResize(win, 1, 1, msg, sizeof msg) == 0) {
+        std::vector<unsigned char>(4).swap(win->pixels);
+        // Mesa lets go of the old surface's buffers once the context has drawn on the new one.
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
+    offscreenRelease();
+}
+
 int offscreenMakeCurrent(OffscreenWindow *win)
 {
     return eglMakeCurrent(display, win->surface, win->surface, win->context) ? 0 : -1;
