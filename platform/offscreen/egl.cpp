@@ -103,7 +103,9 @@ int openDisplay(char *msg, size_t size)
     }
     EGLint major, minor;
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor))
-        return fail(msg, size, "no EGL driver for the surfaceless platform");
+        return fail(msg, size,
+                    p == SURFACELESS ? "no EGL driver for the surfaceless platform"
+                                     : "no EGL driver for the software device");
     if (!eglBindAPI(EGL_OPENGL_API)) {
         eglTerminate(d);
         return fail(msg, size, "EGL refuses desktop OpenGL");
