@@ -157,7 +157,7 @@ int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses,
     ShotFrames *f = theFrames();
     OutFile out;
     errno = 0;
-    if (outOpen(&out, path, msg, size)) return errno = out.failure, -1;
+    if (outOpen(&out, path, msg, size, r->stop)) return errno = out.failure, -1;
     int status = shotMovie(f, r, poses, rows, cols, outWrite, &out, nullptr, msg, size);
     shotFramesRelease(f);
     if (status) {

@@ -167,14 +167,33 @@ int ownDescriptor(const char *target)
     return realpath(folder, real) && strcmp(real, own) == 0 ? (int)fd : -1;
 }
 
+// A FIFO's writing end once a reader has opened it: looked for every 10 ms (an open that would
+// wait fails with ENXIO), until stop is set (then EINTR).
+int fifoWhenRead(const char *path, const std::atomic<bool> *stop)
+{
+    for (;;) {
+        const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {   // written as any file is: each write waits for the reader
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO) return -1;
+        if (stop->load(std::memory_order_relaxed)) return errno = EINTR, -1;
+        usleep(10000);
+    }
+}
+
 // The device, FIFO or descriptor at the path, opened as it is: never created, never truncated.
 // One of this process's descriptors by name is written through a copy of it, as "-" writes
-// standard output (opening its name again would need the right to open what it reaches).
-int openInPlace(OutFile *o, char *msg, size_t size)
+// standard output (opening its name again would need the right to open what it reaches). With
+// stop, a FIFO that no one reads yet is waited for only until stop is set.
+int openInPlace(OutFile *o, const struct stat *st, const std::atomic<bool> *stop, char *msg,
+                size_t size)
 {
     const int own = ownDescriptor(o->target);
-    const int fd =
-        own >= 0 ? fcntl(own, F_DUPFD_CLOEXEC, 0) : open(o->path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = own >= 0                        ? fcntl(own, F_DUPFD_CLOEXEC, 0)
+                   : stop && S_ISFIFO(st->st_mode) ? fifoWhenRead(o->path, stop)
+                                                   : open(o->path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return cannot(o, errno, msg, size);
     o->inPlace = 1;
     o->f = fdopen(fd, "wb");
@@ -186,7 +205,7 @@ int openInPlace(OutFile *o, char *msg, size_t size)
 
 }   // namespace
 
-int outOpen(OutFile *o, const char *path, char *msg, size_t size)
+int outOpen(OutFile *o, const char *path, char *msg, size_t size, const std::atomic<bool> *stop)
 {
     *o = OutFile();
     o->path = path;
@@ -199,7 +218,7 @@ int outOpen(OutFile *o, const char *path, char *msg, size_t size)
     struct stat st;
     const int lead = leadOf(path, o->target, &st);
     if (lead < 0) return cannot(o, errno, msg, size);
-    if (lead == LEAD_IN_PLACE) return openInPlace(o, msg, size);
+    if (lead == LEAD_IN_PLACE) return openInPlace(o, &st, stop, msg, size);
     // A file this user may not write is not replaced either (root may write any).
     if (lead == LEAD_REGULAR && faccessat(AT_FDCWD, o->target, W_OK, AT_EACCESS) != 0)
         return cannot(o, errno, msg, size);

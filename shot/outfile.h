@@ -15,6 +15,8 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include <atomic>
+
 struct OutFile {
     FILE *f;
     int isStdout;
@@ -28,8 +30,11 @@ struct OutFile {
 };
 
 // 0, or -1 with a one-line reason (the folder cannot be written, a file that may not be written,
-// a folder at the path, the path too long); failure then holds its errno.
-int outOpen(OutFile *o, const char *path, char *msg, size_t size);
+// a folder at the path, the path too long); failure then holds its errno. A FIFO is opened once
+// a reader has opened it; with stop, a flag another thread may set, only until stop is set
+// (failure EINTR).
+int outOpen(OutFile *o, const char *path, char *msg, size_t size,
+            const std::atomic<bool> *stop = nullptr);
 // The ShotWrite of shot/encode.h on an OutFile.
 int outWrite(void *user, const void *data, size_t n);
 // Closes the file and puts it at its path: 0, or -1 with the reason (the new file then removed,

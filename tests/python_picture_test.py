@@ -326,16 +326,19 @@ class Outputs(unittest.TestCase):
 
 
 class Interrupt(unittest.TestCase):
-    """SIGINT (what "Interrupt kernel" sends) 0.5 s into a long movie or picture raises
-    KeyboardInterrupt within 100 ms, plus what a busy machine adds, and the old file stays, with
+    """SIGINT (what "Interrupt kernel" sends) 0.5 s into a long movie or picture, or a movie onto a
+    FIFO that no one reads, raises KeyboardInterrupt within 100 ms, plus what a busy machine adds, and the old file stays, with
     nothing beside it; so does SIGTERM, which ends the process. Each case in a process of its own."""
 
     SCRIPT = textwrap.dedent("""
         import os, signal, sys, threading, time, kvo
         path = sys.argv[2]
+        fifo = path + ".fifo"
+        os.mkfifo(fifo)
         calls = {
             "movie": lambda: kvo.movie(path, keys="x*20000"),  # 40 s of frames
             "picture": lambda: kvo.picture("x*100000 " * 20),  # a minute of presses
+            "fifo": lambda: kvo.movie(fifo, keys="x"),  # no one reads it
         }
         sent = []
         def interrupt():
@@ -348,11 +351,12 @@ class Interrupt(unittest.TestCase):
             print("finished")
         except KeyboardInterrupt:
             print("interrupted after %.3f s" % (time.perf_counter() - sent[0]))
+        os.remove(fifo)
         print(kvo.picture("x").shape)  # the next call draws
     """)
 
     def test_keyboard_interrupt(self):
-        for call in ["movie", "picture"]:
+        for call in ["movie", "picture", "fifo"]:
             with self.subTest(call=call), tempfile.TemporaryDirectory() as d:
                 path = os.path.join(d, "m.gif")
                 with open(path, "w") as f:
