@@ -33,6 +33,16 @@ struct KvoShotRequest {
     int w, h;                 // the window's size after a resize (1 to KVO_SHOT_SIZE_MAX each),
                               // or 0 0 for its start size
     int delayMs;              // a movie's time per frame, 0 to KVO_SHOT_DELAY_MAX_MS
+    // Drawings over the main window's arm, each frame's for its own pose; all 0 (the default):
+    // the viewer's picture as it is (viewer/annotations.h).
+    int ellipsoid;   // KVO_SHOT_ELLIPSOID_NONE, _VELOCITY or _FORCE
+    int singular;    // non-zero: the lines of the singular configurations, the lost motion
+    int axes;        // non-zero: the frames of the base, the joints and the tool
+};
+enum KvoShotEllipsoid {
+    KVO_SHOT_ELLIPSOID_NONE,
+    KVO_SHOT_ELLIPSOID_VELOCITY,
+    KVO_SHOT_ELLIPSOID_FORCE
 };
 
 // The picture's size (0 0 for a request of another size).

@@ -119,6 +119,20 @@ int takeDelay(void *delayMs, Args *a)
     return 0;
 }
 
+int takeEllipsoid(void *ellipsoid, Args *a)
+{
+    const char *e = optionArgument(a, "velocity or force");
+    char q[QUOTED_SIZE];
+    if (!e) return -1;
+    if (strcmp(e, "velocity") == 0)
+        *(int *)ellipsoid = KVO_SHOT_ELLIPSOID_VELOCITY;
+    else if (strcmp(e, "force") == 0)
+        *(int *)ellipsoid = KVO_SHOT_ELLIPSOID_FORCE;
+    else
+        return argsFail(a, "--ellipsoid: %s is not velocity or force", argQuoted(q, e));
+    return 0;
+}
+
 #define FIELD(f) offsetof(Command, f)
 const OptionRow rows[] = {
     {"--keys", nullptr, "S", FIELD(request.start), optionKeys,
@@ -145,6 +159,17 @@ const OptionRow rows[] = {
      "with --gif, one frame per line of FILE (- for standard input):\n"
      "6 or 7 joint values in degrees separated by blanks or commas,\n"
      "from the state the keys leave; lines starting with # are skipped"},
+    {"--ellipsoid", nullptr, "E", FIELD(request.ellipsoid), takeEllipsoid,
+     "draw the tool point's velocity or force ellipsoid (E: velocity or\n"
+     "force), semi-axes 0.25 sigma or 0.25 / sigma of the tool point's\n"
+     "linear Jacobian in base axes (at most 2)"},
+    {"--singular", nullptr, nullptr, FIELD(request.singular), optionSet,
+     "draw the lines that line up at the three singular configurations,\n"
+     "grey, orange within twice the threshold, red below it, and the lost\n"
+     "motion at the tool when one is near"},
+    {"--axes", nullptr, nullptr, FIELD(request.axes), optionSet,
+     "draw the frames of the base, the joints and the tool (x red, y green,\n"
+     "z blue)"},
     {"--help", "-h", nullptr, FIELD(help), optionStop, "display this help and exit"},
     {"--version", nullptr, nullptr, FIELD(version), optionStop,
      "output version information and exit"},
@@ -157,6 +182,8 @@ void helpWrite(FILE *out)
           "                [--window main|help] [--size WxH] -o FILE.png\n"
           "  or:  kvo_shot [--keys ...] [--from ...] [--dql D] [--size WxH]\n"
           "                --gif FILE.gif [--delay MS] [--poses FILE|-] [-o FILE.png]\n"
+          "  drawings over the arm, with either: [--ellipsoid velocity|force] [--singular]\n"
+          "                [--axes]\n"
           "Writes the frames the viewer draws, with no display: no X server, no GPU.\n"
           "\n"
           "The state is the one kvo_pose --keys replays, with the same options and meanings:\n"
@@ -193,6 +220,9 @@ int parse(Command *c, Args *a)
     if (!c->png && !c->gif) return argsFail(a, "give -o FILE.png, --gif FILE.gif, or both");
     if (c->gif && r.window == KVO_SHOT_HELP)
         return argsFail(a, "--gif animates the main window: leave --window help out");
+    if ((r.ellipsoid || r.singular || r.axes) && r.window == KVO_SHOT_HELP)
+        return argsFail(a, "--ellipsoid, --singular and --axes draw over the main window: leave "
+                           "--window help out");
     if (c->poses && !c->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
     if (c->poses && r.start.keys && strcmp(r.start.keys, "-") == 0 && strcmp(c->poses, "-") == 0)
         return argsFail(a, "--keys - and --poses - cannot both read standard input");
@@ -279,13 +309,13 @@ void shaderCache()
 
 int main(int argc, char **argv)
 {
-    Command c = {
-        {sizeof(KvoShotRequest), optionsDefaults.start, KVO_SHOT_MAIN, 0, 0, KVO_SHOT_DELAY_MS},
-        nullptr,
-        nullptr,
-        nullptr,
-        0,
-        0};
+    Command c = {{sizeof(KvoShotRequest), optionsDefaults.start, KVO_SHOT_MAIN, 0, 0,
+                  KVO_SHOT_DELAY_MS, 0, 0, 0},
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 0,
+                 0};
     const char *&keys = c.request.start.keys;
     Args a = {argc, argv, 1, stderr, program};
     if (parse(&c, &a)) return 2;

@@ -91,6 +91,7 @@ Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended)
 // The movie's frames, drawn as the replay reaches them.
 struct Movie {
     ShotFrames *f;
+    AnnotateOptions annotate;
     ShotGif *gif;
     Vec3 angles;
     std::vector<unsigned char> rgb;
@@ -102,7 +103,7 @@ struct Movie {
 int movieFrame(Movie *m, const Viewer *v)
 {
     if (m->failed) return m->failed;
-    m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size);
+    m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size, &m->annotate);
     if (!m->failed && gifFrame(m->gif, m->rgb.data(), m->msg, m->size)) m->failed = -1;
     return m->failed;
 }
@@ -110,6 +111,16 @@ int movieFrame(Movie *m, const Viewer *v)
 void movieKey(void *user, const Viewer *v)
 {
     movieFrame((Movie *)user, v);
+}
+
+static_assert((int)KVO_SHOT_ELLIPSOID_VELOCITY == (int)ELLIPSOID_VELOCITY &&
+                  (int)KVO_SHOT_ELLIPSOID_FORCE == (int)ELLIPSOID_FORCE,
+              "the request's ellipsoid is the annotations' own");
+
+// The drawings over the arm the request asks for.
+AnnotateOptions annotateOf(const KvoShotRequest *r)
+{
+    return AnnotateOptions{r->ellipsoid, r->singular, r->axes};
 }
 
 }   // namespace
@@ -135,7 +146,8 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
     Replay replay = {0, 0, 0, 0, 0};
     if (keys) v.model.toolAngles = replayAngles(&v, keys, escape, &replay).before;
     if (limitEnds(&replay, msg, size)) return SHOT_VIEWER_ENDS;
-    return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size);
+    const AnnotateOptions annotate = annotateOf(r);
+    return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size, &annotate);
 }
 
 int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
@@ -145,7 +157,7 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
     Viewer v = startOf(r, KVO_SHOT_MAIN, &robot);
     if (robotEnds(robot, msg, size)) return SHOT_VIEWER_ENDS;
     const char *keys = r->start.keys;
-    Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size};
+    Movie m = {f, annotateOf(r), nullptr, v.model.toolAngles, {}, 0, msg, size};
     m.rgb.resize((size_t)v.windows.winW * v.windows.winH * 3);
     const int delayCs = (r->delayMs + 5) / 10;
     m.gif = gifBegin(v.windows.winW, v.windows.winH, delayCs, write, user, msg, size);

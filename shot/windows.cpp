@@ -5,6 +5,8 @@
 #include "viewer/sceneview.h"
 #include "viewer/viewer.h"
 #include "kinematics/kinematics.h"
+#include "pose/annotate.h"
+#include "render/annotate.h"
 #include "render/helpview.h"
 #include "render/lists.h"
 #include "render/overlay.h"
@@ -42,7 +44,7 @@ static int windowAt(OffscreenWindow **win, int w, int h, char *msg, size_t size)
 }
 
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
-                 size_t size)
+                 size_t size, const AnnotateOptions *annotate)
 {
     if (windowAt(&f->main, v->windows.winW, v->windows.winH, msg, size)) return -1;
     // As the program's start-up: the lists in the main window's context, before its first frame
@@ -60,6 +62,10 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     viewerScene(&scene, v);
     scene.lists = f->lists;
     drawScene(&scene);
+    if (!annotateNothing(annotate)) {
+        Annotations drawn;
+        drawAnnotations(&scene, ::annotate(&drawn, annotate, v));
+    }
     if (!drawOverlay(viewerOverlay(&overlay, v), toolAngles)) {
         snprintf(msg, size, "%s\n", NQMAX_MESSAGE);   // as the display callback ends the viewer
         return SHOT_VIEWER_ENDS;

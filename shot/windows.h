@@ -6,6 +6,7 @@
 #ifndef SHOT_WINDOWS_H
 #define SHOT_WINDOWS_H
 
+#include "viewer/annotations.h"
 #include "viewer/viewer.h"
 #include "numeric/geom3.h"
 
@@ -28,9 +29,10 @@ void shotFramesFree(ShotFrames *f);
 // context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason,
 // or SHOT_VIEWER_ENDS (above) when the lists cannot be built or the overlay has no lines for the
 // arm (drawOverlay): msg then holds listsText's line as the viewer's start-up prints it, or
-// NQMAX_MESSAGE and a line end as its display callback does.
+// NQMAX_MESSAGE and a line end as its display callback does. annotate, unless null, asks for
+// drawings over the arm for v's pose (drawn between the scene and the status lines).
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
-                 size_t size);
+                 size_t size, const AnnotateOptions *annotate = nullptr);
 // The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).
 int shotDrawHelp(ShotFrames *f, int helpW, int helpH, unsigned char *rgb, char *msg, size_t size);
 

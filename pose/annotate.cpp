@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#include "pose/annotate.h"
+
+#include "pose/poseinfo.h"
+
+#include "viewer/annotations.h"
+#include "viewer/viewer.h"
+#include "kinematics/kinematics.h"
+#include "numeric/geom3.h"
+
+#include <Eigen/Eigenvalues>
+#include <Eigen/SVD>
+#include <math.h>
+
+namespace {
+
+// How far the singular lines reach past the joints they join, length units.
+constexpr double kLineReach = 0.6, kAxisBelow = 1.5, kAxisAbove = 1.2;
+
+}   // namespace
+
+void toolLinearRows(double Jt[18], const Frame *flange, const double *J, const Vec3 *tool)
+{
+    for (int k = 0; k < POSE_JOINTS; ++k) {
+        // The tool point moves as the flange origin plus the turn times the lever t (flange axes).
+        const Vec3 v = {J[6 * k], J[6 * k + 1], J[6 * k + 2]};
+        const Vec3 w = {J[6 * k + 3], J[6 * k + 4], J[6 * k + 5]};
+        Vec3 lever, sum, base;
+        vecCross(&lever, &w, tool);
+        vecAdd(&sum, &v, &lever);
+        matVec(&base, &flange->R, &sum);
+        Jt[3 * k] = base.x, Jt[3 * k + 1] = base.y, Jt[3 * k + 2] = base.z;
+    }
+}
+
+namespace {
+
+int nearness(const Singularity *s)
+{
+    return s->distance < s->threshold       ? NEARNESS_NEAR
+           : s->distance < 2 * s->threshold ? NEARNESS_CLOSE
+                                            : NEARNESS_FAR;
+}
+
+// The line through p along the unit direction d, from below to above along d.
+AnnotateLine *along(AnnotateLine *l, const Vec3 *p, const Vec3 *d, double below, double above,
+                    int near)
+{
+    vecAddScaled(&l->a, p, -below, d);
+    vecAddScaled(&l->b, p, above, d);
+    l->nearness = near;
+    return l;
+}
+
+// The line through p and q, reaching past both.
+AnnotateLine *through(AnnotateLine *l, const Vec3 *p, const Vec3 *q, int near)
+{
+    Vec3 d;
+    vecSub(&d, q, p);
+    const double n = vecNormalize(&d, &d);
+    return along(l, p, &d, kLineReach, n + kLineReach, near);
+}
+
+// The lost motion: the left singular vector of J's smallest singular value (J in flange axes,
+// turned into base axes by R), its sign such that its largest component is positive.
+void lostMotion(Vec3 *linear, Vec3 *angular, const double *J, const Mat3 *R)
+{
+    Eigen::Map<const Eigen::Matrix<double, 6, 6>> M(J);
+    Eigen::JacobiSVD<Eigen::Matrix<double, 6, 6>> svd(M, Eigen::ComputeFullU);
+    Eigen::Matrix<double, 6, 1> u = svd.matrixU().col(5);
+    int big = 0;
+    for (int i = 1; i < 6; ++i)
+        if (fabs(u(i)) > fabs(u(big))) big = i;
+    if (u(big) < 0) u = -u;
+    const Vec3 l = {u(0), u(1), u(2)}, w = {u(3), u(4), u(5)};
+    matVec(linear, R, &l);
+    matVec(angular, R, &w);
+}
+
+}   // namespace
+
+Annotations *annotate(Annotations *a, const AnnotateOptions *o, const Viewer *v)
+{
+    const ViewerModel &m = v->model;
+    const Robot *robot = &m.robot;
+    PoseInfo info;
+    poseAnalyse(&info, robot, m.axe);
+    a->options = *o;
+    Frame tool;
+    frameCompose(&tool, &info.flange, &m.toolFrame);
+    a->tool = tool.p;
+
+    // Joint i's frame after its own turn: the chain cut after joint i.
+    Frame F[POSE_JOINTS];
+    Vec3 axis[POSE_JOINTS];
+    double q[NQMAX], J[6 * NQMAX];
+    for (int i = 0; i < POSE_JOINTS; ++i) q[i] = m.axe[i] * DEG_TO_RAD;
+    for (int i = 0; i < POSE_JOINTS; ++i) {
+        Robot head = *robot;
+        head.nq = i + 1;
+        kinForward(&head, q, &F[i], J);
+        matVec(&axis[i], &F[i].R, &robot->axisDir[i]);
+    }
+
+    if (o->ellipsoid) {
+        double Jt[18];
+        toolLinearRows(Jt, &info.flange, info.J, &m.toolFrame.p);
+        Eigen::Map<const Eigen::Matrix<double, 3, 6>> T(Jt);
+        const Eigen::Matrix3d A = T * T.transpose();
+        Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(A);
+        for (int i = 0; i < 3; ++i) {
+            const double sigma = sqrt(fmax(0.0, eig.eigenvalues()(i)));
+            const auto &u = eig.eigenvectors().col(i);
+            a->axis[i] = Vec3{u(0), u(1), u(2)};
+            a->radius[i] = o->ellipsoid == ELLIPSOID_VELOCITY ? ELLIPSOID_SCALE * sigma
+                           : sigma > ELLIPSOID_SCALE / ELLIPSOID_RADIUS_MAX
+                               ? ELLIPSOID_SCALE / sigma
+                               : ELLIPSOID_RADIUS_MAX;
+        }
+        // Right-handed, so that the drawn sphere's faces stay outward.
+        Vec3 c;
+        vecCross(&c, &a->axis[0], &a->axis[1]);
+        if (c.x * a->axis[2].x + c.y * a->axis[2].y + c.z * a->axis[2].z < 0)
+            vecScale(&a->axis[2], -1, &a->axis[2]);
+    }
+
+    if (o->singular) {
+        const int wrist = nearness(&info.sing[SINGULAR_WRIST]);
+        const int elbow = nearness(&info.sing[SINGULAR_ELBOW]);
+        const int shoulder = nearness(&info.sing[SINGULAR_SHOULDER]);
+        // Shoulder at joint 2's origin, elbow at joint 3's, wrist centre at joint 5's.
+        const Vec3 *base = &F[0].p, *elbowAt = &F[2].p, *centre = &F[4].p;
+        along(&a->line[0], &F[3].p, &axis[3], kLineReach, kLineReach, wrist);
+        along(&a->line[1], &F[5].p, &axis[5], kLineReach, kLineReach, wrist);
+        through(&a->line[2], &F[1].p, elbowAt, elbow);
+        through(&a->line[3], elbowAt, centre, elbow);
+        along(&a->line[4], base, &axis[0], kAxisBelow, kAxisAbove, shoulder);
+        // The wrist centre's distance from the first axis, as a segment to its foot.
+        Vec3 r, foot;
+        vecSub(&r, centre, base);
+        vecAddScaled(&foot, base, r.x * axis[0].x + r.y * axis[0].y + r.z * axis[0].z, &axis[0]);
+        a->line[5] = AnnotateLine{*centre, foot, shoulder};
+        a->lostShown = 0;
+        for (int s = 0; s < POSE_SINGULARITIES; ++s) a->lostShown |= info.sing[s].near;
+        if (a->lostShown) lostMotion(&a->lostLinear, &a->lostAngular, info.J, &info.flange.R);
+    }
+
+    if (o->axes) {
+        matIdentity(&a->frame[0].R);
+        a->frame[0].p = Vec3{0, 0, 0};
+        for (int i = 0; i < POSE_JOINTS; ++i) a->frame[1 + i] = F[i];
+        a->frame[ANNOTATE_FRAMES - 1] = tool;
+    }
+    return a;
+}

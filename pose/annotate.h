@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// pose/annotate.h -- the drawings over the arm (viewer/annotations.h) for a pose, from the same
+// analysis kvo_pose --explain prints (pose/poseinfo.h): the Jacobian, the singular
+// configurations' distances and thresholds. No GL; render/annotate.h draws the result.
+#ifndef POSE_ANNOTATE_H
+#define POSE_ANNOTATE_H
+
+#include "viewer/annotations.h"
+#include "viewer/viewer.h"
+
+// The annotations of v's pose (v->model.axe, its robot and tool frame) that o asks for; those not
+// asked for are left unset. The robot is the one poseAnalyse takes: six revolute joints, a
+// spherical wrist. No heap: fixed-size Eigen matrices only.
+Annotations *annotate(Annotations *a, const AnnotateOptions *o, const Viewer *v);
+
+// The tool point's linear Jacobian in base axes, per radian of each joint, column by column
+// (3 rows, 6 columns), from the flange frame and the Jacobian in flange axes (pose/poseinfo.h's).
+void toolLinearRows(double Jt[18], const Frame *flange, const double *J, const Vec3 *tool);
+
+#endif
