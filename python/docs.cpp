@@ -203,7 +203,9 @@ server, no GPU). keys, start_deg and dql_deg are replay's (start= and dql= are
 their other names): the keys from the viewer's start state, or from the joint
 values start_deg. window is 'main' or 'help'; size=(width, height) is the
 window's size after a resize (1 to 8192 pixels each way; None: 720 x 576 for
-the main window).
+the main window). ellipsoid='velocity' or 'force', singular=True and axes=True
+draw over the main window's arm, as kvo_shot's --ellipsoid, --singular and
+--axes do; with none of them the picture is the viewer's own.
 
 The Picture is an (H, W, 3) uint8 NumPy array, RGB, top row first:
 np.asarray(p) gives the plain array, plt.imshow(p) shows it, and a notebook
@@ -219,7 +221,8 @@ array of joint values in degrees, e.g. a trajectory; a seventh column is the
 gripper opening), one frame per row from the state the keys leave. Each frame
 shows delay_ms milliseconds (GIF keeps hundredths). The file is written beside
 path and renamed into place: a failure leaves path as it was. keys, start_deg,
-dql_deg and size are picture's.)";
+dql_deg, size, ellipsoid, singular and axes are picture's; each frame draws
+ellipsoid, singular and axes for its own pose.)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --

@@ -65,9 +65,11 @@ class Picture(_np.ndarray[Any, _np.dtype[_np.uint8]]):
 def picture(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
             dql_deg: float | None = None, window: Literal["main", "help"] = "main",
             size: tuple[int, int] | None = None, *, start: _Values | None = None,
-            dql: float | None = None) -> Picture: ...
+            dql: float | None = None, ellipsoid: Literal["velocity", "force"] | None = None,
+            singular: bool = False, axes: bool = False) -> Picture: ...
 def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
           poses: _Values | None = None, delay_ms: float = 100,
           start_deg: _Values | None = None, dql_deg: float | None = None,
           size: tuple[int, int] | None = None, start: _Values | None = None,
-          dql: float | None = None) -> None: ...
+          dql: float | None = None, ellipsoid: Literal["velocity", "force"] | None = None,
+          singular: bool = False, axes: bool = False) -> None: ...

@@ -78,6 +78,7 @@ bool loadShot()
 // The arguments of picture and movie, by name.
 struct PictureArgs {
     Arg path, keys, poses, delay_ms, start_deg, dql_deg, window, size;
+    Arg ellipsoid, singular, axes;   // the drawings over the arm
 };
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -92,6 +93,9 @@ const Param kPictureParams[] = {
     {"size", AT(size), "None", PARAM_POSITIONAL, "px"},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
+    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
+    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
 };
 const Param kMovieParams[] = {
     {"path", AT(path), nullptr, PARAM_POSITIONAL, ""},
@@ -103,6 +107,9 @@ const Param kMovieParams[] = {
     {"size", AT(size), "None", PARAM_KEYWORD, "px"},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
+    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
+    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
 };
 #undef AT
 const Signature kPicture = {"picture",       picture,    KVO_PARAMS(kPictureParams),
@@ -110,6 +117,28 @@ const Signature kPicture = {"picture",       picture,    KVO_PARAMS(kPicturePara
                             kPictureSummary, kPictureDoc};
 const Signature kMovie = {
     "movie", movie, KVO_PARAMS(kMovieParams), nullptr, 2, SUMMARY_ELIDED, kMovieSummary, kMovieDoc};
+
+// A drawing's switch: True or False (None: False).
+bool flagOf(int *flag, PyObject *obj, const char *what)
+{
+    if (!obj || obj == Py_None || obj == Py_False) return *flag = 0, true;
+    if (obj == Py_True) return *flag = 1, true;
+    return fail(PyExc_TypeError, std::string(what) + ": expected True or False, got " + shown(obj)),
+           false;
+}
+
+// The drawings over the arm: ellipsoid None, 'velocity' or 'force'; singular and axes.
+bool drawingsOf(KvoShotRequest *r, const PictureArgs &a)
+{
+    static const char *const ellipsoids[] = {"velocity", "force"};
+    if (PyObject *e = a.ellipsoid.value; e && e != Py_None) {
+        const int k = choice(e, "ellipsoid", ellipsoids, 2);
+        if (k < 0) return false;
+        r->ellipsoid = k == 0 ? KVO_SHOT_ELLIPSOID_VELOCITY : KVO_SHOT_ELLIPSOID_FORCE;
+    }
+    return flagOf(&r->singular, a.singular.value, "singular") &&
+           flagOf(&r->axes, a.axes.value, "axes");
+}
 
 // The request from the arguments both functions share: keys (None: none), start_deg, dql_deg
 // (None: left out; named in the messages as the caller named them), size (None: the window's
@@ -160,7 +189,7 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, const PictureArgs &a)
         r->w = (int)wh[0];
         r->h = (int)wh[1];
     }
-    return true;
+    return drawingsOf(r, a);
 }
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
@@ -176,6 +205,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         if (k < 0) return nullptr;
         r.window = k;
     }
+    if (r.window == KVO_SHOT_HELP && (r.ellipsoid || r.singular || r.axes))
+        return bad("ellipsoid, singular and axes draw over the main window, not window='help'");
     if (!loadShot()) return nullptr;
     int w, h;
     shot.size(&r, &w, &h);

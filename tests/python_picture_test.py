@@ -35,6 +35,10 @@ SCRIPTS = [
     ({"keys": "1 + + e E V", "size": (400, 300)}, ["--keys", "1 + + e E V", "--size", "400x300"]),
     ({"window": "help"}, ["--window", "help"]),
     ({"window": "help", "size": (600, 400)}, ["--window", "help", "--size", "600x400"]),
+    ({"keys": "5 -*110", "ellipsoid": "velocity", "singular": True, "axes": True},
+     ["--keys", "5 -*110", "--ellipsoid", "velocity", "--singular", "--axes"]),
+    ({"keys": "f", "ellipsoid": "force", "size": (400, 300)},
+     ["--keys", "f", "--ellipsoid", "force", "--size", "400x300"]),
 ]
 
 
@@ -74,6 +78,9 @@ class AgainstKvoShot(unittest.TestCase):
             ({"keys": "3 + +", "delay_ms": 40}, ["--keys", "3 + +", "--delay", "40"]),
             ({"keys": "x*2 2 +*2 y"}, ["--keys", "x x 2 + + y"]),  # a frame per press
             ({"poses": poses}, None),
+            ({"poses": poses, "ellipsoid": "force", "axes": True}, ["--ellipsoid", "force", "--axes"]),
+            ({"keys": "5 -*3", "ellipsoid": "velocity", "singular": True, "axes": True},
+             ["--keys", "5 - - -", "--ellipsoid", "velocity", "--singular", "--axes"]),
             ({"poses": poses7.tolist(), "keys": "V", "size": (320, 240)},
              ["--keys", "V", "--size", "320x240"]),
         ]
