@@ -19,17 +19,15 @@ constexpr double kLineReach = 0.6, kAxisBelow = 1.5, kAxisAbove = 1.2;
 
 }   // namespace
 
-void toolLinearRows(double Jt[18], const Frame *flange, const double *J, const Vec3 *tool)
+// The Jacobian's linear rows in base axes (3 x 6, column by column): the flange origin's velocity
+// per radian of each joint, turned from flange axes by the flange's rotation.
+void linearRows(double Jv[18], const Frame *flange, const double *J)
 {
     for (int k = 0; k < POSE_JOINTS; ++k) {
-        // The tool point moves as the flange origin plus the turn times the lever t (flange axes).
         const Vec3 v = {J[6 * k], J[6 * k + 1], J[6 * k + 2]};
-        const Vec3 w = {J[6 * k + 3], J[6 * k + 4], J[6 * k + 5]};
-        Vec3 lever, sum, base;
-        vecCross(&lever, &w, tool);
-        vecAdd(&sum, &v, &lever);
-        matVec(&base, &flange->R, &sum);
-        Jt[3 * k] = base.x, Jt[3 * k + 1] = base.y, Jt[3 * k + 2] = base.z;
+        Vec3 base;
+        matVec(&base, &flange->R, &v);
+        Jv[3 * k] = base.x, Jv[3 * k + 1] = base.y, Jv[3 * k + 2] = base.z;
     }
 }
 
@@ -103,9 +101,9 @@ Annotations *annotate(Annotations *a, const AnnotateOptions *o, const Viewer *v)
     }
 
     if (o->ellipsoid) {
-        double Jt[18];
-        toolLinearRows(Jt, &info.flange, info.J, &m.toolFrame.p);
-        Eigen::Map<const Eigen::Matrix<double, 3, 6>> T(Jt);
+        double Jv[18];
+        linearRows(Jv, &info.flange, info.J);
+        Eigen::Map<const Eigen::Matrix<double, 3, 6>> T(Jv);
         const Eigen::Matrix3d A = T * T.transpose();
         Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(A);
         for (int i = 0; i < 3; ++i) {

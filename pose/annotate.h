@@ -13,8 +13,9 @@
 // spherical wrist. No heap: fixed-size Eigen matrices only.
 Annotations *annotate(Annotations *a, const AnnotateOptions *o, const Viewer *v);
 
-// The tool point's linear Jacobian in base axes, per radian of each joint, column by column
-// (3 rows, 6 columns), from the flange frame and the Jacobian in flange axes (pose/poseinfo.h's).
-void toolLinearRows(double Jt[18], const Frame *flange, const double *J, const Vec3 *tool);
+// The Jacobian's linear rows in base axes, per radian of each joint, column by column (3 rows, 6
+// columns), from the flange frame and the Jacobian in flange axes (pose/poseinfo.h's). On this arm
+// the flange origin is the wrist centre: joints 4 to 6 do not move it.
+void linearRows(double Jv[18], const Frame *flange, const double *J);
 
 #endif

@@ -160,9 +160,9 @@ const OptionRow rows[] = {
      "6 or 7 joint values in degrees separated by blanks or commas,\n"
      "from the state the keys leave; lines starting with # are skipped"},
     {"--ellipsoid", nullptr, "E", FIELD(request.ellipsoid), takeEllipsoid,
-     "draw the tool point's velocity or force ellipsoid (E: velocity or\n"
-     "force), semi-axes 0.25 sigma or 0.25 / sigma of the tool point's\n"
-     "linear Jacobian in base axes (at most 2)"},
+     "draw the velocity or force ellipsoid (E: velocity or force) of the\n"
+     "Jacobian's linear rows in base axes at the tool point: semi-axes\n"
+     "0.25 sigma or 0.25 / sigma (at most 2), sigma their singular values"},
     {"--singular", nullptr, nullptr, FIELD(request.singular), optionSet,
      "draw the lines that line up at the three singular configurations,\n"
      "grey, orange within twice the threshold, red below it, and the lost\n"

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """The drawings over the arm in kvo.picture, against NumPy: the velocity and force ellipsoids'
-outlines in the picture are the analytic outline of the ellipsoid NumPy's SVD of the tool point's
-linear Jacobian rows gives (semi-axes 0.25 sigma, 0.25 / sigma), projected by the scene's camera,
+outlines in the picture are the analytic outline of the ellipsoid that NumPy's SVD of the
+Jacobian's linear rows in base axes gives (semi-axes 0.25 sigma, 0.25 / sigma, at the tool point,
+the force's cut at 2), projected by the scene's camera,
 within a pixel, over a table of poses and camera values; the frames' origins sit where the camera
 puts them; with nothing asked for, the picture is the viewer's own. The environment gives
 PYTHONPATH, the folder holding the module (and _kvo_shot.so beside it)."""
@@ -25,6 +26,8 @@ TABLE = [
     ("f", "velocity"),
     ("5 -*60 c", "velocity"),
     ("2 -*40 d", "velocity"),
+    ("2 -*120 3 +*240", "velocity"),  # the elbow stretched: flat
+    ("2 -*100 3 -*160 Right*90 Up*60 E*200", "velocity"),  # the wrist centre on the first axis
     ("", "force"),
     ("3 +*80 Left*20", "force"),
 ]
@@ -66,16 +69,14 @@ def camera(state, w, h, link=1.0):
 
 
 def tool_ellipsoid(axe, kind):
-    """Centre and the 3x3 matrix A with the ellipsoid {x : (x - c)' A^-1 (x - c) <= 1}, from the
-    SVD of the tool point's linear rows in base axes."""
+    """Centre (the tool point) and the 3x3 matrix A with the ellipsoid
+    {x : (x - c)' A^-1 (x - c) <= 1}, from the SVD of the Jacobian's linear rows in base axes."""
     q = kvo.joints(axe)
-    F, J = kvo.forward(q, jacobian="base")
-    T = kvo.tool(q)
-    lever = T[:3, 3] - F[:3, 3]
-    Jt = J[:3] + np.cross(J[3:].T, lever).T  # v + w x r, column by column
-    U, sigma, _ = np.linalg.svd(Jt)
-    radii = SCALE * sigma if kind == "velocity" else np.minimum(SCALE / sigma, 2.0)
-    return T[:3, 3], U @ np.diag(radii ** 2) @ U.T, radii
+    _, J = kvo.forward(q, jacobian="base")
+    U, sigma, _ = np.linalg.svd(J[:3])
+    with np.errstate(divide="ignore"):
+        radii = SCALE * sigma if kind == "velocity" else np.minimum(SCALE / sigma, 2.0)
+    return kvo.tool(q)[:3, 3], U @ np.diag(radii ** 2) @ U.T, radii
 
 
 def outline_inside(P, c, A, w, h):

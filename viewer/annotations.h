@@ -19,10 +19,12 @@ struct AnnotateOptions {
     int axes;        // non-zero: the frames
 };
 
-// The drawn ellipsoid is the set the unit ball of joint speeds (rad/s) maps onto, times this:
-// the velocity ellipsoid's semi-axes are ELLIPSOID_SCALE * sigma (length units per second for
-// joint speeds of norm 1 rad/s), the force ellipsoid's ELLIPSOID_SCALE / sigma (forces that unit
-// joint torques of norm 1 balance). A force semi-axis is cut at ELLIPSOID_RADIUS_MAX.
+// The ellipsoids come from the Jacobian's linear rows in base axes, the velocity of the flange
+// origin (on this arm the wrist centre), drawn centred at the tool point. The velocity ellipsoid
+// is the set the unit ball of joint speeds (1 rad/s) maps onto, times ELLIPSOID_SCALE: its
+// semi-axes are ELLIPSOID_SCALE * sigma along the left singular vectors, sigma the singular
+// values of the linear rows. The force ellipsoid, the forces that joint torques of norm 1
+// balance, has the same axes and semi-axes ELLIPSOID_SCALE / sigma, cut at ELLIPSOID_RADIUS_MAX.
 constexpr double ELLIPSOID_SCALE = 0.25, ELLIPSOID_RADIUS_MAX = 2.0;
 
 // How near a singular configuration is, by its distance against the threshold under which the
@@ -42,7 +44,7 @@ enum { ANNOTATE_LINES = 6, ANNOTATE_FRAMES = 8 };
 
 struct Annotations {
     AnnotateOptions options;
-    Vec3 tool;   // the tool point, the ellipsoid's centre and the lost motion's foot
+    Vec3 tool;   // the tool point: the ellipsoid's centre and the lost motion's foot
     // The ellipsoid's semi-axes: unit directions and their drawn lengths (0 for a flat one).
     Vec3 axis[3];
     double radius[3];
