@@ -59,17 +59,25 @@ AnnotateLine *through(AnnotateLine *l, const Vec3 *p, const Vec3 *q, int near)
     return along(l, p, &d, kLineReach, n + kLineReach, near);
 }
 
+// The sign of a unit vector of n components that an SVD or an eigensolver gives, which rounding
+// decides: +1 or -1 so that its first component beyond rounding is positive. (Its largest
+// component would not do: two of them are often equal in size, as in (0, 0.71, -0.71), and the
+// last bit then picks either.)
+int canonicalSign(const double *u, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (fabs(u[i]) > 1e-9) return u[i] > 0 ? 1 : -1;
+    return 1;
+}
+
 // The lost motion: the left singular vector of J's smallest singular value (J in flange axes,
-// turned into base axes by R), its sign such that its largest component is positive.
+// turned into base axes by R), its sign by canonicalSign.
 void lostMotion(Vec3 *linear, Vec3 *angular, const double *J, const Mat3 *R)
 {
     Eigen::Map<const Eigen::Matrix<double, 6, 6>> M(J);
     Eigen::JacobiSVD<Eigen::Matrix<double, 6, 6>> svd(M, Eigen::ComputeFullU);
     Eigen::Matrix<double, 6, 1> u = svd.matrixU().col(5);
-    int big = 0;
-    for (int i = 1; i < 6; ++i)
-        if (fabs(u(i)) > fabs(u(big))) big = i;
-    if (u(big) < 0) u = -u;
+    if (canonicalSign(u.data(), 6) < 0) u = -u;
     const Vec3 l = {u(0), u(1), u(2)}, w = {u(3), u(4), u(5)};
     matVec(linear, R, &l);
     matVec(angular, R, &w);
@@ -115,11 +123,14 @@ Annotations *annotate(Annotations *a, const AnnotateOptions *o, const Viewer *v)
                                ? ELLIPSOID_SCALE / sigma
                                : ELLIPSOID_RADIUS_MAX;
         }
-        // Right-handed, so that the drawn sphere's faces stay outward.
-        Vec3 c;
-        vecCross(&c, &a->axis[0], &a->axis[1]);
-        if (c.x * a->axis[2].x + c.y * a->axis[2].y + c.z * a->axis[2].z < 0)
-            vecScale(&a->axis[2], -1, &a->axis[2]);
+        // The solver's signs are rounding's: the first two axes signed by canonicalSign, the
+        // third their cross product, right-handed so that the drawn sphere's faces stay outward.
+        for (int i = 0; i < 2; ++i) {
+            Vec3 &u = a->axis[i];
+            const double c[3] = {u.x, u.y, u.z};
+            if (canonicalSign(c, 3) < 0) vecScale(&u, -1, &u);
+        }
+        vecCross(&a->axis[2], &a->axis[0], &a->axis[1]);
     }
 
     if (o->singular) {

@@ -80,6 +80,7 @@ void ellipsoid(const Annotations *a)
     for (int i = 0; i < 3; ++i) r[i] = fmax(a->radius[i], kThinnest);
     for (int i = 0; i < STACKS; ++i) {
         glBegin(GL_QUAD_STRIP);
+        glColor4fv(EllipsoidColour);
         for (int j = 0; j <= SLICES; ++j)
             for (int k = i; k <= i + 1; ++k) {
                 const float *u = t.sphere[k][j];
@@ -103,9 +104,11 @@ void across(Vec3 *e1, Vec3 *e2, const Vec3 *d)
     vecCross(e2, d, e1);
 }
 
-// A lit tube of radius w from p to q; with head, its last part is a cone 2.5 w wide and 8 w
-// long (at most half the length).
-void tube(const Vec3 *p, const Vec3 *q, double w, int head)
+// A tube of radius w from p to q in colour; with head, its last part is a cone 2.5 w wide and
+// 8 w long (at most half the length). The colour is given within each glBegin, with the
+// vertices: on Mesa, a current colour set before glBegin was at times not the one drawn when
+// the context had moved to another thread since its last frame.
+void tube(const Vec3 *p, const Vec3 *q, double w, int head, const float *colour)
 {
     const Tables &t = tables();
     Vec3 d, e1, e2;
@@ -117,6 +120,7 @@ void tube(const Vec3 *p, const Vec3 *q, double w, int head)
     Vec3 end;
     vecAddScaled(&end, p, len - h, &d);
     glBegin(GL_QUAD_STRIP);
+    glColor3fv(colour);
     for (int k = 0; k <= SIDES; ++k) {
         const double c = t.circle[k][0], s = t.circle[k][1];
         const Vec3 n = combine(&kZero, c, e1, s, e2, 0, d);
@@ -127,6 +131,7 @@ void tube(const Vec3 *p, const Vec3 *q, double w, int head)
     glEnd();
     if (!head) return;
     glBegin(GL_TRIANGLES);
+    glColor3fv(colour);
     for (int k = 0; k < SIDES; ++k) {
         const double c0 = t.circle[k][0], s0 = t.circle[k][1];
         const double c1 = t.circle[k + 1][0], s1 = t.circle[k + 1][1];
@@ -151,12 +156,12 @@ void tube(const Vec3 *p, const Vec3 *q, double w, int head)
     glEnd();
 }
 
-// An arrow from p along v, of length |v| * scale.
-void arrow(const Vec3 *p, const Vec3 *v, double scale, double w)
+// An arrow from p along v, of length |v| * scale, in colour.
+void arrow(const Vec3 *p, const Vec3 *v, double scale, double w, const float *colour)
 {
     Vec3 q;
     vecAddScaled(&q, p, scale, v);
-    tube(p, &q, w, 1);
+    tube(p, &q, w, 1, colour);
 }
 
 }   // namespace
@@ -176,35 +181,41 @@ void drawAnnotations(const SceneView *view, const Annotations *a)
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glColor4fv(EllipsoidColour);
         ellipsoid(a);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
     if (!o->singular && !o->axes) return;
-    // Over the arm and the ellipsoid, in depth among themselves.
-    glClear(GL_DEPTH_BUFFER_BIT);
-    const double L = annotateAxisLength(view), w = 0.025 * L;
-    if (o->singular) {
-        for (int i = 0; i < ANNOTATE_LINES; ++i) {
-            glColor3fv(NearColour[a->line[i].nearness]);
-            tube(&a->line[i].a, &a->line[i].b, 0.6 * w, 0);
-        }
-        if (a->lostShown) {
-            glColor3fv(LostLinearColour);
-            arrow(&a->tool, &a->lostLinear, 2 * L, 1.2 * w);
-            glColor3fv(LostAngularColour);
-            arrow(&a->tool, &a->lostAngular, 2 * L, 1.2 * w);
-        }
-    }
+    // Over the arm and the ellipsoid, each drawn over those before it: lines that coincide (a
+    // frame's axis along the arm's line) show the same whatever rasteriser draws them. Each tube
+    // and cone is convex and back faces are culled, so it needs no depth test of its own.
+    glDisable(GL_DEPTH_TEST);
+    // In their plain colours, unlit: what they mean is their colour, and so every rasteriser
+    // gives the same one.
+    glDisable(GL_LIGHTING);
+    const double L = annotateAxisLength(view), w = 0.03 * L;   // w: 4 pixels across at the start
+    // The frames first: the lines of the singular configurations run along some of their axes.
     if (o->axes) {
         for (int f = 0; f < ANNOTATE_FRAMES; ++f) {
             const Frame &F = a->frame[f];
             for (int k = 0; k < 3; ++k) {
                 const Vec3 col = {F.R.m[3 * k], F.R.m[3 * k + 1], F.R.m[3 * k + 2]};
-                glColor3fv(AxisColour[k]);
-                arrow(&F.p, &col, L, w);
+                arrow(&F.p, &col, L, w, AxisColour[k]);
             }
         }
     }
+    if (o->singular) {
+        // The nearest last: the wrist's axis 4 runs along the forearm's line.
+        for (int near = NEARNESS_FAR; near <= NEARNESS_NEAR; ++near)
+            for (int i = 0; i < ANNOTATE_LINES; ++i) {
+                if (a->line[i].nearness != near) continue;
+                tube(&a->line[i].a, &a->line[i].b, 0.8 * w, 0, NearColour[near]);
+            }
+        if (a->lostShown) {
+            arrow(&a->tool, &a->lostLinear, 2 * L, 1.2 * w, LostLinearColour);
+            arrow(&a->tool, &a->lostAngular, 2 * L, 1.2 * w, LostAngularColour);
+        }
+    }
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
 }

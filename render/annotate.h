@@ -14,8 +14,8 @@ double annotateAxisLength(const SceneView *view);
 
 // What a->options asks for, seen as drawScene's camera sees the scene: the ellipsoid first, lit
 // and semi-transparent, hidden where the arm is in front of it; then over everything the lines,
-// arrows and frames. With nothing asked for no GL call is made. Leaves blending off, the depth
-// mask on and the depth buffer cleared when anything was drawn over it.
+// arrows and frames, one over the other in the order drawn. With nothing asked for no GL call is
+// made. Leaves blending off, the depth mask, the depth test and lighting on, GL_MODELVIEW current.
 void drawAnnotations(const SceneView *view, const Annotations *a);
 
 #endif

@@ -20,7 +20,7 @@ BACKGROUND = np.array([217, 242, 242], dtype=np.uint8)
 TABLE = [
     ("", "velocity"),
     ("Left*30 Up*10", "velocity"),
-    ("5 -*110", "velocity"),
+    ("5 -*112", "velocity"),
     ("1 +*40 4 +*30 e*40", "velocity"),
     ("3 +*60 Right*40 Down*20", "velocity"),
     ("f", "velocity"),
@@ -126,7 +126,7 @@ class Ellipsoid(unittest.TestCase):
                 self.assertGreater(np.count_nonzero(rim), 100, radii)
 
     def test_nothing_asked_for_is_the_viewers_picture(self):
-        for keys in ["", "5 -*110 f"]:
+        for keys in ["", "5 -*112 f"]:
             plain = np.asarray(kvo.picture(keys))
             off = np.asarray(kvo.picture(keys, ellipsoid=None, singular=False, axes=False))
             self.assertTrue(np.array_equal(plain, off))

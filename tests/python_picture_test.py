@@ -35,8 +35,10 @@ SCRIPTS = [
     ({"keys": "1 + + e E V", "size": (400, 300)}, ["--keys", "1 + + e E V", "--size", "400x300"]),
     ({"window": "help"}, ["--window", "help"]),
     ({"window": "help", "size": (600, 400)}, ["--window", "help", "--size", "600x400"]),
-    ({"keys": "5 -*110", "ellipsoid": "velocity", "singular": True, "axes": True},
-     ["--keys", "5 -*110", "--ellipsoid", "velocity", "--singular", "--axes"]),
+    # Joint 5 at 4 degrees: inside the wrist's threshold of 5, not on it (at 5 the distance
+    # lies within rounding of the threshold).
+    ({"keys": "5 -*112", "ellipsoid": "velocity", "singular": True, "axes": True},
+     ["--keys", "5 -*112", "--ellipsoid", "velocity", "--singular", "--axes"]),
     ({"keys": "f", "ellipsoid": "force", "size": (400, 300)},
      ["--keys", "f", "--ellipsoid", "force", "--size", "400x300"]),
 ]
