@@ -42,7 +42,7 @@ void recordKey(const PoseKey *key)
     runs[runCount++] = Run{(unsigned char)k, 1};
 }
 
-const char *recordLink(char out[LINK_SIZE], const PoseStart *start)
+const char *recordLink(char out[LINK_SIZE], const PoseStart *start, const AnnotateOptions *draw)
 {
     if (runsFull) return "";
     char *p = out, *end = out + LINK_SIZE;
@@ -60,6 +60,8 @@ const char *recordLink(char out[LINK_SIZE], const PoseStart *start)
                           numberText(x, start->from[i], 15, 2));
     }
     if (start->dqlGiven)
-        snprintf(p, (size_t)(end - p), "&dql=%s", numberText(x, start->dQl, 15, 2));
+        p += snprintf(p, (size_t)(end - p), "&dql=%s", numberText(x, start->dQl, 15, 2));
+    char d[DRAW_TEXT_SIZE];
+    if (!annotateNothing(draw)) snprintf(p, (size_t)(end - p), "&draw=%s", drawText(d, draw));
     return out;
 }
