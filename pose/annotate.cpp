@@ -8,8 +8,8 @@
 #include "kinematics/kinematics.h"
 #include "numeric/geom3.h"
 
-#include <Eigen/Eigenvalues>
-#include <Eigen/SVD>
+#include "numeric/svd6.h"
+
 #include <math.h>
 
 namespace {
@@ -70,19 +70,6 @@ int canonicalSign(const double *u, int n)
     return 1;
 }
 
-// The lost motion: the left singular vector of J's smallest singular value (J in flange axes,
-// turned into base axes by R), its sign by canonicalSign.
-void lostMotion(Vec3 *linear, Vec3 *angular, const double *J, const Mat3 *R)
-{
-    Eigen::Map<const Eigen::Matrix<double, 6, 6>> M(J);
-    Eigen::JacobiSVD<Eigen::Matrix<double, 6, 6>> svd(M, Eigen::ComputeFullU);
-    Eigen::Matrix<double, 6, 1> u = svd.matrixU().col(5);
-    if (canonicalSign(u.data(), 6) < 0) u = -u;
-    const Vec3 l = {u(0), u(1), u(2)}, w = {u(3), u(4), u(5)};
-    matVec(linear, R, &l);
-    matVec(angular, R, &w);
-}
-
 }   // namespace
 
 Annotations *annotate(Annotations *a, const AnnotateOptions *o, const Viewer *v)
@@ -109,28 +96,30 @@ Annotations *annotate(Annotations *a, const AnnotateOptions *o, const Viewer *v)
     }
 
     if (o->ellipsoid) {
-        double Jv[18];
+        // The linear rows' left singular vectors and values: the SVD of the 6 x 6 matrix whose
+        // first three rows are they and the others 0. Its first two columns of U lie in the
+        // first three coordinates (the rows are of rank 2 at least on this arm); the third axis
+        // is their cross product, right-handed so that the drawn sphere's faces stay outward.
+        double Jv[18], A[36] = {}, s[6], U[36];
         linearRows(Jv, &info.flange, info.J);
-        Eigen::Map<const Eigen::Matrix<double, 3, 6>> T(Jv);
-        const Eigen::Matrix3d A = T * T.transpose();
-        Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(A);
+        for (int k = 0; k < POSE_JOINTS; ++k)
+            for (int r = 0; r < 3; ++r) A[6 * k + r] = Jv[3 * k + r];
+        svd6(s, U, A);
+        for (int i = 0; i < 2; ++i) {
+            // The solver's signs are rounding's: canonicalSign's.
+            const double *u = U + 6 * i;
+            const int sign = canonicalSign(u, 3);
+            a->axis[i] = Vec3{sign * u[0], sign * u[1], sign * u[2]};
+            vecNormalize(&a->axis[i], &a->axis[i]);
+        }
+        vecCross(&a->axis[2], &a->axis[0], &a->axis[1]);
         for (int i = 0; i < 3; ++i) {
-            const double sigma = sqrt(fmax(0.0, eig.eigenvalues()(i)));
-            const auto &u = eig.eigenvectors().col(i);
-            a->axis[i] = Vec3{u(0), u(1), u(2)};
+            const double sigma = s[i];
             a->radius[i] = o->ellipsoid == ELLIPSOID_VELOCITY ? ELLIPSOID_SCALE * sigma
                            : sigma > ELLIPSOID_SCALE / ELLIPSOID_RADIUS_MAX
                                ? ELLIPSOID_SCALE / sigma
                                : ELLIPSOID_RADIUS_MAX;
         }
-        // The solver's signs are rounding's: the first two axes signed by canonicalSign, the
-        // third their cross product, right-handed so that the drawn sphere's faces stay outward.
-        for (int i = 0; i < 2; ++i) {
-            Vec3 &u = a->axis[i];
-            const double c[3] = {u.x, u.y, u.z};
-            if (canonicalSign(c, 3) < 0) vecScale(&u, -1, &u);
-        }
-        vecCross(&a->axis[2], &a->axis[0], &a->axis[1]);
     }
 
     if (o->singular) {
@@ -151,7 +140,11 @@ Annotations *annotate(Annotations *a, const AnnotateOptions *o, const Viewer *v)
         a->line[5] = AnnotateLine{*centre, foot, shoulder};
         a->lostShown = 0;
         for (int s = 0; s < POSE_SINGULARITIES; ++s) a->lostShown |= info.sing[s].near;
-        if (a->lostShown) lostMotion(&a->lostLinear, &a->lostAngular, info.J, &info.flange.R);
+        // The analysis's lost motion, in base axes already.
+        if (a->lostShown) {
+            a->lostLinear = Vec3{info.lost[0], info.lost[1], info.lost[2]};
+            a->lostAngular = Vec3{info.lost[3], info.lost[4], info.lost[5]};
+        }
     }
 
     if (o->axes) {

@@ -10,7 +10,7 @@
 
 // The annotations of v's pose (v->model.axe, its robot and tool frame) that o asks for; those not
 // asked for are left unset. The robot is the one poseAnalyse takes: six revolute joints, a
-// spherical wrist. No heap: fixed-size Eigen matrices only.
+// spherical wrist. Nothing from the heap.
 Annotations *annotate(Annotations *a, const AnnotateOptions *o, const Viewer *v);
 
 // The Jacobian's linear rows in base axes, per radian of each joint, column by column (3 rows, 6

@@ -28,17 +28,19 @@ const char kManipulabilitySummary[] = "Yoshikawa's manipulability of joint value
 const char kToolSummary[] = "the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME";
 const char kFramesSummary[] = "the frames of the six joints, the flange and the tool";
 const char kJointsSummary[] = "the joint values in radians of a record's axe";
+const char kSingularSummary[] = "explain's singular values, condition, manipulability,\n"
+                                "distances and lost motion of joint values q, as arrays";
 const char kInverseSummary[] = "the iterative solver towards a flange (or tool) frame, from\n"
                                "q0; for targets (..., 4, 4), a solve per target";
 const char kReachableSummary[] = "whether each target is reached from one of the starts, tried\n"
                                  "in turn; int8 codes, for reachability maps";
 const char kJogSummary[] = "one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)";
-const char kExplainSummary[] = "kvo_pose --json for a pose, as a dict";
+const char kExplainSummary[] = "kvo_pose --explain --json for a pose, as a dict";
 const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys for a\n"
                               "key sequence";
 const char kPictureSummary[] = "the frame the viewer's window shows after the keys, as an\n"
                                "(H, W, 3) uint8 array that a notebook shows as an image";
-const char kMovieSummary[] = "the animation of the keys, or of poses, as a GIF file";
+const char kMovieSummary[] = "the animation of the keys, or of a motion, as a GIF file";
 
 // After the functions' lines, which their signatures give (python/signature.h).
 const char kModuleDocEnd[] =
@@ -46,11 +48,11 @@ const char kModuleDocEnd[] =
 __version__            the project's version, as kvo_pose --version prints it
 build_id               the version, the source commit and the build's options
 
-Batches of forward, tool, frames, manipulability and inverse are split over
-worker threads (workers=, by default the machine's cores; one thread in a task
-of a dask.distributed worker, whose threads are the parallelism) and run
-without the GIL; a long batch or solve looks for a KeyboardInterrupt every
-50 ms and raises it.
+Batches of forward, tool, frames, manipulability, singular and inverse are
+split over worker threads (workers=, by default the machine's cores; one
+thread in a task of a dask.distributed worker, whose threads are the
+parallelism) and run without the GIL; a long batch or solve looks for a
+KeyboardInterrupt every 50 ms and raises it.
 
 Input that is not numbers where numbers are wanted (a string, None) raises
 TypeError; a wrong shape, a number that is not finite, an unknown key raises
@@ -82,13 +84,20 @@ more runs without the GIL; one of more than 16,384 is split over workers threads
 before the call.)";
 
 const char kManipulabilityDoc[] =
-    R"(Yoshikawa's manipulability sqrt(det(J J^T)) of the joint values q (6
-numbers, radians), J the Jacobian forward(q) gives: with rows='all', |det J|,
-the product of J's singular values (kvo.explain's manipulability, to rounding:
-this is elimination, not the SVD, so an exactly singular pose may give a
-residue of 1e-17 where explain gives 0); with rows='linear', of the three
-linear rows alone, the volume of the tool point's velocity ellipsoid for unit
-joint speeds (up to 4 pi / 3). The same in flange and in base axes.
+    R"(How far the joint values q (6 numbers, radians) are from a singular pose, of
+the Jacobian J that forward(q) gives, or of its three linear rows alone
+(rows='linear': the tool point's velocities):
+- kind='yoshikawa', sqrt(det(J J^T)): with rows='all' |det J|, the product of
+  J's singular values (kvo.explain's manipulability, to rounding: this is
+  elimination, not the SVD, so an exactly singular pose may give a residue of
+  1e-17 where explain gives 0); with rows='linear' the volume of the velocity
+  ellipsoid for unit joint speeds (up to 4 pi / 3). The fast one: about 25 ns
+  a pose on one thread.
+- kind='condition', the largest singular value over the smallest (inf at a
+  singular pose), and kind='sigma_min', the smallest: from the SVD, as
+  kvo.singular and kvo.explain take it (bit for bit with rows='all'), about
+  2 us a pose.
+The same in flange and in base axes.
 
 For q of shape (..., 6) the result is (...): one number a pose, computed
 without storing the frames or Jacobians (8 bytes a pose, 4 with
@@ -115,6 +124,17 @@ viewer converts them (times 0.017453292519943295): from 6 values, or from a
 record's axe of 7 (the gripper opening, not an angle, is left out), or from
 an array of them of shape (..., 6) or (..., 7), giving (..., 6). So that
 forward(joints(record["axe"])) is the record's pose.)";
+
+const char kSingularDoc[] =
+    R"(What explain gives of a pose's singularity, for the joint values q (6 numbers,
+radians) or an array of them (..., 6), as a dict of arrays: sigma (..., 6),
+the singular values of the Jacobian, largest first, those within its rounding
+0; condition (...), sigma[0] / sigma[5], inf when that is 0; manipulability
+(...), their product; distances (..., 3), from the wrist, elbow and shoulder
+singular configurations (degrees, degrees, length); lost (..., 6), the left
+singular vector of the smallest singular value in base axes, linear then
+angular, its first number not 0 to rounding positive. For q = joints(axe_deg)
+each row is bit for bit explain(axe_deg)'s. workers= as for forward.)";
 
 const char kInverseDoc[] =
     R"(The viewer's iterative Jacobian solver from q0 (6 numbers, radians) towards the
@@ -177,7 +197,12 @@ gripper opening; 40 when left out), as a dict with the program's fields and
 values: mode, axe, dQl, overlay (the viewer's first two status lines), tool
 (x, y, z, cap, ass, rol), flange (p, and R row by row), jacobian (rows vx vy vz
 wx wy wz), singular_values, condition (None when infinite), manipulability,
-singularities (name, distance, unit, threshold, near) and near.)";
+singularities (name, distance, unit, threshold, near), near, and what
+--explain adds: lost (the motion the arm reaches least: the left singular
+vector of the smallest singular value in base axes, linear then angular),
+way_out (the one key press, as replay takes it, that raises the smallest
+singular value most), way_out_sigma (that value after it) and ways (keys and
+sigma after each press tried).)";
 
 const char kReplayDoc[] =
     R"(kvo_pose --json [--trace] [--dql dql_deg] [--from start_deg] --keys keys: the
@@ -203,9 +228,22 @@ server, no GPU). keys, start_deg and dql_deg are replay's (start= and dql= are
 their other names): the keys from the viewer's start state, or from the joint
 values start_deg. window is 'main' or 'help'; size=(width, height) is the
 window's size after a resize (1 to 8192 pixels each way; None: 720 x 576 for
-the main window). ellipsoid='velocity' or 'force', singular=True and axes=True
-draw over the main window's arm, as kvo_shot's --ellipsoid, --singular and
---axes do; with none of them the picture is the viewer's own.
+the main window). q, the 6 joint values in radians, is the pose the keys start
+from instead of start_deg; a joint vector given first is taken as q.
+
+For a lecture, each as kvo_shot's option of the same name: camera_deg and
+light_deg (azimuth, elevation, distance: degrees and a length, as the overlay
+shows them) and view ('front', 'back', 'right', 'left', 'above', 'below': the
+preset view of its key; 'perspective') set the state the keys start from;
+fit=True sets the camera distance so that the whole arm is in the frame, clear
+of the border and the text; scale=K (1 to 4) draws the window of size / K on a
+screen of K device pixels a pixel (size is then the picture's, in multiples of
+K), its text in K x K blocks; overlay is 'all', 'none', 'joints' or 'tool' (the
+lines shown); background is 'RRGGBB', 'white' or 'none' (an RGBA picture,
+alpha 0 where the background shows).
+ellipsoid='velocity' or 'force', singular=True and axes=True draw over the
+main window's arm, as kvo_shot's --ellipsoid, --singular and --axes do; with
+none of them the picture is the viewer's own.
 
 The Picture is an (H, W, 3) uint8 NumPy array, RGB, top row first:
 np.asarray(p) gives the plain array, plt.imshow(p) shows it, and a notebook
@@ -216,13 +254,16 @@ works without them.)";
 
 const char kMovieDoc[] =
     R"(Writes the main window's animation as a GIF file at path, as kvo_shot --gif
-does: the start frame and one frame per key; or, with poses (an N x 6 or N x 7
-array of joint values in degrees, e.g. a trajectory; a seventh column is the
-gripper opening), one frame per row from the state the keys leave. Each frame
+does: the start frame and one frame per key; or, with q (an N x 6 array of
+joint values in radians, e.g. a trajectory, or one pose of 6), one frame per
+row from the state the keys leave; poses_deg is the same in degrees (N x 6, or
+N x 7 with the gripper opening). poses= is refused: it took degrees. Each frame
 shows delay_ms milliseconds (GIF keeps hundredths). The file is written beside
 path and renamed into place: a failure leaves path as it was. keys, start_deg,
-dql_deg, size, ellipsoid, singular and axes are picture's; each frame draws
-ellipsoid, singular and axes for its own pose.)";
+dql_deg, size, camera_deg, light_deg, view, fit, scale, overlay and background
+are picture's (background='none' excepted: a GIF has no alpha); none adds a
+frame, and fit finds one camera distance for every frame. ellipsoid, singular
+and axes are picture's too, each frame's drawn for its own pose.)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --

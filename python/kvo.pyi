@@ -7,8 +7,8 @@ from typing import Any, Literal, Sequence, overload
 import numpy as _np
 import numpy.typing as _npt
 
-__all__ = ["forward", "tool", "frames", "manipulability", "joints", "inverse", "reachable", "jog",
-           "explain", "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
+__all__ = ["forward", "tool", "frames", "manipulability", "joints", "singular", "inverse",
+           "reachable", "jog", "explain", "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -33,10 +33,12 @@ def tool(q: _Values, *, dtype: _DType | None = None, out: _Array | None = None,
          workers: int | None = None) -> _Array: ...
 def frames(q: _Values, *, dtype: _DType | None = None, out: _Array | None = None,
            workers: int | None = None) -> _Array: ...
-def manipulability(q: _Values, kind: Literal["yoshikawa"] = "yoshikawa",
+def manipulability(q: _Values, kind: Literal["yoshikawa", "condition", "sigma_min"] = "yoshikawa",
                    rows: Literal["all", "linear"] = "all", *, dtype: _DType | None = None,
                    out: _Array | None = None, workers: int | None = None) -> _Array: ...
 def joints(axe_deg: _Values) -> _Array: ...
+def singular(q: _Values, *, workers: int | None = None) -> dict[str, _Array]:
+    """sigma (..., 6), condition (...), manipulability (...), distances (..., 3), lost (..., 6)."""
 def inverse(target: _Frame, q0: _Values, max_iter: int = 1000, tol_ori: float = 0.0005,
             tol_pos: float = 0.0005, max_ori_step: float = 0.2, max_pos_step: float = 0.2,
             dq_max: float | _Values = 0.2, *, frame: Literal["flange", "tool"] = "flange",
@@ -59,17 +61,28 @@ def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
            start: _Values | None = None, dql: float | None = None) -> list[dict[str, Any]]: ...
 
 class Picture(_np.ndarray[Any, _np.dtype[_np.uint8]]):
-    """A frame of the viewer: an (H, W, 3) uint8 array, RGB, top row first."""
+    """A frame of the viewer: an (H, W, 3) uint8 array, RGB, top row first ((H, W, 4), RGBA,
+    with background='none')."""
     def _repr_png_(self) -> bytes | None: ...
 
-def picture(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
+_View = Literal["front", "back", "right", "left", "above", "below", "perspective"]
+_Overlay = Literal["all", "none", "joints", "tool"]
+
+def picture(keys: str | Sequence[str] | _Values | None = None, start_deg: _Values | None = None,
             dql_deg: float | None = None, window: Literal["main", "help"] = "main",
             size: tuple[int, int] | None = None, *, start: _Values | None = None,
-            dql: float | None = None, ellipsoid: Literal["velocity", "force"] | None = None,
-            singular: bool = False, axes: bool = False) -> Picture: ...
+            dql: float | None = None, q: _Values | None = None,
+            camera_deg: _Values | None = None, light_deg: _Values | None = None,
+            view: _View | None = None, fit: bool = False, scale: int = 1,
+            overlay: _Overlay = "all", background: str | None = None,
+            ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
+            axes: bool = False) -> Picture: ...
 def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
-          poses: _Values | None = None, delay_ms: float = 100,
-          start_deg: _Values | None = None, dql_deg: float | None = None,
-          size: tuple[int, int] | None = None, start: _Values | None = None,
-          dql: float | None = None, ellipsoid: Literal["velocity", "force"] | None = None,
-          singular: bool = False, axes: bool = False) -> None: ...
+          delay_ms: float = 100, start_deg: _Values | None = None,
+          dql_deg: float | None = None, size: tuple[int, int] | None = None,
+          start: _Values | None = None, dql: float | None = None, q: _Values | None = None,
+          poses_deg: _Values | None = None, camera_deg: _Values | None = None,
+          light_deg: _Values | None = None, view: _View | None = None, fit: bool = False,
+          scale: int = 1, overlay: _Overlay = "all", background: str | None = None,
+          ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
+          axes: bool = False) -> None: ...

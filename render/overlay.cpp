@@ -9,6 +9,11 @@
 
 int drawOverlay(const OverlayView *view, Vec3 *toolAngles)
 {
+    return drawOverlayLines(view, toolAngles, OVERLAY_ALL_LINES);
+}
+
+int drawOverlayLines(const OverlayView *view, Vec3 *toolAngles, unsigned lines)
+{
     const int winW = view->winW, winH = view->winH;
     OverlayText text;
 
@@ -24,11 +29,16 @@ int drawOverlay(const OverlayView *view, Vec3 *toolAngles)
     glColor3d(0, 0, 0);
 
     if (!overlayLines(&text, view, toolAngles)) return 0;
-    drawText(0, winH - 15, text.line[0]);
-    drawText(0, winH - 30, text.line[1]);
-    drawText(0, 18, text.line[2]);
-    drawText(0, 3, text.line[3]);
+    const int y[OVERLAY_LINES] = {winH - 15, winH - 30, 18, 3};
+    for (int k = 0; k < OVERLAY_LINES; ++k)
+        if (lines & 1u << k) drawText(0, y[k], text.line[k]);
     return 1;
+}
+
+void clearTo(const float rgba[4])
+{
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void drawText(int x, int y, const char *s)

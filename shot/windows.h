@@ -19,6 +19,19 @@ enum { SHOT_VIEWER_ENDS = -2 };
 
 struct ShotFrames;
 
+// How a picture differs from the window the viewer shows (kvo_shot's lecture options).
+struct ShotLook {
+    const float *background;   // RGBA the scene is cleared to; null: the viewer's
+    int transparent;           // RGBA out, alpha 0 where the background shows, 255 elsewhere
+    unsigned lines;            // the status lines drawn (drawOverlayLines' bits)
+    int scale;                 // device pixels per window pixel, 1 to KVO_SHOT_SCALE_MAX
+    // The drawings over the arm for the frame's pose, between the scene and the lines; null or
+    // nothing asked for: none.
+    const AnnotateOptions *annotate;
+};
+// The window itself: its background, RGB, the four lines, one device pixel a pixel.
+extern const ShotLook shotWindowLook;
+
 // Nothing opened yet: each window's context is made by its first picture.
 ShotFrames *shotFramesNew();
 void shotFramesFree(ShotFrames *f);
@@ -29,12 +42,18 @@ void shotFramesFree(ShotFrames *f);
 // context's own (built with its first frame); v's are not read. 0, or -1 with a one-line reason,
 // or SHOT_VIEWER_ENDS (above) when the lists cannot be built or the overlay has no lines for the
 // arm (drawOverlay): msg then holds listsText's line as the viewer's start-up prints it, or
-// NQMAX_MESSAGE and a line end as its display callback does. annotate, unless null, asks for
-// drawings over the arm for v's pose (drawn between the scene and the status lines).
+// NQMAX_MESSAGE and a line end as its display callback does.
+//
+// look changes the frame: its background and lines; with a scale K, rgb receives the frame of
+// that window on a screen of K device pixels a pixel, K winW x K winH pixels: the scene drawn at
+// that size with the window's camera and projection, each pixel of the lines a K x K block; with
+// transparent, 4 bytes a pixel.
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
-                 size_t size, const AnnotateOptions *annotate = nullptr);
-// The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).
-int shotDrawHelp(ShotFrames *f, int helpW, int helpH, unsigned char *rgb, char *msg, size_t size);
+                 size_t size, const ShotLook *look = &shotWindowLook);
+// The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes); with a scale K,
+// K helpW x K helpH pixels, each of the window's a K x K block.
+int shotDrawHelp(ShotFrames *f, int helpW, int helpH, int scale, unsigned char *rgb, char *msg,
+                 size_t size);
 
 // No context current on the calling thread (before another thread draws).
 void shotFramesRelease(ShotFrames *f);

@@ -52,7 +52,9 @@ void pictureWithoutMemory()
 {
     fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);   // what the death test reads
-    const KvoShotRequest job = {sizeof job, optionsDefaults.start, KVO_SHOT_MAIN, 0, 0, 0, 0, 0, 0};
+    KvoShotRequest job = {};
+    job.size = sizeof job;
+    job.start = optionsDefaults.start;
     static unsigned char rgb[720 * 576 * 3];
     static char msg[512];
     ShotFrames *f = shotFramesNew();   // before the limit: the test is the robot's allocation

@@ -58,6 +58,11 @@ kvo_web_test(link link_test.js ARGS ${web_page_args} FIXTURES web_refs_0 web_ref
 foreach(test screen embed failures touch phone)
   kvo_web_test(${test} ${test}_test.js ARGS ${web_page_args} FIXTURES web_refs_keys)
 endforeach()
+# kvo_shot --scale K against the page on a screen of K device pixels a pixel.
+kvo_web_test(scale scale_test.js ARGS ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:kvo_shot>
+             FIXTURES web_refs_keys)
+# The panel "Pourquoi ?" against kvo_pose --explain.
+kvo_web_test(why why_test.js ARGS ${web_page_args})
 # The drawings over the arm (the controls and draw= in the link) against kvo_shot's.
 kvo_web_test(drawings drawings_test.js ARGS ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:kvo_shot>
              FIXTURES web_refs_keys)

@@ -66,14 +66,33 @@ EMSCRIPTEN_KEEPALIVE int kvoPageStart(void)
     messageClear();
     linkIn[LINK_SIZE - 1] = '\0';
     PoseStart o = optionsDefaults.start;
+    int why = 0;
     AnnotateOptions draw = {0, 0, 0};
-    if (linkRead(linkIn, &o, &draw)) return -1;
+    if (linkRead(linkIn, &o, &why, &draw)) return -1;
     pageDrawings = draw;
     optionsStart(&viewer, &o);
     start = o;
     if (const long long escape = replayLink(o.keys)) messageSay(MESSAGE_ESCAPE, escape);
+    explainShow(why);
     glutPostRedisplay();
     return 0;
+}
+
+// The panel "Pourquoi ?": shown (1) or not (0); kvoPageExplainShown says which, the link's at
+// start; kvoPageExplainLines gives its lines, ASCII, one per line.
+EMSCRIPTEN_KEEPALIVE void kvoPageExplainShow(int on)
+{
+    explainShow(on);
+}
+
+EMSCRIPTEN_KEEPALIVE int kvoPageExplainShown(void)
+{
+    return explainShown();
+}
+
+EMSCRIPTEN_KEEPALIVE const char *kvoPageExplainLines(void)
+{
+    return explainLines();
 }
 
 EMSCRIPTEN_KEEPALIVE const char *kvoPageMessage(void)
@@ -84,7 +103,7 @@ EMSCRIPTEN_KEEPALIVE const char *kvoPageMessage(void)
 // The fragment of the link to the present state (without '#').
 EMSCRIPTEN_KEEPALIVE const char *kvoPageLink(void)
 {
-    return recordLink(linkOut, &start, &pageDrawings);
+    return recordLink(linkOut, &start);
 }
 
 // The drawings over the arm, as the page's controls set them: the ellipsoid (0 none, 1 velocity,

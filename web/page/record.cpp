@@ -42,7 +42,7 @@ void recordKey(const PoseKey *key)
     runs[runCount++] = Run{(unsigned char)k, 1};
 }
 
-const char *recordLink(char out[LINK_SIZE], const PoseStart *start, const AnnotateOptions *draw)
+const char *recordLink(char out[LINK_SIZE], const PoseStart *start)
 {
     if (runsFull) return "";
     char *p = out, *end = out + LINK_SIZE;
@@ -61,7 +61,9 @@ const char *recordLink(char out[LINK_SIZE], const PoseStart *start, const Annota
     }
     if (start->dqlGiven)
         p += snprintf(p, (size_t)(end - p), "&dql=%s", numberText(x, start->dQl, 15, 2));
+    if (explainShown()) p += snprintf(p, (size_t)(end - p), "&why=1");
     char d[DRAW_TEXT_SIZE];
-    if (!annotateNothing(draw)) snprintf(p, (size_t)(end - p), "&draw=%s", drawText(d, draw));
+    if (!annotateNothing(&pageDrawings))
+        snprintf(p, (size_t)(end - p), "&draw=%s", drawText(d, &pageDrawings));
     return out;
 }
