@@ -244,6 +244,9 @@ screen of K device pixels a pixel (size is then the picture's, in multiples of
 K), its text in K x K blocks; overlay is 'all', 'none', 'joints' or 'tool' (the
 lines shown); background is 'RRGGBB', 'white' or 'none' (an RGBA picture,
 alpha 0 where the background shows).
+ellipsoid='velocity' or 'force', singular=True and axes=True draw over the
+main window's arm, as kvo_shot's --ellipsoid, --singular and --axes do; with
+none of them the picture is the viewer's own.
 
 The Picture is an (H, W, 3) uint8 NumPy array, RGB, top row first:
 np.asarray(p) gives the plain array, plt.imshow(p) shows it, and a notebook
@@ -262,7 +265,8 @@ shows delay_ms milliseconds (GIF keeps hundredths). The file is written beside
 path and renamed into place: a failure leaves path as it was. keys, start_deg,
 dql_deg, size, camera_deg, light_deg, view, fit, scale, overlay and background
 are picture's (background='none' excepted: a GIF has no alpha); none adds a
-frame, and fit finds one camera distance for every frame.)";
+frame, and fit finds one camera distance for every frame. ellipsoid, singular
+and axes are picture's too, each frame's drawn for its own pose.)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --

@@ -74,11 +74,15 @@ def picture(keys: str | Sequence[str] | _Values | None = None, start_deg: _Value
             dql: float | None = None, q: _Values | None = None,
             camera_deg: _Values | None = None, light_deg: _Values | None = None,
             view: _View | None = None, fit: bool = False, scale: int = 1,
-            overlay: _Overlay = "all", background: str | None = None) -> Picture: ...
+            overlay: _Overlay = "all", background: str | None = None,
+            ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
+            axes: bool = False) -> Picture: ...
 def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
           delay_ms: float = 100, start_deg: _Values | None = None,
           dql_deg: float | None = None, size: tuple[int, int] | None = None,
           start: _Values | None = None, dql: float | None = None, q: _Values | None = None,
           poses_deg: _Values | None = None, camera_deg: _Values | None = None,
           light_deg: _Values | None = None, view: _View | None = None, fit: bool = False,
-          scale: int = 1, overlay: _Overlay = "all", background: str | None = None) -> None: ...
+          scale: int = 1, overlay: _Overlay = "all", background: str | None = None,
+          ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
+          axes: bool = False) -> None: ...

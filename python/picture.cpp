@@ -88,6 +88,7 @@ bool loadShot()
 struct PictureArgs {
     Arg path, keys, delay_ms, start_deg, dql_deg, window, size;
     Arg q, poses_deg, camera_deg, light_deg, view, fit, scale, overlay, background;
+    Arg ellipsoid, singular, axes;   // the drawings over the arm
 };
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -110,6 +111,9 @@ const Param kPictureParams[] = {
     {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
     {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
     {"background", AT(background), "None", PARAM_KEYWORD, ""},
+    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
+    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
+    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
 };
 // poses= is not a row: it took degrees, against the module's rule, and is refused by name
 // (movie), so that no call that gave it draws radians read as degrees or the other way round.
@@ -131,6 +135,9 @@ const Param kMovieParams[] = {
     {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
     {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
     {"background", AT(background), "None", PARAM_KEYWORD, ""},
+    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
+    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
+    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
 };
 #undef AT
 const Signature kPicture = {"picture",       picture,    KVO_PARAMS(kPictureParams),
@@ -254,6 +261,28 @@ bool startOfQ(KvoShotRequest *r, PyObject *q, const Arg &start)
     return true;
 }
 
+// A drawing's switch: True or False (None: False).
+bool flagOf(int *flag, PyObject *obj, const char *what)
+{
+    if (!obj || obj == Py_None || obj == Py_False) return *flag = 0, true;
+    if (obj == Py_True) return *flag = 1, true;
+    return fail(PyExc_TypeError, std::string(what) + ": expected True or False, got " + shown(obj)),
+           false;
+}
+
+// The drawings over the arm: ellipsoid None, 'velocity' or 'force'; singular and axes.
+bool drawingsOf(KvoShotRequest *r, const PictureArgs &a)
+{
+    static const char *const ellipsoids[] = {"velocity", "force"};
+    if (PyObject *e = a.ellipsoid.value; e && e != Py_None) {
+        const int k = choice(e, "ellipsoid", ellipsoids, 2);
+        if (k < 0) return false;
+        r->ellipsoid = k == 0 ? KVO_SHOT_ELLIPSOID_VELOCITY : KVO_SHOT_ELLIPSOID_FORCE;
+    }
+    return flagOf(&r->singular, a.singular.value, "singular") &&
+           flagOf(&r->axes, a.axes.value, "axes");
+}
+
 // The request from the arguments both functions share: keys (None: none), start_deg, dql_deg
 // (None: left out; named in the messages as the caller named them), size (None: the window's
 // start size).
@@ -303,7 +332,7 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, const PictureArgs &a)
         r->w = (int)wh[0];
         r->h = (int)wh[1];
     }
-    return lookOf(r, a);
+    return lookOf(r, a) && drawingsOf(r, a);
 }
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
@@ -329,6 +358,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     }
     if (r.window == KVO_SHOT_HELP && kvoShotMainOnly(&r))
         return bad(std::string("window='help': ") + KVO_SHOT_MAIN_ONLY);
+    if (r.window == KVO_SHOT_HELP && (r.ellipsoid || r.singular || r.axes))
+        return bad("ellipsoid, singular and axes draw over the main window, not window='help'");
     if (!loadShot()) return nullptr;
     int w, h;
     shot.size(&r, &w, &h);

@@ -9,6 +9,22 @@
 static const float Grey50[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 static const float Black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
+// The camera: back by DistCam, up by SitCam, round by AziCam; y is up in the frame it leaves.
+static void lookFromCamera(const SceneView *view)
+{
+    glTranslated(0, 0, -view->DistCam);
+    glRotated(-view->SitCam, -1, 0, 0);
+    glRotated(-view->AziCam, 0, 1, 0);
+}
+
+// From the camera's frame (y up) to the scene frame: z up, x towards the viewer when
+// AziCam = SitCam = 0.
+static void turnToScene()
+{
+    glRotated(-90, 1, 0, 0);
+    glRotated(-90, 0, 0, 1);
+}
+
 // Projection, then the camera: back by DistCam, up by SitCam, round by AziCam; y is up in the
 // frame it leaves on the modelview stack.
 static void placeCamera(const SceneView *view)
@@ -24,9 +40,7 @@ static void placeCamera(const SceneView *view)
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslated(0, 0, -D);
-    glRotated(-view->SitCam, -1, 0, 0);
-    glRotated(-view->AziCam, 0, 1, 0);
+    lookFromCamera(view);
 }
 
 // Handed over before the turn to z up: the light stays fixed in the scene, not on the camera.
@@ -97,8 +111,15 @@ void drawScene(const SceneView *view)
     placeCamera(view);
     placeLight(view->lightPos);
 
-    // Scene frame: z up, x towards the viewer when AziCam = SitCam = 0.
-    glRotated(-90, 1, 0, 0);
-    glRotated(-90, 0, 0, 1);
+    turnToScene();
     drawArm(view);
+}
+
+void loadBaseFrame(const SceneView *view)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    lookFromCamera(view);
+    turnToScene();
+    glTranslated(0, 0, -view->linkLength);
 }

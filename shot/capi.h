@@ -80,6 +80,16 @@ struct KvoShotRequest {
     // Null, or a flag another thread sets: the call then ends before its next key or frame with
     // -1, nothing left at the path.
     const KvoShotStop *stop;
+    // Drawings over the main window's arm, each frame's for its own pose; all 0 (the default):
+    // the viewer's picture as it is (viewer/annotations.h).
+    int ellipsoid;   // KVO_SHOT_ELLIPSOID_NONE, _VELOCITY or _FORCE
+    int singular;    // non-zero: the lines of the singular configurations, the lost motion
+    int axes;        // non-zero: the frames of the base, the joints and the tool
+};
+enum KvoShotEllipsoid {
+    KVO_SHOT_ELLIPSOID_NONE,
+    KVO_SHOT_ELLIPSOID_VELOCITY,
+    KVO_SHOT_ELLIPSOID_FORCE
 };
 
 // Whether the request asks for something only the main window has (a camera, a light, a view,

@@ -131,6 +131,20 @@ int takeDelay(void *delayMs, Args *a)
     return 0;
 }
 
+int takeEllipsoid(void *ellipsoid, Args *a)
+{
+    const char *e = optionArgument(a, "velocity or force");
+    char q[QUOTED_SIZE];
+    if (!e) return -1;
+    if (strcmp(e, "velocity") == 0)
+        *(int *)ellipsoid = KVO_SHOT_ELLIPSOID_VELOCITY;
+    else if (strcmp(e, "force") == 0)
+        *(int *)ellipsoid = KVO_SHOT_ELLIPSOID_FORCE;
+    else
+        return argsFail(a, "--ellipsoid: %s is not velocity or force", argQuoted(q, e));
+    return 0;
+}
+
 // Three numbers separated by commas into v, as --camera and --light take them: two angles in
 // degrees, -360 to 360, then a distance; the camera's above 0.
 int takeTriple(Args *a, const char *option, int camera, double v[3])
@@ -284,6 +298,17 @@ const OptionRow rows[] = {
     {"--background", nullptr, "B", FIELD(request), takeBackground,
      "the main window's background: RRGGBB (hex), white, or none\n"
      "(-o only: a PNG with alpha, the arm and the text opaque)"},
+    {"--ellipsoid", nullptr, "E", FIELD(request.ellipsoid), takeEllipsoid,
+     "draw the velocity or force ellipsoid (E: velocity or force) of the\n"
+     "Jacobian's linear rows in base axes at the tool point: semi-axes\n"
+     "0.25 sigma or 0.25 / sigma (at most 2), sigma their singular values"},
+    {"--singular", nullptr, nullptr, FIELD(request.singular), optionSet,
+     "draw the lines that line up at the three singular configurations,\n"
+     "grey, orange within twice the threshold, red below it, and the lost\n"
+     "motion at the tool when one is near"},
+    {"--axes", nullptr, nullptr, FIELD(request.axes), optionSet,
+     "draw the frames of the base, the joints and the tool (x red, y green,\n"
+     "z blue)"},
     {"--help", "-h", nullptr, FIELD(help), optionStop, "display this help and exit"},
     {"--version", nullptr, nullptr, FIELD(version), optionStop,
      "output version information and exit"},
@@ -298,6 +323,7 @@ void helpWrite(FILE *out)
           "                --gif FILE.gif [--delay MS] [--poses FILE|-] [-o FILE.png]\n"
           "  either with: [--view V] [--camera A,E,D] [--light A,E,D] [--fit] [--scale K]\n"
           "               [--overlay O] [--background B]\n"
+          "               [--ellipsoid E] [--singular] [--axes]\n"
           "Writes the frames the viewer draws, with no display: no X server, no GPU.\n"
           "\n"
           "The state is the one kvo_pose --keys replays, with the same options and meanings:\n"
@@ -335,6 +361,9 @@ int parse(Command *c, Args *a)
     if (!c->png && !c->gif) return argsFail(a, "give -o FILE.png, --gif FILE.gif, or both");
     if (c->gif && r.window == KVO_SHOT_HELP)
         return argsFail(a, "--gif animates the main window: leave --window help out");
+    if ((r.ellipsoid || r.singular || r.axes) && r.window == KVO_SHOT_HELP)
+        return argsFail(a, "--ellipsoid, --singular and --axes draw over the main window: leave "
+                           "--window help out");
     if (c->poses && !c->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
     if (r.window == KVO_SHOT_HELP && kvoShotMainOnly(&r))
         return argsFail(a, "--window help: %s", KVO_SHOT_MAIN_ONLY);

@@ -80,9 +80,16 @@ unsigned linesOf(const KvoShotRequest *r)
 }
 
 // The request's look; background receives its colour.
-ShotLook lookOf(const KvoShotRequest *r, float background[4])
+static_assert((int)KVO_SHOT_ELLIPSOID_VELOCITY == (int)ELLIPSOID_VELOCITY &&
+                  (int)KVO_SHOT_ELLIPSOID_FORCE == (int)ELLIPSOID_FORCE,
+              "the request's ellipsoid is the annotations' own");
+
+// The look of the request's pictures; background and annotate receive what it points to.
+ShotLook lookOf(const KvoShotRequest *r, float background[4], AnnotateOptions *annotate)
 {
     ShotLook look = shotWindowLook;
+    *annotate = AnnotateOptions{r->ellipsoid, r->singular, r->axes};
+    look.annotate = annotate;
     look.lines = linesOf(r);
     look.scale = scaleOf(r);
     look.transparent = r->background == KVO_SHOT_BACKGROUND_NONE;
@@ -268,7 +275,8 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
     if (keys) v.model.toolAngles = replayAngles(&v, keys, r->stop, escape, &replay).before;
     if (limitEnds(&replay, msg, size)) return SHOT_VIEWER_ENDS;
     float background[4];
-    const ShotLook look = lookOf(r, background);
+    AnnotateOptions annotate;
+    const ShotLook look = lookOf(r, background, &annotate);
     if (r->fit && fitted(&v, look.lines, msg, size)) return -1;
     return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size, &look);
 }
@@ -284,7 +292,10 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
     if (robotEnds(robot, msg, size)) return SHOT_VIEWER_ENDS;
     const char *keys = r->start.keys;
     float background[4];
-    Movie m = {f, nullptr, r->stop, v.model.toolAngles, {}, 0, msg, size, lookOf(r, background), 0};
+    AnnotateOptions annotate;
+    Movie m = {
+        f, nullptr, r->stop, v.model.toolAngles, {}, 0, msg, size, lookOf(r, background, &annotate),
+        0};
     int W, H;
     shotSize(r, &W, &H);
     m.rgb.resize((size_t)W * H * 3);

@@ -6,6 +6,7 @@
 #ifndef SHOT_WINDOWS_H
 #define SHOT_WINDOWS_H
 
+#include "viewer/annotations.h"
 #include "viewer/viewer.h"
 #include "numeric/geom3.h"
 
@@ -24,6 +25,9 @@ struct ShotLook {
     int transparent;           // RGBA out, alpha 0 where the background shows, 255 elsewhere
     unsigned lines;            // the status lines drawn (drawOverlayLines' bits)
     int scale;                 // device pixels per window pixel, 1 to KVO_SHOT_SCALE_MAX
+    // The drawings over the arm for the frame's pose, between the scene and the lines; null or
+    // nothing asked for: none.
+    const AnnotateOptions *annotate;
 };
 // The window itself: its background, RGB, the four lines, one device pixel a pixel.
 extern const ShotLook shotWindowLook;

@@ -26,3 +26,7 @@ add_test(NAME python_picture COMMAND ${Python3_EXECUTABLE}
                                      ${CMAKE_CURRENT_LIST_DIR}/python_picture_test.py)
 set_tests_properties(python_picture PROPERTIES LABELS shot ENVIRONMENT
                      "${kvo_python_env};KVO_SHOT=$<TARGET_FILE:kvo_shot>")
+# The drawings over the arm against NumPy: the ellipsoid's outline, the frames' origins.
+add_test(NAME python_annotate COMMAND ${Python3_EXECUTABLE}
+                                      ${CMAKE_CURRENT_LIST_DIR}/python_annotate_test.py)
+set_tests_properties(python_annotate PROPERTIES LABELS shot ENVIRONMENT "${kvo_python_env}")

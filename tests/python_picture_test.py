@@ -43,6 +43,12 @@ SCRIPTS = [
     ({"keys": "1 + + e E V", "size": (400, 300)}, ["--keys", "1 + + e E V", "--size", "400x300"]),
     ({"window": "help"}, ["--window", "help"]),
     ({"window": "help", "size": (600, 400)}, ["--window", "help", "--size", "600x400"]),
+    # Joint 5 at 4 degrees: inside the wrist's threshold of 5, not on it (at 5 the distance
+    # lies within rounding of the threshold).
+    ({"keys": "5 -*112", "ellipsoid": "velocity", "singular": True, "axes": True},
+     ["--keys", "5 -*112", "--ellipsoid", "velocity", "--singular", "--axes"]),
+    ({"keys": "f", "ellipsoid": "force", "size": (400, 300)},
+     ["--keys", "f", "--ellipsoid", "force", "--size", "400x300"]),
     # The lecture's options: the same keywords as kvo_shot's, camera and light in degrees.
     ({"camera_deg": (30, 20, 12), "light_deg": [90, 45, 15.5], "keys": "x"},
      ["--camera", "30,20,12", "--light", "90,45,15.5", "--keys", "x"]),
@@ -137,6 +143,10 @@ class AgainstKvoShot(unittest.TestCase):
             ({"keys": "3 + +", "delay_ms": 40}, ["--keys", "3 + +", "--delay", "40"]),
             ({"keys": "x*2 2 +*2 y"}, ["--keys", "x x 2 + + y"]),  # a frame per press
             ({"poses_deg": poses}, None),
+            ({"poses_deg": poses, "ellipsoid": "force", "axes": True},
+             ["--ellipsoid", "force", "--axes"]),
+            ({"keys": "5 -*3", "ellipsoid": "velocity", "singular": True, "axes": True},
+             ["--keys", "5 - - -", "--ellipsoid", "velocity", "--singular", "--axes"]),
             ({"poses_deg": poses7.tolist(), "keys": "V", "size": (320, 240)},
              ["--keys", "V", "--size", "320x240"]),
             # q in radians: the degrees kvo_shot reads are the module's own conversion.

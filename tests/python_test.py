@@ -801,10 +801,12 @@ class Signatures(unittest.TestCase):
         "replay": "(keys, start_deg=None, dql_deg=None, trace=False, *, start=None, dql=None)",
         "picture": "(keys=None, start_deg=None, dql_deg=None, window='main', size=None, *, "
                    "start=None, dql=None, q=None, camera_deg=None, light_deg=None, view=None, "
-                   "fit=False, scale=1, overlay='all', background=None)",
+                   "fit=False, scale=1, overlay='all', background=None, ellipsoid=None, "
+                   "singular=False, axes=False)",
         "movie": "(path, *, keys=None, delay_ms=100, start_deg=None, dql_deg=None, "
                  "size=None, start=None, dql=None, q=None, poses_deg=None, camera_deg=None, "
-                 "light_deg=None, view=None, fit=False, scale=1, overlay='all', background=None)",
+                 "light_deg=None, view=None, fit=False, scale=1, overlay='all', background=None, "
+                 "ellipsoid=None, singular=False, axes=False)",
     }
 
     def test_signatures(self):
