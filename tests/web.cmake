@@ -63,6 +63,9 @@ kvo_web_test(scale scale_test.js ARGS ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:k
              FIXTURES web_refs_keys)
 # The panel "Pourquoi ?" against kvo_pose --explain.
 kvo_web_test(why why_test.js ARGS ${web_page_args})
+# The one file kvo_visu.html from file:, in a sandboxed frame and in a srcdoc frame, with no
+# network; the start check with frames the browser does not draw.
+kvo_web_test(onefile onefile_test.js ARGS ${web_page_args} FIXTURES web_refs_keys)
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 PROPERTIES
                      LABELS web TIMEOUT 300)
 # The page test as an ordinary user where Chromium has no sandbox (no user namespaces, and no
