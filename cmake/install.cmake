@@ -90,6 +90,8 @@ if(TARGET kvo)
   kvo_python_install_dir(kvo_python_dir)
   install(TARGETS kvo LIBRARY DESTINATION ${kvo_python_dir})
   install(FILES ${PROJECT_SOURCE_DIR}/python/kvo.pyi DESTINATION ${kvo_python_dir})
+  # kvo.view's page, when the browser build made it (python/CMakeLists.txt copies it there).
+  install(FILES ${PROJECT_BINARY_DIR}/python/kvo_visu.html DESTINATION ${kvo_python_dir} OPTIONAL)
   kvo_strip_notes(${kvo_python_dir}/$<TARGET_FILE_NAME:kvo>)
   # kvo.picture's and kvo.movie's drawing, which the module loads from its own folder.
   install(TARGETS _kvo_shot LIBRARY DESTINATION ${kvo_python_dir})

@@ -41,6 +41,8 @@ const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys
 const char kPictureSummary[] = "the frame the viewer's window shows after the keys, as an\n"
                                "(H, W, 3) uint8 array that a notebook shows as an image";
 const char kMovieSummary[] = "the animation of the keys, or of a motion, as a GIF file";
+const char kViewSummary[] = "the live viewer in a notebook cell, from the state of the\n"
+                            "keys; its link goes back into replay and picture";
 
 // After the functions' lines, which their signatures give (python/signature.h).
 const char kModuleDocEnd[] =
@@ -219,7 +221,10 @@ lines), tool, axe, selAxe, oki, perspective, dQl, camera and light.
 
 With trace=True, the records of kvo_pose --trace --json, one dict per key up
 to the Escape that ends them, from the same one replay: n, key, axe, oki,
-tool, singular_values and manipulability after the first n keys.)";
+tool, singular_values and manipulability after the first n keys.
+
+link= takes the keys, the start pose and the jog limit from a page's link
+instead (view(...).link, or what the page's "Lien vers cet état" copies).)";
 
 const char kPictureDoc[] =
     R"(The frame the viewer draws after the keys, as kvo_shot writes it: pixel for
@@ -241,6 +246,7 @@ screen of K device pixels a pixel (size is then the picture's, in multiples of
 K), its text in K x K blocks; overlay is 'all', 'none', 'joints' or 'tool' (the
 lines shown); background is 'RRGGBB', 'white' or 'none' (an RGBA picture,
 alpha 0 where the background shows).
+link= is replay's: the state of a page's link.
 
 The Picture is an (H, W, 3) uint8 NumPy array, RGB, top row first:
 np.asarray(p) gives the plain array, plt.imshow(p) shows it, and a notebook
@@ -260,6 +266,21 @@ path and renamed into place: a failure leaves path as it was. keys, start_deg,
 dql_deg, size, camera_deg, light_deg, view, fit, scale, overlay and background
 are picture's (background='none' excepted: a GIF has no alpha); none adds a
 frame, and fit finds one camera distance for every frame.)";
+
+const char kViewDoc[] =
+    R"(The live viewer in a notebook cell: a cell that ends with the View shows the
+browser build's page (kvo_visu.html, beside the module) in a frame with
+sandbox="allow-scripts", in the state the keys leave from start_deg (degrees)
+or q (radians, 6 values) with the jog limit dql_deg; keys, start_deg and
+dql_deg are replay's. A click in the frame gives it the keys. The frame needs
+no server, no extension and no widget library, and sends nothing to the
+kernel; width and height are its size in pixels (760 x 680 by default).
+
+view.link is the page's link to that start state (kvo_visu.html's file: address
+and #keys=...&from=...&dql=...). replay(link=...) and picture(link=...) read it
+back, and so the link the page's "Lien vers cet état" copies after keys typed
+in the frame: a state found by hand goes on in code. FileNotFoundError when
+kvo_visu.html is not beside the module (scripts/web.sh builds it).)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --
