@@ -269,7 +269,7 @@ frame, and fit finds one camera distance for every frame.)";
 
 const char kViewDoc[] =
     R"(The live viewer in a notebook cell: a cell that ends with the View shows the
-browser build's page (kvo_visu.html, beside the module) in a frame with
+browser build's page (kvo_visu.html, from share/kvo-visu/) in a frame with
 sandbox="allow-scripts", in the state the keys leave from start_deg (degrees)
 or q (radians, 6 values) with the jog limit dql_deg; keys, start_deg and
 dql_deg are replay's. A click in the frame gives it the keys. The frame needs
@@ -280,7 +280,7 @@ view.link is the page's link to that start state (kvo_visu.html's file: address
 and #keys=...&from=...&dql=...). replay(link=...) and picture(link=...) read it
 back, and so the link the page's "Lien vers cet état" copies after keys typed
 in the frame: a state found by hand goes on in code. FileNotFoundError when
-kvo_visu.html is not beside the module (scripts/web.sh builds it).)";
+kvo_visu.html is not installed (scripts/web.sh builds it).)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // python/view.cpp -- view of the module kvo: the live viewer in a notebook cell, and the link to
 // a state both ways. A View is the browser build's one file kvo_visu.html (its page, JavaScript
-// and wasm in one), which lies beside the module, shown in a frame with sandbox="allow-scripts"
+// and wasm in one), which lies beside the module in a build tree and in share/kvo-visu/ under the
+// prefix of an installed one, shown in a frame with sandbox="allow-scripts"
 // through srcdoc, its state in the file's #kvo-state block: no server, no extension, no message
 // to the kernel. Its link is the page's link to that state (#keys=...&from=...&dql=...), which
 // replay and picture read back, as they read the one the page's "Lien vers cet état" copies.
@@ -158,29 +159,43 @@ import html as _html
 import os as _os
 import pathlib as _pathlib
 
-_page_text = None
+_page_text = _page_file = None
+
+def _page_places():
+    """Where kvo_visu.html may be: beside the module (a build tree), then share/kvo-visu/ under
+    the prefix the module is installed in (PREFIX/lib/python3/dist-packages, ~/.local/lib/...)."""
+    here = _os.path.dirname(_os.path.realpath(__file__))
+    places = [_os.path.join(here, "kvo_visu.html")]
+    up = here
+    for _ in range(4):
+        up = _os.path.dirname(up)
+        places.append(_os.path.join(up, "share", "kvo-visu", "kvo_visu.html"))
+    return places
 
 def _page_path():
-    return _os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "kvo_visu.html")
+    for path in _page_places():
+        if _os.path.isfile(path):
+            return path
+    return None
 
 def _page():
     """kvo_visu.html's text, read once."""
-    global _page_text
+    global _page_text, _page_file
     if _page_text is None:
         path = _page_path()
-        try:
-            with open(path, encoding="utf-8") as f:
-                text = f.read()
-        except FileNotFoundError:
+        if path is None:
+            places = _page_places()
             raise FileNotFoundError(
-                "kvo.view shows the browser build's one file kvo_visu.html, which is not beside "
-                "the module (" + path + "): build it with scripts/web.sh, then build the module "
-                "again (which copies it beside itself) or install it (cmake --install, the "
-                "package)") from None
+                "kvo.view shows the browser build's one file kvo_visu.html, which is neither "
+                "beside the module (" + places[0] + ") nor where an install puts it ("
+                + places[3] + "): build it with scripts/web.sh, then build the module again "
+                "(which copies it beside itself) or install it (cmake --install, the package)")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
         if "<head>" not in text or 'id="kvo-wasm"' not in text:
             raise RuntimeError(path + " is not the browser build's one file kvo_visu.html: "
                                "build it again with scripts/web.sh")
-        _page_text = text
+        _page_text, _page_file = text, path
     return _page_text
 
 class View:
@@ -199,7 +214,7 @@ class View:
     def link(self):
         """The link to the view's start state: kvo_visu.html's address with the state
         after '#', which replay(link=...) and picture(link=...) read."""
-        return _pathlib.Path(_page_path()).as_uri() + "#" + self._fragment
+        return _pathlib.Path(_page_file).as_uri() + "#" + self._fragment
 
     def _repr_html_(self):
         state = '<script type="text/plain" id="kvo-state">' + self._fragment + "</script>"

@@ -5,7 +5,8 @@ sandbox="allow-scripts", its srcdoc the file with the state block #kvo-state tha
 gives; its link goes back through replay(link=...) and picture(link=...) to the same state as the
 arguments; q= in radians is start_deg= in degrees; the refusals; and a module folder without the
 page raises FileNotFoundError at kvo.view() that says how to get it, before any frame is shown;
-cmake --install puts the page beside the installed module. The environment gives PYTHONPATH, the
+cmake --install puts the page in share/kvo-visu/ under the prefix, where the installed module
+finds it. The environment gives PYTHONPATH, the
 folder holding the module and kvo_visu.html, KVO_CMAKE and KVO_BUILD_DIR."""
 import html
 import os
@@ -109,7 +110,8 @@ class View(unittest.TestCase):
                     call()
 
     def test_installed_beside_the_module(self):
-        # cmake --install into a user's ~/.local: the installed module shows the installed page.
+        # cmake --install into a user's ~/.local: the installed module shows the page installed
+        # in ~/.local/share/kvo-visu/.
         with tempfile.TemporaryDirectory() as home:
             env = dict(os.environ, HOME=home)
             env.pop("PYTHONPATH")
@@ -119,10 +121,11 @@ class View(unittest.TestCase):
             code = "import kvo; v = kvo.view('x'); print(kvo.__file__); print(v.link)"
             out = subprocess.run([sys.executable, "-c", code], check=True, capture_output=True,
                                  text=True, env=env, cwd=home).stdout.split("\n")
-            folder = os.path.dirname(out[0])
-            self.assertTrue(folder.startswith(home), folder)
-            self.assertEqual(out[1], "file://" + os.path.join(folder, "kvo_visu.html") + "#keys=x")
-            with open(os.path.join(folder, "kvo_visu.html"), "rb") as a, open(PAGE, "rb") as b:
+            self.assertTrue(out[0].startswith(home), out[0])
+            installed = os.path.join(home, ".local", "share", "kvo-visu", "kvo_visu.html")
+            self.assertEqual(out[1], "file://" + installed + "#keys=x")
+            self.assertFalse(os.path.exists(os.path.join(os.path.dirname(out[0]), "kvo_visu.html")))
+            with open(installed, "rb") as a, open(PAGE, "rb") as b:
                 self.assertEqual(a.read(), b.read())
 
     def test_without_the_page_a_clear_error(self):
