@@ -3,7 +3,8 @@
 // The one file kvo_visu.html, where the served page cannot go, with every request but its own
 // refused (no network after it is loaded):
 // - opened from a file: address, with a link: it draws the link's state (the page text is
-//   kvo_pose's), and takes keys;
+//   kvo_pose's), and takes keys; with a state block #kvo-state, the block's state, unless the
+//   address has a hash;
 // - in a frame with sandbox="allow-scripts" alone, of a course page from a server: the same, after
 //   a click in it;
 // - in a srcdoc frame, whose state is the #kvo-state block (keys, from, dql);
@@ -89,6 +90,16 @@ run('onefile_test', async ({ web, browser, check }) => {
     check(page.refused.length === 0, `file: no request but its own (${page.refused.join(' ')})`);
     check(page.errors.length === 0, `file: no error ${page.errors.join('; ')}`);
     await page.close();
+
+    // The state block, from file:: its state without a hash; a hash in the address wins.
+    fs.writeFileSync(path.join(dir, 'state.html'), html.replace('<head>', `<head>\n<script type="text/plain" id="kvo-state">keys=${linkKeys('y*4')}&dql=3</script>`));
+    for (const [hash, keys, dql] of [['', 'y*4', '3'], [`#keys=${linkKeys('z*2')}`, 'z*2', null]]) {
+      page = await guarded(browser, [fileUrl('')]);
+      await page.goto(fileUrl('state.html') + hash, { waitUntil: 'load' });
+      v = await viewer(page.mainFrame());
+      check(v.text === poseLines(posePath, keys, null, dql) && !v.notice, `file: with a state block${hash ? ' and a hash: the hash\'s state' : ': its state'} (${v.notice})`);
+      await page.close();
+    }
 
     // In a frame with sandbox="allow-scripts" alone, on a course page from a server.
     fs.writeFileSync(path.join(dir, 'sandboxed.html'), `<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8"><title>Cours</title></head>
