@@ -2,10 +2,10 @@
 // python/view.cpp -- view of the module kvo: the live viewer in a notebook cell, and the link to
 // a state both ways. A View is the browser build's one file kvo_visu.html (its page, JavaScript
 // and wasm in one), which lies beside the module in a build tree and in share/kvo-visu/ under the
-// prefix of an installed one, shown in a frame with sandbox="allow-scripts"
-// through srcdoc, its state in the file's #kvo-state block: no server, no extension, no message
-// to the kernel. Its link is the page's link to that state (#keys=...&from=...&dql=...), which
-// replay and picture read back, as they read the one the page's "Lien vers cet état" copies.
+// prefix of an installed one, shown in a frame with sandbox="allow-scripts" through srcdoc, its
+// state in the file's #kvo-state block: no server, no extension, no message to the kernel. Its link
+// is the page's link to that state (#keys=...&from=...&dql=...), which replay and picture read
+// back, as they read the one the page's "Lien vers cet état" copies.
 #include "python/functions.h"
 
 #include "python/convert.h"
@@ -233,8 +233,7 @@ def _new_view(fragment, width, height):
 View.__module__ = "kvo"
 )py";
 
-}   // namespace
-
+// A page's link into s; false with the error set.
 bool linkState(LinkState *s, PyObject *link)
 {
     Py_ssize_t size;
@@ -298,6 +297,8 @@ bool linkState(LinkState *s, PyObject *link)
     }
     return true;
 }
+
+}   // namespace
 
 bool linkInto(LinkState *s, const Arg &link, Arg *keys, Arg *start, Arg *dql)
 {
