@@ -10,10 +10,12 @@
 // - in a srcdoc frame, whose state is the #kvo-state block (keys, from, dql);
 // and the start check: frames of the one file in a closed <details> and far below the view show
 // no message after the check's 8 s, and draw once shown; the served page in a sandboxed frame
-// (its wasm fetch refused: origin null) says at once that the wasm could not be loaded, and why.
+// (its wasm fetch refused: origin null) says at once that the wasm could not be loaded, and why;
+// a runtime that starts after the 8 s takes the check's message away.
 // Usage: onefile_test.js BUILD_WEB REFS_DIR KVO_POSE
 'use strict';
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const { run } = require('./lib/run');
@@ -154,6 +156,36 @@ run('onefile_test', async ({ web, browser, check }) => {
     }
     check(page.refused.length === 0, `no request but the course's (${page.refused.join(' ')})`);
     await page.close();
+
+    // A runtime that starts after the check's 8 s (its wasm held back 9 s by the server): the
+    // check's message shows, and goes once the runtime starts; the viewer draws.
+    const slow = http.createServer((req, res) => {
+      const name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
+      const file = path.join(dir, path.basename(name));
+      if (!fs.existsSync(file)) return res.writeHead(404).end();
+      const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+      const send = () => res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                                              'Cache-Control': 'no-store' }).end(fs.readFileSync(file));
+      if (name.endsWith('.wasm')) setTimeout(send, CHECK_MS + 1000);
+      else send();
+    });
+    await new Promise((r) => slow.listen(0, '127.0.0.1', r));
+    try {
+      page = await browser.newPage();
+      await page.goto(`http://127.0.0.1:${slow.address().port}/`, { waitUntil: 'domcontentloaded' });
+      const error = () => page.evaluate(() => (document.getElementById('kvo-error').hidden ? '' : document.getElementById('kvo-error').textContent));
+      await page.waitForFunction(() => !document.getElementById('kvo-error').hidden, { timeout: CHECK_MS + 2000 });
+      const said = await error();
+      check(/au bout de 8 secondes/.test(said), `a wasm 9 s late: the check's message after 8 s (${said})`);
+      v = await viewer(page.mainFrame());
+      check(v.text === poseLines(posePath, '') && !v.error, `then the runtime starts: the viewer draws and the message is gone (${v.error})`);
+      check(await page.evaluate(() => !document.getElementById('kvo-tools').hidden), 'and its controls are there');
+      await page.close();
+    } finally {
+      slow.closeAllConnections();
+      await new Promise((r) => slow.close(r));
+    }
+
   } finally {
     await course.close();
     fs.rmSync(dir, { recursive: true, force: true });
