@@ -43,6 +43,8 @@ const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys
 const char kPictureSummary[] = "the frame the viewer's window shows after the keys, as an\n"
                                "(H, W, 3) uint8 array that a notebook shows as an image";
 const char kMovieSummary[] = "the animation of the keys, or of a motion, as a GIF file";
+const char kViewSummary[] = "the live viewer in a notebook cell, from the state of the\n"
+                            "keys; its link goes back into replay and picture";
 
 // After the functions' lines, which their signatures give (python/signature.h).
 const char kModuleDocEnd[] =
@@ -222,7 +224,10 @@ lines), tool, axe, selAxe, oki, perspective, dQl, camera and light.
 
 With trace=True, the records of kvo_pose --trace --json, one dict per key up
 to the Escape that ends them, from the same one replay: n, key, axe, oki,
-tool, singular_values and manipulability after the first n keys.)";
+tool, singular_values and manipulability after the first n keys.
+
+link= takes the keys, the start pose and the jog limit from a page's link
+instead (view(...).link, or what the page's "Lien vers cet état" copies).)";
 
 const char kPictureDoc[] =
     R"(The frame the viewer draws after the keys, as kvo_shot writes it: pixel for
@@ -247,6 +252,7 @@ alpha 0 where the background shows).
 ellipsoid='velocity' or 'force', singular=True and axes=True draw over the
 main window's arm, as kvo_shot's --ellipsoid, --singular and --axes do; with
 none of them the picture is the viewer's own.
+link= is replay's: the state of a page's link.
 
 The Picture is an (H, W, 3) uint8 NumPy array, RGB, top row first:
 np.asarray(p) gives the plain array, plt.imshow(p) shows it, and a notebook
@@ -267,6 +273,21 @@ dql_deg, size, camera_deg, light_deg, view, fit, scale, overlay and background
 are picture's (background='none' excepted: a GIF has no alpha); none adds a
 frame, and fit finds one camera distance for every frame. ellipsoid, singular
 and axes are picture's too, each frame's drawn for its own pose.)";
+
+const char kViewDoc[] =
+    R"(The live viewer in a notebook cell: a cell that ends with the View shows the
+browser build's page (kvo_visu.html, from share/kvo-visu/) in a frame with
+sandbox="allow-scripts", in the state the keys leave from start_deg (degrees)
+or q (radians, 6 values) with the jog limit dql_deg; keys, start_deg and
+dql_deg are replay's. A click in the frame gives it the keys. The frame needs
+no server, no extension and no widget library, and sends nothing to the
+kernel; width and height are its size in pixels (760 x 680 by default).
+
+view.link is the page's link to that start state (kvo_visu.html's file: address
+and #keys=...&from=...&dql=...). replay(link=...) and picture(link=...) read it
+back, and so the link the page's "Lien vers cet état" copies after keys typed
+in the frame: a state found by hand goes on in code. FileNotFoundError when
+kvo_visu.html is not installed (scripts/web.sh builds it).)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --

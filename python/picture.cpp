@@ -87,7 +87,7 @@ bool loadShot()
 // The arguments of picture and movie, by name.
 struct PictureArgs {
     Arg path, keys, delay_ms, start_deg, dql_deg, window, size;
-    Arg q, poses_deg, camera_deg, light_deg, view, fit, scale, overlay, background;
+    Arg q, poses_deg, camera_deg, light_deg, view, fit, scale, overlay, background, link;
     Arg ellipsoid, singular, axes;   // the drawings over the arm
 };
 
@@ -101,6 +101,7 @@ const Param kPictureParams[] = {
     {"dql_deg", AT(dql_deg), "None", PARAM_POSITIONAL, "deg"},
     {"window", AT(window), "'main'", PARAM_POSITIONAL, ""},
     {"size", AT(size), "None", PARAM_POSITIONAL, "px"},
+    {"link", AT(link), "None", PARAM_KEYWORD, ""},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
     {"q", AT(q), "None", PARAM_KEYWORD, "rad"},
@@ -346,6 +347,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         a.q = a.keys;
         a.keys = Arg();
     }
+    LinkState linked;
+    if (!linkInto(&linked, a.link, &a.keys, &a.start_deg, &a.dql_deg)) return nullptr;
     KvoShotRequest r;
     std::string sequence;
     if (!requestOf(&r, &sequence, a)) return nullptr;

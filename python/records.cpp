@@ -89,14 +89,15 @@ const Signature kExplain = {"explain", explain,       KVO_PARAMS(kAxeParams), "d
                             1,         SUMMARY_NAMES, kExplainSummary,        kExplainDoc};
 
 struct ReplayArgs {
-    Arg keys, start_deg, dql_deg, trace;
+    Arg keys, start_deg, dql_deg, trace, link;
 };
 #define AT(f) offsetof(ReplayArgs, f)
 const Param kReplayParams[] = {
-    {"keys", AT(keys), nullptr, PARAM_POSITIONAL, ""},
+    {"keys", AT(keys), "None", PARAM_POSITIONAL, ""},
     {"start_deg", AT(start_deg), "None", PARAM_POSITIONAL, "deg"},
     {"dql_deg", AT(dql_deg), "None", PARAM_POSITIONAL, "deg"},
     {"trace", AT(trace), "False", PARAM_POSITIONAL, ""},
+    {"link", AT(link), "None", PARAM_KEYWORD, ""},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
 };
@@ -129,6 +130,10 @@ PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
 {
     ReplayArgs a = {};
     if (!parseArgs(kReplay, args, nargs, kwnames, &a)) return nullptr;
+    LinkState linked;
+    if (!linkInto(&linked, a.link, &a.keys, &a.start_deg, &a.dql_deg)) return nullptr;
+    if (!a.keys.value || a.keys.value == Py_None)
+        return fail(PyExc_TypeError, "replay() needs the keys, or a page's link as link=");
     std::string sequence;
     if (!keyNames(&sequence, a.keys.value)) return nullptr;
     bool trace = false;

@@ -72,9 +72,13 @@ var LibraryKvoPage = {
       });
     },
 
-    // The address's link, read by the program before its first frame.
+    // The address's link, read by the program before its first frame; without one, the state
+    // block #kvo-state (a <script type="text/plain"> holding a link's part after '#'), which a
+    // srcdoc frame gives since its address takes no hash.
     startLink: function() {
       var hash = location.hash.replace(/^#/, ''), size = _kvoPageLinkSize();
+      var state = KVOPAGE.el('kvo-state');
+      if (!hash && state) hash = state.textContent.trim();
       var status, note;
       if (lengthBytesUTF8(hash) >= size) {
         stringToUTF8('', _kvoPageLinkBuffer(), size);
