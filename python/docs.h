@@ -21,6 +21,7 @@ extern const char kExplainSummary[];
 extern const char kReplaySummary[];
 extern const char kPictureSummary[];
 extern const char kMovieSummary[];
+extern const char kViewSummary[];
 extern const char kForwardDoc[];
 extern const char kManipulabilityDoc[];
 extern const char kToolDoc[];
@@ -34,6 +35,7 @@ extern const char kExplainDoc[];
 extern const char kReplayDoc[];
 extern const char kPictureDoc[];
 extern const char kMovieDoc[];
+extern const char kViewDoc[];
 extern const char kCoreDoc[];
 extern const char kFillDoc[];
 

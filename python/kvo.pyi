@@ -9,6 +9,7 @@ import numpy.typing as _npt
 
 __all__ = ["forward", "tool", "frames", "manipulability", "joints", "singular", "inverse",
            "reachable", "jog", "explain", "replay", "picture", "movie", "Picture", "Movie",
+           "view", "View",
            "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
@@ -53,12 +54,13 @@ def jog(axe_deg: _Values, key: str, dql_deg: float = 10.0, *,
         dql: float | None = None) -> tuple[_Array, int]: ...
 def explain(axe_deg: _Values) -> dict[str, Any]: ...
 @overload
-def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
+def replay(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
            dql_deg: float | None = None, trace: Literal[False] = False, *,
-           start: _Values | None = None, dql: float | None = None) -> dict[str, Any]: ...
+           link: str | None = None, start: _Values | None = None,
+           dql: float | None = None) -> dict[str, Any]: ...
 @overload
-def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
-           dql_deg: float | None = None, *, trace: Literal[True],
+def replay(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
+           dql_deg: float | None = None, *, trace: Literal[True], link: str | None = None,
            start: _Values | None = None, dql: float | None = None) -> list[dict[str, Any]]: ...
 
 class Picture(_np.ndarray[Any, _np.dtype[_np.uint8]]):
@@ -72,11 +74,13 @@ _Overlay = Literal["all", "none", "joints", "tool"]
 def picture(keys: str | Sequence[str] | _Values | None = None, start_deg: _Values | None = None,
             dql_deg: float | None = None, window: Literal["main", "help"] = "main",
             size: tuple[int, int] | None = None, *, ghosts: _Values | None = None,
-            trace: bool = False, start: _Values | None = None,
+            trace: bool = False, link: str | None = None, start: _Values | None = None,
             dql: float | None = None, q: _Values | None = None,
             camera_deg: _Values | None = None, light_deg: _Values | None = None,
             view: _View | None = None, fit: bool = False, scale: int = 1,
-            overlay: _Overlay = "all", background: str | None = None) -> Picture: ...
+            overlay: _Overlay = "all", background: str | None = None,
+            ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
+            axes: bool = False) -> Picture: ...
 class Movie:
     """An animation kept in memory (movie(None, ...)): shown by a notebook, written by save."""
     data: bytes
@@ -98,7 +102,9 @@ def movie(path: None, *, keys: str | Sequence[str] | None = None,
           start: _Values | None = None, dql: float | None = None, q: _Values | None = None,
           poses_deg: _Values | None = None, camera_deg: _Values | None = None,
           light_deg: _Values | None = None, view: _View | None = None, fit: bool = False,
-          scale: int = 1, overlay: _Overlay = "all", background: str | None = None) -> Movie: ...
+          scale: int = 1, overlay: _Overlay = "all", background: str | None = None,
+          ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
+          axes: bool = False) -> Movie: ...
 @overload
 def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
           delay_ms: float = 100, start_deg: _Values | None = None,
@@ -107,4 +113,18 @@ def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | N
           start: _Values | None = None, dql: float | None = None, q: _Values | None = None,
           poses_deg: _Values | None = None, camera_deg: _Values | None = None,
           light_deg: _Values | None = None, view: _View | None = None, fit: bool = False,
-          scale: int = 1, overlay: _Overlay = "all", background: str | None = None) -> None: ...
+          scale: int = 1, overlay: _Overlay = "all", background: str | None = None,
+          ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
+          axes: bool = False) -> None: ...
+
+class View:
+    """The live viewer in a notebook cell (_repr_html_); link: its start state's link."""
+    width: int
+    height: int
+    @property
+    def link(self) -> str: ...
+    def _repr_html_(self) -> str: ...
+
+def view(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
+         dql_deg: float | None = None, *, q: _Values | None = None, width: int | None = None,
+         height: int | None = None) -> View: ...

@@ -4,7 +4,8 @@
 // module and is loaded by the first call. `import kvo` and every other function thus work where
 // libEGL is missing or EGL finds no driver; there these two raise a RuntimeError that names the
 // Debian packages. The arguments are checked here, with replay's names, units and messages,
-// before anything is drawn; the drawing runs without the GIL, and _kvo_shot lets the calls of
+// before anything is drawn; the drawing runs without the GIL on a thread of the module's pool,
+// stopped between two keys or frames by a KeyboardInterrupt, and _kvo_shot lets the calls of
 // several threads take turns.
 #include "python/functions.h"
 
@@ -15,6 +16,7 @@
 #include "shot/capi.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <limits.h>
 #include <math.h>
 #include <stddef.h>
@@ -94,7 +96,8 @@ bool loadShot()
 // The arguments of picture and movie, by name.
 struct PictureArgs {
     Arg path, keys, delay_ms, start_deg, dql_deg, window, size, format, ghosts, trace;
-    Arg q, poses_deg, camera_deg, light_deg, view, fit, scale, overlay, background;
+    Arg q, poses_deg, camera_deg, light_deg, view, fit, scale, overlay, background, link;
+    Arg ellipsoid, singular, axes;   // the drawings over the arm
 };
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -109,6 +112,7 @@ const Param kPictureParams[] = {
     {"size", AT(size), "None", PARAM_POSITIONAL, "px"},
     {"ghosts", AT(ghosts), "None", PARAM_KEYWORD, "rad"},
     {"trace", AT(trace), "False", PARAM_KEYWORD, ""},
+    {"link", AT(link), "None", PARAM_KEYWORD, ""},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
     {"q", AT(q), "None", PARAM_KEYWORD, "rad"},
@@ -119,6 +123,9 @@ const Param kPictureParams[] = {
     {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
     {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
     {"background", AT(background), "None", PARAM_KEYWORD, ""},
+    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
+    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
+    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
 };
 // poses= is not a row: it took degrees, against the module's rule, and is refused by name
 // (movie), so that no call that gave it draws radians read as degrees or the other way round.
@@ -143,6 +150,9 @@ const Param kMovieParams[] = {
     {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
     {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
     {"background", AT(background), "None", PARAM_KEYWORD, ""},
+    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
+    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
+    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
 };
 #undef AT
 const Signature kPicture = {"picture",       picture,    KVO_PARAMS(kPictureParams),
@@ -266,6 +276,28 @@ bool startOfQ(KvoShotRequest *r, PyObject *q, const Arg &start)
     return true;
 }
 
+// A drawing's switch: True or False (None: False).
+bool flagOf(int *flag, PyObject *obj, const char *what)
+{
+    if (!obj || obj == Py_None || obj == Py_False) return *flag = 0, true;
+    if (obj == Py_True) return *flag = 1, true;
+    return fail(PyExc_TypeError, std::string(what) + ": expected True or False, got " + shown(obj)),
+           false;
+}
+
+// The drawings over the arm: ellipsoid None, 'velocity' or 'force'; singular and axes.
+bool drawingsOf(KvoShotRequest *r, const PictureArgs &a)
+{
+    static const char *const ellipsoids[] = {"velocity", "force"};
+    if (PyObject *e = a.ellipsoid.value; e && e != Py_None) {
+        const int k = choice(e, "ellipsoid", ellipsoids, 2);
+        if (k < 0) return false;
+        r->ellipsoid = k == 0 ? KVO_SHOT_ELLIPSOID_VELOCITY : KVO_SHOT_ELLIPSOID_FORCE;
+    }
+    return flagOf(&r->singular, a.singular.value, "singular") &&
+           flagOf(&r->axes, a.axes.value, "axes");
+}
+
 // The request from the arguments both functions share: keys (None: none), start_deg, dql_deg
 // (None: left out; named in the messages as the caller named them), size (None: the window's
 // start size), ghosts (None: none; joint vectors in radians, kept in degrees in *ghosts) and
@@ -340,7 +372,7 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, std::vector<double> *gh
         if (truth < 0) return false;
         r->trace = truth;
     }
-    if (!lookOf(r, a)) return false;
+    if (!lookOf(r, a) || !drawingsOf(r, a)) return false;
     if (r->ghosts && r->background == KVO_SHOT_BACKGROUND_NONE)
         return bad(std::string("ghosts: ") + KVO_SHOT_GHOSTS_NEED_BACKGROUND), false;
     return true;
@@ -357,6 +389,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         a.q = a.keys;
         a.keys = Arg();
     }
+    LinkState linked;
+    if (!linkInto(&linked, a.link, &a.keys, &a.start_deg, &a.dql_deg)) return nullptr;
     KvoShotRequest r;
     std::string sequence;
     std::vector<double> ghosts;
@@ -372,6 +406,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         return bad("ghosts and trace draw in the main window: leave window='help' out");
     if (r.window == KVO_SHOT_HELP && kvoShotMainOnly(&r))
         return bad(std::string("window='help': ") + KVO_SHOT_MAIN_ONLY);
+    if (r.window == KVO_SHOT_HELP && (r.ellipsoid || r.singular || r.axes))
+        return bad("ellipsoid, singular and axes draw over the main window, not window='help'");
     if (!loadShot()) return nullptr;
     int w, h;
     shot.size(&r, &w, &h);
@@ -382,11 +418,13 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         return nullptr;
     char msg[512];
     int status;
-    withoutGil([&] {
+    const bool finished = interruptible([&](const std::atomic<bool> &stop) {
         CLocale c;
+        r.stop = &stop;
         status = shot.picture(&r, (unsigned char *)view.buf, msg, sizeof msg);
     });
     PyBuffer_Release(&view);
+    if (!finished) return nullptr;
     if (status) return fail(PyExc_RuntimeError, msg);
     return pic.release();
 }
@@ -516,22 +554,31 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     char msg[512];
     const long rows = poses.x ? (long)poses.dims[0] : 0;
     const int cols = poses.x ? (int)poses.dims[1] : 0;
-    int status;
+    int status, fileError = 0;
     if (!inMemory) {
-        withoutGil([&] {
+        const bool finished = interruptible([&](const std::atomic<bool> &stop) {
             CLocale c;
+            r.stop = &stop;
             status = shot.movie(&r, file, poses.x, rows, cols, msg, sizeof msg);
+            fileError = status ? errno : 0;   // this thread's
         });
+        if (!finished) return nullptr;
+        if (status && fileError) {   // as open() raises it: OSError's subclass, errno, the path
+            errno = fileError;
+            return PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, a.path.value);
+        }
         if (status) return fail(PyExc_RuntimeError, msg);
         Py_RETURN_NONE;
     }
     unsigned char *data = nullptr;
     size_t n = 0;
     long frames = 0;
-    withoutGil([&] {
+    const bool finished = interruptible([&](const std::atomic<bool> &stop) {
         CLocale c;
+        r.stop = &stop;
         status = shot.movieBytes(&r, poses.x, rows, cols, &data, &n, &frames, msg, sizeof msg);
     });
+    if (!finished) return nullptr;
     if (status) return fail(PyExc_RuntimeError, msg);
     int w, h;
     shot.size(&r, &w, &h);
@@ -593,6 +640,12 @@ class Picture(_np.ndarray):
         if self.ndim != 3 or self.shape[2] not in (3, 4) or self.dtype != _np.uint8:
             return None
         return _png(_np.ascontiguousarray(self))
+
+    def __array_wrap__(self, out, context=None, return_scalar=False):
+        # A reduction to one value is that number (p.mean() a float), not a 0-d Picture.
+        if out.ndim == 0:
+            return out[()]
+        return _np.ndarray.__array_wrap__(self, out, context)
 
 def _new_picture(h, w, channels=3):
     return _np.empty((h, w, channels), dtype=_np.uint8).view(Picture)

@@ -15,4 +15,8 @@ void sceneFrame(const SceneView *view);
 // The chain of the arm in view->axe from the scene frame, the modelview left at the second finger.
 void drawArm(const SceneView *view);
 
+// The modelview matrix of the robot's base frame (the scene frame lowered by linkLength) as
+// drawScene sees it, loaded; GL_MODELVIEW current. The projection is drawScene's, left as it is.
+void loadBaseFrame(const SceneView *view);
+
 #endif

@@ -7,7 +7,10 @@
 #include "shot/shot.h"
 #include "shot/video.h"
 
+#include <errno.h>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +19,24 @@ namespace {
 
 std::mutex turn;      // one call at a time: the contexts and the frames are shared
 ShotFrames *frames;   // made by the first call, kept for the process
+
+// A child forked while its parent had frames, or while another thread drew, makes its own: the
+// parent's windows are contexts it may not touch (platform/offscreen/egl.cpp), and the turn may
+// have been taken by a thread the fork did not copy.
+void forgetFrames()
+{
+    frames = nullptr;
+    new (&turn) std::mutex;
+}
+
+// The frames, made by the first call (the turn held).
+ShotFrames *theFrames()
+{
+    static const int forks = pthread_atfork(nullptr, nullptr, forgetFrames);
+    (void)forks;
+    if (!frames) frames = shotFramesNew();
+    return frames;
+}
 
 // A request of this library's layout; else the reason.
 int ours(const KvoShotRequest *r, char *msg, size_t size)
@@ -65,11 +86,16 @@ int kvoShotChannels(const KvoShotRequest *r)
     return r->size == sizeof *r ? shotChannels(r) : 0;
 }
 
-// The C interface's failures are -1 with a one-line reason in UTF-8. A frame the viewer would not
-// draw (SHOT_VIEWER_ENDS) brings the viewer's message, Windows-1252 with its line end: its
-// accented letters (those of Latin-1) are recoded, the line end dropped.
+// The C interface's failures are -1 with a one-line reason in UTF-8 (a stopped call's is
+// "stopped"). A frame the viewer would not draw (SHOT_VIEWER_ENDS) brings the viewer's message,
+// Windows-1252 with its line end: its accented letters (those of Latin-1) are recoded, the line end
+// dropped.
 static int oneLine(int status, char *msg, size_t size)
 {
+    if (status == SHOT_STOPPED) {
+        snprintf(msg, size, "stopped");
+        return -1;
+    }
     if (status != SHOT_VIEWER_ENDS) return status;
     char said[512];
     snprintf(said, sizeof said, "%s", msg);
@@ -91,9 +117,9 @@ int kvoShotPicture(const KvoShotRequest *r, unsigned char *rgb, char *msg, size_
 {
     if (ours(r, msg, size)) return -1;
     std::lock_guard<std::mutex> lock(turn);
-    if (!frames) frames = shotFramesNew();
-    const int status = shotPicture(frames, r, rgb, nullptr, msg, size);
-    shotFramesRelease(frames);   // the next call may come from another thread
+    ShotFrames *f = theFrames();
+    const int status = shotPicture(f, r, rgb, nullptr, msg, size);
+    shotFramesRelease(f);   // the next call may come from another thread
     return oneLine(status, msg, size);
 }
 
@@ -129,16 +155,20 @@ int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses,
 {
     if (ours(r, msg, size)) return -1;
     std::lock_guard<std::mutex> lock(turn);
-    if (!frames) frames = shotFramesNew();
+    ShotFrames *f = theFrames();
     OutFile out;
-    if (outOpen(&out, path, msg, size)) return -1;
-    int status = shotMovie(frames, r, poses, rows, cols, outWrite, &out, nullptr, msg, size);
-    shotFramesRelease(frames);
+    errno = 0;
+    if (outOpen(&out, path, msg, size, r->stop)) return errno = out.failure, -1;
+    int status = shotMovie(f, r, poses, rows, cols, outWrite, &out, nullptr, msg, size);
+    shotFramesRelease(f);
     if (status) {
         outDiscard(&out, msg, size);
-        return oneLine(status, msg, size);
+        status = oneLine(status, msg, size);
+    } else {
+        status = outCommit(&out, msg, size);
     }
-    return outCommit(&out, msg, size);
+    errno = status ? out.failure : 0;
+    return status;
 }
 
 int kvoShotMovieBytes(const KvoShotRequest *r, const double *poses, long rows, int cols,
@@ -146,11 +176,11 @@ int kvoShotMovieBytes(const KvoShotRequest *r, const double *poses, long rows, i
 {
     if (ours(r, msg, size)) return -1;
     std::lock_guard<std::mutex> lock(turn);
-    if (!frames) frames = shotFramesNew();
+    ShotFrames *f = theFrames();
     Memory m = {nullptr, 0, 0};
     GifStats stats;
-    const int status = shotMovie(frames, r, poses, rows, cols, toMemory, &m, &stats, msg, size);
-    shotFramesRelease(frames);
+    const int status = shotMovie(f, r, poses, rows, cols, toMemory, &m, &stats, msg, size);
+    shotFramesRelease(f);
     if (status) {
         free(m.data);
         return oneLine(status, msg, size);
@@ -169,13 +199,17 @@ int kvoShotFormatOf(const char *path, char *msg, size_t size)
 int kvoShotSave(const char *path, const void *data, size_t n, char *msg, size_t size)
 {
     OutFile out;
-    if (outOpen(&out, path, msg, size)) return -1;
-    if (outWrite(&out, data, n)) {
+    errno = 0;
+    if (outOpen(&out, path, msg, size)) return errno = out.failure, -1;
+    int status = outWrite(&out, data, n);
+    if (status) {
         snprintf(msg, size, "%s: cannot be written", path);
         outDiscard(&out, msg, size);
-        return -1;
+    } else {
+        status = outCommit(&out, msg, size);
     }
-    return outCommit(&out, msg, size);
+    errno = status ? out.failure : 0;
+    return status;
 }
 
 void kvoShotFree(void *p)

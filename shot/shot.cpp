@@ -100,10 +100,16 @@ unsigned linesOf(const KvoShotRequest *r)
     return OVERLAY_ALL_LINES;
 }
 
-// The request's look; background receives its colour.
-ShotLook lookOf(const KvoShotRequest *r, float background[4])
+static_assert((int)KVO_SHOT_ELLIPSOID_VELOCITY == (int)ELLIPSOID_VELOCITY &&
+                  (int)KVO_SHOT_ELLIPSOID_FORCE == (int)ELLIPSOID_FORCE,
+              "the request's ellipsoid is the annotations' own");
+
+// The look of the request's pictures; background and annotate receive what it points to.
+ShotLook lookOf(const KvoShotRequest *r, float background[4], AnnotateOptions *annotate)
 {
     ShotLook look = shotWindowLook;
+    *annotate = AnnotateOptions{r->ellipsoid, r->singular, r->axes};
+    look.annotate = annotate;
     look.lines = linesOf(r);
     look.scale = scaleOf(r);
     look.transparent = r->background == KVO_SHOT_BACKGROUND_NONE;
@@ -184,9 +190,10 @@ int robotEnds(int robot, char *msg, size_t size)
 
 // A replay ended by the solver's limit, or by a start frame it could not draw: the viewer ends
 // there with kinResultText's message, or NQMAX_MESSAGE and a line end. SHOT_VIEWER_ENDS with that
-// message then, else 0.
+// message then, SHOT_STOPPED for a replay the request's stop ended, else 0.
 int limitEnds(const Replay *r, char *msg, size_t size)
 {
+    if (r->stopped) return SHOT_STOPPED;
     if (r->noFrame)
         snprintf(msg, size, "%s\n", NQMAX_MESSAGE);
     else if (r->limit)
@@ -197,10 +204,10 @@ int limitEnds(const Replay *r, char *msg, size_t size)
 }
 
 // Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
-// *ended receives the replay's ends (Replay::limit, Replay::noFrame); points, unless null, the
-// tool point of the start frame and of every key's.
-Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended,
-                    std::vector<double> *points = nullptr)
+// *ended receives the replay's ends (Replay::limit, Replay::noFrame, Replay::stopped); points,
+// unless null, the tool point of the start frame and of every key's.
+Angles replayAngles(Viewer *v, const char *keys, const KvoShotStop *stop, int *escape,
+                    Replay *ended, std::vector<double> *points = nullptr)
 {
     Angles a = {v->model.toolAngles, v->model.toolAngles, nullptr};
     Viewer start = *v;
@@ -210,11 +217,12 @@ Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended,
     if (points) tracePoint(points, &start);
     a.points = points;
     Replay r;
-    const Trace trace = {nullptr, 0, angleFrame, &a};
+    const Trace trace = {nullptr, 0, angleFrame, &a, stop};
     replayKeys(&r, v, &text, keys, &trace);
     if (escape) *escape = r.escape;
     ended->limit = r.limit;
     ended->noFrame = r.noFrame;
+    ended->stopped = r.stopped;
     return a;
 }
 
@@ -222,6 +230,7 @@ Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended,
 struct Movie {
     ShotFrames *f;
     ShotVideo *video;
+    const KvoShotStop *stop;
     Vec3 angles;
     std::vector<unsigned char> rgb;
     int failed;   // 0, or the first failure's result (-1, SHOT_VIEWER_ENDS)
@@ -237,6 +246,7 @@ struct Movie {
 int movieFrame(Movie *m, const Viewer *v)
 {
     if (m->failed) return m->failed;
+    if (m->stop && m->stop->load(std::memory_order_relaxed)) return m->failed = SHOT_STOPPED;
     if (m->tracing) tracePoint(&m->trace, v);
     Viewer fit;
     if (m->distCam > 0) {   // one distance for the whole motion: the camera does not jump
@@ -246,8 +256,9 @@ int movieFrame(Movie *m, const Viewer *v)
     }
     const ShotExtras extras = {m->ghosts.data(), (long)m->ghosts.size() / AXE_COUNT,
                                m->trace.data(), (long)m->trace.size() / 3};
-    m->failed =
-        shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size, &m->look, &extras);
+    ShotLook look = m->look;   // this frame's extras: the trace so far
+    look.extras = &extras;
+    m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size, &look);
     if (!m->failed && videoFrame(m->video, m->rgb.data(), m->msg, m->size)) m->failed = -1;
     return m->failed;
 }
@@ -315,14 +326,16 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
     Replay replay = {0, 0, 0, 0, 0};
     if (keys)
         v.model.toolAngles =
-            replayAngles(&v, keys, escape, &replay, r->trace ? &trace : nullptr).before;
+            replayAngles(&v, keys, r->stop, escape, &replay, r->trace ? &trace : nullptr).before;
     if (limitEnds(&replay, msg, size)) return SHOT_VIEWER_ENDS;
     float background[4];
-    const ShotLook look = lookOf(r, background);
+    AnnotateOptions annotate;
+    ShotLook look = lookOf(r, background, &annotate);
     if (r->fit && fitted(&v, look.lines, ghosts, msg, size)) return -1;
     const ShotExtras extras = {ghosts.data(), (long)ghosts.size() / AXE_COUNT, trace.data(),
                                (long)trace.size() / 3};
-    return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size, &look, &extras);
+    look.extras = &extras;
+    return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size, &look);
 }
 
 int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
@@ -336,8 +349,11 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
     if (robotEnds(robot, msg, size)) return SHOT_VIEWER_ENDS;
     const char *keys = r->start.keys;
     float background[4];
-    Movie m = {f,        nullptr, v.model.toolAngles,    {}, 0, msg, size, ghostRows(r, &v),
-               r->trace, {},      lookOf(r, background), 0};
+    AnnotateOptions annotate;
+    Movie m = {
+        f,   nullptr, r->stop,          v.model.toolAngles, {}, 0,
+        msg, size,    ghostRows(r, &v), r->trace,           {}, lookOf(r, background, &annotate),
+        0};
     int W, H;
     shotSize(r, &W, &H);
     m.rgb.resize((size_t)W * H * 3);
@@ -353,26 +369,28 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
             Viewer at = v;
             Replay counted;
             OverlayText text;
-            const Trace trace = {nullptr, 0, reachFrame, &reach};
+            const Trace trace = {nullptr, 0, reachFrame, &reach, r->stop};
             reachFrame(&reach, &at);
             reachGhosts(&reach, &at, m.ghosts);
             if (keys) replayKeys(&counted, &at, &text, keys, &trace);
+            if (keys && counted.stopped) m.failed = SHOT_STOPPED;
             m.distCam = reach.distCam;
         }
-        if (r->fit && m.distCam <= 0)
+        if (!m.failed && r->fit && m.distCam <= 0)
             m.failed = fitted(&v, m.look.lines, m.ghosts, msg, size);   // the reason
-        else
+        else if (!m.failed)
             movieFrame(&m, &v);   // the start frame
         if (keys && !m.failed) {
             OverlayText text;
-            const Trace trace = {nullptr, 0, movieKey, &m};
+            // The request's stop ends the replay as well as its frames.
+            const Trace trace = {nullptr, 0, movieKey, &m, r->stop};
             replayKeys(&replay, &v, &text, keys, &trace);
             if (!m.failed) m.failed = limitEnds(&replay, msg, size);
         }
     } else {
         // The keys set the scene (camera, light, selection); their frames are not drawn, but
         // the angles they carry over are.
-        if (keys) m.angles = replayAngles(&v, keys, nullptr, &replay).last;
+        if (keys) m.angles = replayAngles(&v, keys, r->stop, nullptr, &replay).last;
         m.failed = limitEnds(&replay, msg, size);
         if (r->fit && !m.failed) {
             Viewer at = v;

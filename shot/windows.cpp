@@ -5,6 +5,8 @@
 #include "viewer/sceneview.h"
 #include "viewer/viewer.h"
 #include "kinematics/kinematics.h"
+#include "pose/annotate.h"
+#include "render/annotate.h"
 #include "render/extras.h"
 #include "render/helpview.h"
 #include "render/lists.h"
@@ -18,7 +20,7 @@
 #include <new>
 #include <vector>
 
-const ShotLook shotWindowLook = {nullptr, 0, OVERLAY_ALL_LINES, 1};
+const ShotLook shotWindowLook = {nullptr, 0, OVERLAY_ALL_LINES, 1, nullptr, nullptr};
 
 struct ShotFrames {
     OffscreenWindow *main = nullptr, *help = nullptr;
@@ -103,26 +105,28 @@ static void overText(const unsigned char *text, int w, int h, int k, int channel
         }
 }
 
-// The scene with extras (null: none): the ghosts behind the arm, then the trace over it, its
-// width k times its own at k device pixels a pixel.
-static void drawSceneWith(const SceneView *scene, const ShotExtras *extras, int k)
+// The scene with what the look adds to it: the ghosts behind the arm, the drawings over the arm
+// (a, null: none), then the trace over both, its width k times its own at k device pixels a pixel.
+static void sceneWith(const SceneView *scene, const Annotations *a, const ShotExtras *extras, int k)
 {
     if (extras && extras->ghostCount > 0)
         drawSceneGhosts(scene, extras->ghosts, extras->ghostCount);
     else
         drawScene(scene);
+    if (a) drawAnnotations(scene, a);
     if (extras) drawTrace(scene, extras->trace, extras->tracePoints, (float)(TRACE_WIDTH * k));
 }
 
 // The scene alone at K winW x K winH into rgb (3 bytes a pixel), or, transparent, into rgba: drawn
-// on black and on white, a pixel the two agree on is the arm's, the others the background's.
-static int layeredScene(ShotFrames *f, SceneView *scene, const ShotLook *look,
-                        const ShotExtras *extras, int k, unsigned char *out, char *msg, size_t size)
+// on black and on white, a pixel the two agree on is the arm's, the others the background's (so
+// a drawing seen through, the ellipsoid, counts as background there).
+static int layeredScene(ShotFrames *f, SceneView *scene, const Annotations *drawn,
+                        const ShotLook *look, int k, unsigned char *out, char *msg, size_t size)
 {
     const int W = scene->winW, H = scene->winH;
     const size_t n = (size_t)W * H;
     if (!look->transparent) {
-        drawSceneWith(scene, extras, k);
+        sceneWith(scene, drawn, look->extras, k);
         offscreenRead(f->main, out);
         return 0;
     }
@@ -132,10 +136,10 @@ static int layeredScene(ShotFrames *f, SceneView *scene, const ShotLook *look,
     }
     static const float black[4] = {0, 0, 0, 0}, white[4] = {1, 1, 1, 0};
     scene->background = black;
-    drawSceneWith(scene, extras, k);
+    sceneWith(scene, drawn, look->extras, k);
     offscreenRead(f->main, f->small.data());
     scene->background = white;
-    drawSceneWith(scene, extras, k);
+    sceneWith(scene, drawn, look->extras, k);
     offscreenRead(f->main, f->second.data());
     const unsigned char *a = f->small.data(), *b = f->second.data();
     for (size_t i = 0; i < n; ++i, a += 3, b += 3, out += 4) {
@@ -147,7 +151,7 @@ static int layeredScene(ShotFrames *f, SceneView *scene, const ShotLook *look,
 }
 
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
-                 size_t size, const ShotLook *look, const ShotExtras *extras)
+                 size_t size, const ShotLook *look)
 {
     const int k = look->scale > 1 ? look->scale : 1;
     const int layered = k > 1 || look->transparent;
@@ -169,8 +173,11 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     scene.lists = f->lists;
     scene.background = look->background;
     viewerOverlay(&overlay, v);
+    Annotations drawn;
+    const Annotations *a =
+        annotateNothing(look->annotate) ? nullptr : annotate(&drawn, look->annotate, v);
     if (!layered) {   // the window's own frame: the lines drawn over the scene
-        drawSceneWith(&scene, extras, 1);
+        sceneWith(&scene, a, look->extras, 1);
         if (!drawOverlayLines(&overlay, toolAngles, look->lines)) {
             snprintf(msg, size, "%s\n", NQMAX_MESSAGE);   // as the display callback ends the viewer
             return SHOT_VIEWER_ENDS;
@@ -181,7 +188,7 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     // The scene at the device pixels' size (the aspect, and so the projection, is the window's),
     // then the window's lines as blocks of device pixels over it.
     scene.winW = w * k, scene.winH = h * k;
-    if (layeredScene(f, &scene, look, extras, k, rgb, msg, size)) return -1;
+    if (layeredScene(f, &scene, a, look, k, rgb, msg, size)) return -1;
     if (!sized(&f->text_, (size_t)w * h * 3)) {
         snprintf(msg, size, "no memory for a picture of %d x %d pixels", w, h);
         return -1;
@@ -221,6 +228,7 @@ int shotDrawHelp(ShotFrames *f, int helpW, int helpH, int scale, unsigned char *
 
 void shotFramesRelease(ShotFrames *f)
 {
-    (void)f;
     offscreenRelease();
+    offscreenShrink(f->main, SHOT_KEEP_PIXELS);
+    offscreenShrink(f->help, SHOT_KEEP_PIXELS);
 }

@@ -6,6 +6,7 @@
 #ifndef SHOT_WINDOWS_H
 #define SHOT_WINDOWS_H
 
+#include "viewer/annotations.h"
 #include "viewer/viewer.h"
 #include "numeric/geom3.h"
 
@@ -18,16 +19,6 @@ enum { SHOT_VIEWER_ENDS = -2 };
 
 struct ShotFrames;
 
-// How a picture differs from the window the viewer shows (kvo_shot's lecture options).
-struct ShotLook {
-    const float *background;   // RGBA the scene is cleared to; null: the viewer's
-    int transparent;           // RGBA out, alpha 0 where the background shows, 255 elsewhere
-    unsigned lines;            // the status lines drawn (drawOverlayLines' bits)
-    int scale;                 // device pixels per window pixel, 1 to KVO_SHOT_SCALE_MAX
-};
-// The window itself: its background, RGB, the four lines, one device pixel a pixel.
-extern const ShotLook shotWindowLook;
-
 // What a frame may show beyond the viewer's (render/extras.h), off when null or empty: the arm in
 // ghostCount other poses, paler (rows of AXE_COUNT values, degrees), and the tool point's path
 // through tracePoints points (x, y, z in the base frame).
@@ -37,6 +28,21 @@ struct ShotExtras {
     const double *trace;
     long tracePoints;
 };
+
+// How a picture differs from the window the viewer shows (kvo_shot's lecture options).
+struct ShotLook {
+    const float *background;   // RGBA the scene is cleared to; null: the viewer's
+    int transparent;           // RGBA out, alpha 0 where the background shows, 255 elsewhere
+    unsigned lines;            // the status lines drawn (drawOverlayLines' bits)
+    int scale;                 // device pixels per window pixel, 1 to KVO_SHOT_SCALE_MAX
+    // The drawings over the arm for the frame's pose, between the scene and the lines; null or
+    // nothing asked for: none.
+    const AnnotateOptions *annotate;
+    // What the frame shows beyond the viewer's, drawn with the scene at its size; null: nothing.
+    const ShotExtras *extras;
+};
+// The window itself: its background, RGB, the four lines, one device pixel a pixel.
+extern const ShotLook shotWindowLook;
 
 // Nothing opened yet: each window's context is made by its first picture.
 ShotFrames *shotFramesNew();
@@ -53,16 +59,18 @@ void shotFramesFree(ShotFrames *f);
 // look changes the frame: its background and lines; with a scale K, rgb receives the frame of
 // that window on a screen of K device pixels a pixel, K winW x K winH pixels: the scene drawn at
 // that size with the window's camera and projection, each pixel of the lines a K x K block; with
-// transparent, 4 bytes a pixel. extras are drawn with the scene, at its size.
+// transparent, 4 bytes a pixel.
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
-                 size_t size, const ShotLook *look = &shotWindowLook,
-                 const ShotExtras *extras = nullptr);
+                 size_t size, const ShotLook *look = &shotWindowLook);
 // The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes); with a scale K,
 // K helpW x K helpH pixels, each of the window's a K x K block.
 int shotDrawHelp(ShotFrames *f, int helpW, int helpH, int scale, unsigned char *rgb, char *msg,
                  size_t size);
 
-// No context current on the calling thread (before another thread draws).
+// No context current on the calling thread (before another thread draws), and the memory of a
+// window drawn larger than SHOT_KEEP_PIXELS given back: a process that drew one big picture does
+// not keep its hundreds of megabytes for the small ones that follow.
+enum { SHOT_KEEP_PIXELS = 1920 * 1080 };
 void shotFramesRelease(ShotFrames *f);
 
 #endif

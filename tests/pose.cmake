@@ -62,5 +62,6 @@ endif()
 add_test(NAME pose_e2e_pictures
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/doc_pictures.sh ${PROJECT_SOURCE_DIR}
                  $<TARGET_FILE:kvo_shot> $<TARGET_FILE:kvo_pose> $<TARGET_FILE:picdiff>
-                 singularity-shots.sh singularity-wrist singularity-elbow singularity-shoulder)
+                 singularity-shots.sh singularity-wrist singularity-elbow singularity-shoulder
+                 singularity-wrist-drawn singularity-elbow-drawn singularity-shoulder-drawn)
 set_tests_properties(pose_e2e_pictures PROPERTIES LABELS shot TIMEOUT 120)

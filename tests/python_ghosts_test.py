@@ -207,6 +207,14 @@ class WithTheLectureOptions(unittest.TestCase):
         ring = np.concatenate([p[0], p[-1], p[:, 0], p[:, -1]])
         return int(np.any(ring != paper, axis=-1).sum())
 
+    DRAWINGS = {"ellipsoid": "velocity", "singular": True, "axes": True}
+
+    def drawn_between(self, p, trace, without):
+        """p keeps every red pixel of trace (the trace drawn last) and differs from without."""
+        red = np.all(np.asarray(trace)[..., :3] == RED, axis=-1)
+        self.assertTrue(np.all(np.asarray(p)[red][:, :3] == RED))
+        self.assertFalse(np.array_equal(np.asarray(p), np.asarray(without)))
+
     def test_each_combination_draws_what_both_claim(self):
         white = np.array([255, 255, 255])
         one = kvo.picture(KEYS, trace=True)
@@ -230,6 +238,16 @@ class WithTheLectureOptions(unittest.TestCase):
                         self.assertGreater(self.border(kvo.picture(
                             KEYS, ghosts=self.GHOSTS, trace=True, background="white",
                             overlay="none"), white), 0))),
+            # The drawings over the arm between the ghosts and the trace: every pixel of the
+            # trace still the trace's, the drawings there too, at one pixel and at two.
+            ("drawings", self.DRAWINGS,
+             lambda p: self.drawn_between(p, one, kvo.picture(KEYS, ghosts=self.GHOSTS,
+                                                              trace=True))),
+            ("drawings, scale 2", dict(self.DRAWINGS, scale=2, size=(1440, 1152)),
+             lambda p: self.drawn_between(p, kvo.picture(KEYS, trace=True, scale=2,
+                                                         size=(1440, 1152)),
+                                          kvo.picture(KEYS, ghosts=self.GHOSTS, trace=True,
+                                                      scale=2, size=(1440, 1152)))),
         ]
         for name, kw, check in table:
             with self.subTest(name):
@@ -241,6 +259,9 @@ class WithTheLectureOptions(unittest.TestCase):
         red = np.all(p[..., :3] == RED, axis=-1)
         self.assertEqual(self.red(p), self.red(one))
         self.assertTrue(np.all(p[red, 3] == 255))
+        # With the drawings too: the trace still whole and opaque.
+        self.drawn_between(kvo.picture(KEYS, trace=True, background="none", **self.DRAWINGS), p,
+                           p)
         with self.assertRaisesRegex(ValueError, "ghosts: ghosts are drawn halfway to the "
                                     "background: give the background a colour, not none"):
             kvo.picture(ghosts=self.GHOSTS, background="none")

@@ -31,6 +31,8 @@ KEYS = "x x x 2 + + y Z".split()
 # 25 dB), fails.
 MIN_PSNR = {(576, 720): 36.0, (240, 320): 32.5}
 FORMATS = ["gif", "mp4", "webm", "webp"]
+# The same with the ellipsoid, the singular lines and the frames drawn over the arm (33.1 dB seen).
+DRAWINGS_MIN_PSNR = 31.5
 
 
 def shot(*args):
@@ -97,7 +99,7 @@ class Formats(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir.name, name)
 
-    def check_frames(self, path, want, delay_ms=100):
+    def check_frames(self, path, want, delay_ms=100, min_psnr=None):
         h, w, _ = want[0].shape
         got = decoded(path, w, h, delay_ms)
         self.assertEqual(len(got), len(want))
@@ -111,7 +113,7 @@ class Formats(unittest.TestCase):
                 error = ((g.astype(np.int64) - p) ** 2).sum(axis=2)
                 self.assertTrue(np.array_equal(error, nearest_distances(p, palette)), f"frame {i}")
             else:
-                self.assertGreaterEqual(psnr(g, p), MIN_PSNR[p.shape[:2]], f"frame {i}")
+                self.assertGreaterEqual(psnr(g, p), min_psnr or MIN_PSNR[p.shape[:2]], f"frame {i}")
 
     def test_every_format_read_back(self):
         want = pictures(KEYS)
@@ -127,6 +129,35 @@ class Formats(unittest.TestCase):
                 if ext in codecs:
                     self.assertEqual(probe(made), (codecs[ext], len(KEYS) + 1))
                 self.check_frames(made, want)
+
+    def test_with_the_drawings_ghosts_and_trace(self):
+        """Every pass of a frame draws all three, in every format: kvo_shot's movie is the
+        module's, and each frame is kvo.picture's with the same options."""
+        keys = KEYS[:4]
+        ghosts = np.radians([[0, 60, 0, 0, 60, 0]])
+        listing = self.path("ghosts.txt")
+        np.savetxt(listing, np.degrees(ghosts), fmt="%.17g")
+        table = [
+            ({"ellipsoid": "velocity", "singular": True, "axes": True, "ghosts": ghosts,
+              "trace": True},
+             ["--ellipsoid", "velocity", "--singular", "--axes", "--ghosts", listing, "--trace"]),
+            ({"ellipsoid": "force", "trace": True, "scale": 2, "size": (720, 576)},
+             ["--ellipsoid", "force", "--trace", "--scale", "2", "--size", "720x576"]),
+        ]
+        for kw, args in table:
+            want = [np.asarray(kvo.picture(keys[:i], **kw)) for i in range(len(keys) + 1)]
+            self.assertFalse(np.array_equal(want[-1], np.asarray(kvo.picture(
+                keys, **{k: v for k, v in kw.items() if k in ("scale", "size")}))))
+            for ext in FORMATS:
+                with self.subTest(args=args[:3], format=ext):
+                    made, kept = self.path("shot." + ext), self.path("kvo." + ext)
+                    r = shot("--keys", " ".join(keys), *args, "--movie", made)
+                    self.assertEqual((r.returncode, r.stderr), (0, ""))
+                    kvo.movie(kept, keys=keys, **kw)
+                    with open(made, "rb") as f, open(kept, "rb") as g:
+                        self.assertEqual(f.read(), g.read())
+                    # The drawings' thin coloured lines lose more to 4:2:0 than the arm alone.
+                    self.check_frames(made, want, min_psnr=DRAWINGS_MIN_PSNR)
 
     def test_poses_and_size(self):
         rows = np.linspace([0, 60, -120, 0, 60, 0], [30, 40, -60, 20, 30, 10], 6)
