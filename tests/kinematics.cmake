@@ -13,3 +13,9 @@ if(NOT KVO_SANITIZE)
   add_test(NAME alloc COMMAND alloc_test)
   set_tests_properties(alloc PROPERTIES LABELS pure)
 endif()
+
+# The closed-form inverse, every branch of random and singular targets.
+add_executable(closedform_test ${CMAKE_CURRENT_LIST_DIR}/closedform_test.cpp)
+target_link_libraries(closedform_test PRIVATE kinematics GTest::gtest_main)
+add_test(NAME closedform COMMAND closedform_test)
+set_tests_properties(closedform PROPERTIES LABELS pure)
