@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "kinematics/closedform.h"
 
+#include "kinematics/kinematics.h"
+
 #include <math.h>
 
 namespace {
@@ -63,6 +65,21 @@ double closedReduce(double x)
 {
     x = remainder(x, 2 * PI);
     return x <= -PI ? x + 2 * PI : x;
+}
+
+int solveReason(int code, int verdict)
+{
+    if (code >= 0) return SOLVE_REACHED;
+    if (verdict == CLOSED_UNREACHABLE) return SOLVE_UNREACHABLE;
+    if (code == KIN_SINGULAR || verdict == CLOSED_SINGULAR) return SOLVE_SINGULAR;
+    return SOLVE_BUDGET;
+}
+
+const char *solveReasonName(int reason)
+{
+    static const char *const names[SOLVE_REASONS] = {"reached", "budget", "singular", "unreachable",
+                                                     "cap"};
+    return reason >= 0 && reason < SOLVE_REASONS ? names[reason] : "unknown";
 }
 
 const char *closedArmText(int result)

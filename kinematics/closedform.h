@@ -74,6 +74,19 @@ int closedInverse(const ClosedArm *arm, const Frame *target, const double *keep,
 // solution turned by whole turns joint by joint to lie within half a turn of q0.
 int closedNearest(const ClosedSolutions *solutions, const double q0[6], double q[6]);
 
+// Why a solve of the iterative kinInverse ended as it did, beside its code: it converged; it spent
+// its budget on a target the closed form reaches; it met a singular system, or a target that only
+// a singular family reaches; the target is out of reach; or (a jog) it converged but dQl stopped
+// the joints short of the solution.
+enum { SOLVE_REACHED, SOLVE_BUDGET, SOLVE_SINGULAR, SOLVE_UNREACHABLE, SOLVE_CAP, SOLVE_REASONS };
+
+// The reason for kinInverse's code on a target of the closed form's verdict (-1: no verdict, an
+// arm the closed form refuses). Limit codes (kinLimit) give SOLVE_BUDGET: the caller ends first.
+int solveReason(int code, int verdict);
+// The reason's name as the interfaces give it: "reached", "budget", "singular", "unreachable",
+// "cap".
+const char *solveReasonName(int reason);
+
 // x reduced to (-pi, pi] by a whole number of turns.
 double closedReduce(double x);
 

@@ -53,10 +53,13 @@ struct JogInfo {
     double d[POSE_JOINTS];      // the joint change the viewer makes, degrees (0 when oki < 0)
     double full[POSE_JOINTS];   // the solver's change before the dQl limit, degrees
     double scale;               // the part of full that d makes: 1, or dQl / largest |full| below 1
+    int reason;                 // SOLVE_REACHED ... SOLVE_CAP (kinematics/closedform.h)
 };
 
 // One jog per key from axe (7 values), each from the same pose, through cartJog: once with dQl as
-// the viewer does it, once with no limit to show how far the solver wanted to go.
+// the viewer does it, once with no limit to show how far the solver wanted to go. The reason
+// takes the closed form's verdict on the key's target (none for an arm it refuses) and is
+// SOLVE_CAP when the solver converged and dQl shrank the change.
 void poseJogs(JogInfo jog[POSE_JOG_KEYS], const Robot *robot, const Frame *toolFrame,
               double linStep, double angStep, double dQl, const double *axe);
 

@@ -633,6 +633,14 @@ TEST(PoseJog, JointChangesAreTheViewers)
                 EXPECT_NEAR(c.dQl, largest, 1e-9);
                 ++shortened;
             }
+            // Why: converged (cut by dQl or not), or the closed form's word on the target.
+            const std::string reason = jog[n]["reason"].str;
+            if (v.model.oki >= 0)
+                EXPECT_EQ(scale < 1 ? "cap" : "reached", reason);
+            else if (c.axe[1] == 0)   // stretched: every step but Y, r, R leaves the reach
+                EXPECT_EQ(strchr("YrR", key) ? "singular" : "unreachable", reason);
+            else
+                EXPECT_TRUE(reason == "budget" || reason == "singular" || reason == "unreachable");
         }
         if (c.dQl == 0.5 || c.axe[4] == 2) {
             EXPECT_GT(shortened, 0) << "no jog stopped short";
@@ -648,17 +656,19 @@ TEST(PoseJog, TextTableFromTheStartPose)
     std::vector<std::string> got = lines(r.out);
     int rows = 0;
     for (const std::string &line : got) {
-        char key;
+        char key, reason[16];
         int oki;
         double d[6];
-        if (sscanf(line.c_str(), " %c %d %lf %lf %lf %lf %lf %lf", &key, &oki, d, d + 1, d + 2,
-                   d + 3, d + 4, d + 5) != 8 ||
+        if (sscanf(line.c_str(), " %c %d %15s %lf %lf %lf %lf %lf %lf", &key, &oki, reason, d,
+                   d + 1, d + 2, d + 3, d + 4, d + 5) != 9 ||
             !strchr("xXyYzZlLtTrR", key))
             continue;
         SCOPED_TRACE(line);
         Viewer v = viewerStartRecord();
         viewerKey(&v, (unsigned char)key);
         EXPECT_EQ(v.model.oki, oki);
+        // Every key of the start pose converges; the step column says whether dQl cut it.
+        EXPECT_STREQ(reason, line.find("short:") != std::string::npos ? "cap" : "reached");
         for (int k = 0; k < 6; ++k)
             EXPECT_NEAR(v.model.axe[k] - viewerStartRecord().model.axe[k], d[k], 6e-6);
         ++rows;
