@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "kinematics/closedform.h"
 
+#include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
 
 #include <math.h>
+#include <string.h>
 
 namespace {
 
@@ -73,6 +75,29 @@ int solveReason(int code, int verdict)
     if (verdict == CLOSED_UNREACHABLE) return SOLVE_UNREACHABLE;
     if (code == KIN_SINGULAR || verdict == CLOSED_SINGULAR) return SOLVE_SINGULAR;
     return SOLVE_BUDGET;
+}
+
+int jogReason(const ClosedArm *arm, int oki, unsigned char key, const Robot *robot,
+              const Frame *toolFrame, double linStep, double angStep, double dQl,
+              const double axe[7])
+{
+    if (oki >= 0) {   // the same jog with no limit: how far the solver wanted to go
+        double full[7];
+        memcpy(full, axe, sizeof full);
+        cartJog(key, robot, toolFrame, linStep, angStep, HUGE_VAL, full);   // |d / inf| is 0
+        double m = 0;
+        for (int k = 0; k < 6; ++k) m = fmax(m, fabs(full[k] - axe[k]));
+        return m > dQl ? SOLVE_CAP : SOLVE_REACHED;
+    }
+    int verdict = -1;
+    Frame target;
+    double q[NQMAX] = {0};
+    if (arm && robot->nq <= NQMAX &&
+        cartTarget(&target, q, key, robot, toolFrame, linStep, angStep, axe)) {
+        ClosedSolutions all;
+        verdict = closedInverse(arm, &target, nullptr, &all);
+    }
+    return solveReason(oki, verdict);
 }
 
 const char *solveReasonName(int reason)

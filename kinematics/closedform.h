@@ -87,6 +87,13 @@ int solveReason(int code, int verdict);
 // "cap".
 const char *solveReasonName(int reason);
 
+// The reason for a jog's oki, cartJog's result for key from axe (the joint values before it, 7 in
+// degrees): SOLVE_CAP when it converged and dQl shrank the change; on failure the closed form's
+// verdict on the key's target (arm null: none, an arm the closed form refuses).
+int jogReason(const ClosedArm *arm, int oki, unsigned char key, const Robot *robot,
+              const Frame *toolFrame, double linStep, double angStep, double dQl,
+              const double axe[7]);
+
 // x reduced to (-pi, pi] by a whole number of turns.
 double closedReduce(double x);
 

@@ -115,15 +115,7 @@ void poseJogs(JogInfo jog[POSE_JOG_KEYS], const Robot *robot, const Frame *toolF
             m = fmax(m, fabs(j->full[k]));
         }
         j->scale = m > dQl ? dQl / m : 1;
-        int verdict = -1;
-        Frame target;
-        double q[NQMAX] = {0};
-        if (closed && robot->nq <= NQMAX &&
-            cartTarget(&target, q, j->key, robot, toolFrame, linStep, angStep, axe)) {
-            ClosedSolutions all;
-            verdict = closedInverse(&arm, &target, nullptr, &all);
-        }
-        j->reason = solveReason(j->oki, verdict);
-        if (j->reason == SOLVE_REACHED && j->scale < 1) j->reason = SOLVE_CAP;
+        j->reason = jogReason(closed ? &arm : nullptr, j->oki, j->key, robot, toolFrame, linStep,
+                              angStep, dQl, axe);
     }
 }

@@ -57,9 +57,8 @@ struct JogInfo {
 };
 
 // One jog per key from axe (7 values), each from the same pose, through cartJog: once with dQl as
-// the viewer does it, once with no limit to show how far the solver wanted to go. The reason
-// takes the closed form's verdict on the key's target (none for an arm it refuses) and is
-// SOLVE_CAP when the solver converged and dQl shrank the change.
+// the viewer does it, once with no limit to show how far the solver wanted to go; the reason is
+// jogReason's (kinematics/closedform.h).
 void poseJogs(JogInfo jog[POSE_JOG_KEYS], const Robot *robot, const Frame *toolFrame,
               double linStep, double angStep, double dQl, const double *axe);
 

@@ -7,8 +7,8 @@ from typing import Any, Literal, Sequence, overload
 import numpy as _np
 import numpy.typing as _npt
 
-__all__ = ["forward", "tool", "frames", "joints", "inverse", "jog", "explain", "replay",
-           "picture", "movie", "Picture", "TOOL_FRAME"]
+__all__ = ["forward", "tool", "frames", "joints", "inverse", "jog", "inverse_all", "explain",
+           "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -28,13 +28,50 @@ def forward(q: _Values, jacobian: Literal[False], *, out: _Array | None = None,
 def tool(q: _Values, *, out: _Array | None = None, workers: int | None = None) -> _Array: ...
 def frames(q: _Values, *, out: _Array | None = None, workers: int | None = None) -> _Array: ...
 def joints(axe_deg: _Values) -> _Array: ...
+class InverseResult(tuple[Any, ...]):
+    """(q, code), and why by name: reason, 'reached', 'budget', 'singular' or 'unreachable'."""
+    @property
+    def q(self) -> _Array: ...
+    @property
+    def code(self) -> int | _Codes: ...
+    @property
+    def reason(self) -> str | _npt.NDArray[_np.str_]: ...
+
+class JogResult(tuple[Any, ...]):
+    """(axe_deg, oki), and why by name: reason, inverse's or 'cap' (dql_deg stopped it)."""
+    @property
+    def axe_deg(self) -> _Array: ...
+    @property
+    def oki(self) -> int: ...
+    @property
+    def reason(self) -> str: ...
+
+class Solutions(tuple[Any, ...]):
+    """(solutions, count, flags), and verdict, miss and free by name."""
+    @property
+    def solutions(self) -> _Array: ...
+    @property
+    def count(self) -> int | _Codes: ...
+    @property
+    def flags(self) -> _npt.NDArray[_np.bool_]: ...
+    @property
+    def verdict(self) -> str | _npt.NDArray[_np.str_]: ...
+    @property
+    def miss(self) -> float | _Array: ...
+    @property
+    def free(self) -> _Codes: ...
+
 def inverse(target: _Frame, q0: _Values, max_iter: int = 1000, tol_ori: float = 0.0005,
             tol_pos: float = 0.0005, max_ori_step: float = 0.2, max_pos_step: float = 0.2,
             dq_max: float | _Values = 0.2, *, frame: Literal["flange", "tool"] = "flange",
-            workers: int | None = None) -> tuple[_Array, int | _Codes]:
+            workers: int | None = None,
+            method: Literal["newton", "closed"] = "newton") -> InverseResult:
     """One target (4, 4): (q, code); targets (..., 4, 4): (q (..., 6), codes (...))."""
 def jog(axe_deg: _Values, key: str, dql_deg: float = 10.0, *,
-        dql: float | None = None) -> tuple[_Array, int]: ...
+        dql: float | None = None) -> JogResult: ...
+def inverse_all(target: _Frame, *, frame: Literal["flange", "tool"] = "flange",
+                workers: int | None = None) -> Solutions:
+    """One target (4, 4): solutions (8, 6); targets (..., 4, 4): (..., 8, 6)."""
 def explain(axe_deg: _Values) -> dict[str, Any]: ...
 @overload
 def replay(keys: str | Sequence[str], start_deg: _Values | None = None,

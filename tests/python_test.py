@@ -737,7 +737,9 @@ class Signatures(unittest.TestCase):
         "frames": "(q, *, out=None, workers=None)",
         "joints": "(axe_deg)",
         "inverse": "(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, "
-                   "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None)",
+                   "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None, "
+                   "method='newton')",
+        "inverse_all": "(target, *, frame='flange', workers=None)",
         "jog": "(axe_deg, key, dql_deg=10.0, *, dql=None)",
         "explain": "(axe_deg)",
         "replay": "(keys, start_deg=None, dql_deg=None, trace=False, *, start=None, dql=None)",
