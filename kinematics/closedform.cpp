@@ -66,7 +66,7 @@ void solveWrist(const Frame *target, const double *keep, int b, int freeArm, Clo
 double closedReduce(double x)
 {
     x = remainder(x, 2 * PI);
-    return x <= -PI ? x + 2 * PI : x;
+    return (x <= -PI ? x + 2 * PI : x) + 0.0;   // + 0.0: a zero is +0, never shown as -0
 }
 
 int solveReason(int code, int verdict)

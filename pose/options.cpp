@@ -11,7 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-const Options optionsDefaults = {0, 0, 0, 0, 0, 0, {nullptr, 0, 10.0, 0, {}}, 0, {}, nullptr, 1.0};
+const Options optionsDefaults = {0, 0,  0,       0,   0, 0, {nullptr, 0, 10.0, 0, {}},
+                                 0, {}, nullptr, 1.0, 0};
 
 int argsFail(Args *a, const char *fmt, ...)
 {
@@ -234,6 +235,13 @@ const OptionRow optionRows[] = {
     {"--jog", nullptr, nullptr, FIELD(jog), optionSet,
      "add, for each Cartesian key x X y Y z Z l L t T r R from the pose,\n"
      "the oki the viewer would show and the joint change it would make"},
+    {"--solutions", nullptr, nullptr, FIELD(solutions), optionSet,
+     "the six values are a tool pose X Y Z CAP ASS ROL as the overlay shows\n"
+     "it (lengths, degrees): print every configuration of the arm that puts\n"
+     "the tool there (the closed form's eight branches: shoulder front or\n"
+     "back, elbow up or down, wrist flipped or not), the overlay each would\n"
+     "show, and the one the viewer's solver reaches from the start pose, or\n"
+     "from --from"},
     {"--keys", nullptr, "S", FIELD(start), optionKeys,
      "replay the keys of S, separated by blanks, from the viewer's start\n"
      "state and print the four overlay lines the viewer shows after them\n"
@@ -291,10 +299,17 @@ int optionsParse(Options *o, Args *a)
         }
     }
     if (o->urdf && (o->count > 0 || o->start.keys || o->json || o->jog || o->start.dqlGiven ||
-                    o->trace || o->start.fromCount))
+                    o->trace || o->start.fromCount || o->solutions))
         return argsFail(a, "--urdf describes the built-in arm: give it alone, or with --scale");
     if (o->urdf) return 0;
     if (o->scaleArg) return argsFail(a, "--scale sizes the arm of --urdf: give --urdf too");
+    if (o->solutions && (o->start.keys || o->jog || o->trace || o->start.dqlGiven))
+        return argsFail(a, "--solutions solves a tool pose once: give it without --keys, --jog, "
+                           "--trace or --dql");
+    if (o->solutions && o->count != 6)
+        return argsFail(a, "--solutions needs the tool pose X Y Z CAP ASS ROL: %d value%s given",
+                        o->count, o->count == 1 ? "" : "s");
+    if (o->solutions) return 0;
     if (o->start.keys && o->count > 0)
         return argsFail(a, "--keys replays from the viewer's start state: give no joint values "
                            "with it, or give them after --from");
