@@ -26,36 +26,34 @@ int alongY(const Vec3 *v)
     return fabs(v->x) <= ROW_TOL && fabs(v->z) <= ROW_TOL && v->y > ROW_TOL;
 }
 
-// Joints 4 to 6 for one arm branch: M = Rx(q23)^T Rz(q1)^T R is Ry(q4) Rx(q5) Ry(q6). Fills the
-// no-flip branch b and, unless the wrist is singular, the flipped one b | CLOSED_FLIP.
-void solveWrist(const Frame *target, const double *keep, int b, int freeArm, ClosedSolutions *out)
+// Joints 4 to 6 for one arm branch, from M = Rx(q2 + q3)^T Rz(q1)^T R, the rotation the wrist
+// must make: Ry(q4) Rx(q5) Ry(q6). Fills the no-flip branch b (whose q1 to q3 are set) and, unless
+// the wrist is singular, the flipped one b | CLOSED_FLIP.
+void solveWrist(const Mat3 *M, const double *keep, int b, int freeArm, ClosedSolutions *out)
 {
-    double *q = out->q[b];
-    Mat3 Rz, Rx, R3, M;
-    matMul(&R3, matRotZ(&Rz, q[0]), matRotX(&Rx, q[1] + q[2]));
-    matTransMul(&M, &R3, &target->R);
-    const double s5 = hypot(M.m[3], M.m[5]), c5 = M.m[4];
+    const double *m = M->m;   // element (r, c) at m[r + 3c]
+    const double s5 = hypot(m[3], m[5]), c5 = m[4];
     const int singular = s5 <= SOLVE_TOL;
     for (int flip = 0; flip < 2 && !(flip && singular); ++flip) {
-        double *w = out->q[b | (flip ? CLOSED_FLIP : 0)];
-        w[0] = q[0], w[1] = q[1], w[2] = q[2];
+        const int f = b | (flip ? CLOSED_FLIP : 0);
+        double *w = out->q[f];
+        w[0] = out->q[b][0], w[1] = out->q[b][1], w[2] = out->q[b][2];
+        double q4, q5;
         if (singular) {
             // Axes 4 and 6 in line: only q4 + q6 (q5 = 0) or q4 - q6 (q5 = pi) is fixed.
-            w[3] = closedReduce(keep ? keep[3] : 0);
-            w[4] = c5 > 0 ? 0 : PI;
+            q4 = keep ? keep[3] : 0;
+            q5 = c5 > 0 ? 0 : PI;
         } else {
             const double sign = flip ? -1 : 1;
-            w[3] = atan2(sign * M.m[3], sign * M.m[5]);
-            w[4] = atan2(sign * s5, c5);
+            q4 = atan2(sign * m[3], sign * m[5]);
+            q5 = atan2(sign * s5, c5);
         }
-        // q6 from what q4 and q5 leave of M, so the frame stays whole when q4 is poorly fixed.
-        Mat3 Ry, W, N;
-        matMul(&W, matRotY(&Ry, w[3]), matRotX(&Rx, w[4]));
-        matTransMul(&N, &W, &M);
-        w[5] = closedReduce(atan2(N.m[6], N.m[0]));
-        w[3] = closedReduce(w[3]);
-        w[4] = closedReduce(w[4]);
-        const int f = b | (flip ? CLOSED_FLIP : 0);
+        // q6 from what q4 leaves of M (Rx(q5) keeps the x axis: column 0 of Ry(q4) Rx(q5) is
+        // (c4, 0, -s4)), so the frame stays whole when q4 is poorly fixed.
+        const double c4 = cos(q4), s4 = sin(q4);
+        w[3] = closedReduce(q4);
+        w[4] = closedReduce(q5);
+        w[5] = closedReduce(atan2(c4 * m[6] - s4 * m[8], c4 * m[0] - s4 * m[2]));
         out->valid[f] = 1;
         out->freeJoints[f] = freeArm | (singular ? 1 << 3 : 0);
     }
@@ -203,6 +201,8 @@ int closedInverse(const ClosedArm *arm, const Frame *target, const double *keep,
     for (int back = 0; back < 2 && !(back && onAxis); ++back) {
         const double q1 = closedReduce(onAxis ? (keep ? keep[0] : 0)
                                               : atan2(back ? d.x : -d.x, back ? -d.y : d.y));
+        Mat3 Rz, Rx, A, M;
+        matTransMul(&A, matRotZ(&Rz, q1), &target->R);
         // The wrist centre in the arm's plane: a along joint 1's y axis, b up.
         const double a = onAxis ? -d.x * sin(q1) + d.y * cos(q1) : (back ? -r : r), bz = d.z;
         for (int down = 0; down < 2 && !(down && (stretched || folded)); ++down) {
@@ -219,7 +219,8 @@ int closedInverse(const ClosedArm *arm, const Frame *target, const double *keep,
             out->q[b][2] = closedReduce(q3);
             const int freeArm = (onAxis ? 1 : 0) | (foldedOnShoulder ? 2 : 0);
             // 4. The wrist turns what the arm leaves of the target's rotation.
-            solveWrist(target, keep, b, freeArm, out);
+            matTransMul(&M, matRotX(&Rx, q2 + q3), &A);
+            solveWrist(&M, keep, b, freeArm, out);
         }
     }
 
