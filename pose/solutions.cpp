@@ -45,16 +45,26 @@ double shown(double x)
 
 }   // namespace
 
+Frame *toolFromPose(Frame *tool, const double pose[6])
+{
+    Mat3 Rz, Rx, Ry;
+    tool->p = Vec3{pose[0], pose[1], pose[2]};
+    matMul(&tool->R,
+           matMul(&tool->R, matRotZ(&Rz, pose[3] * DEG_TO_RAD), matRotX(&Rx, pose[4] * DEG_TO_RAD)),
+           matRotY(&Ry, pose[5] * DEG_TO_RAD));
+    return tool;
+}
+
 int solutionsFind(SolutionsInfo *s, const Viewer *v, const double pose[6], const double *from)
 {
+    Frame tool;
     memcpy(s->pose, pose, sizeof s->pose);
-    // The overlay's angles: R = Rz(Cap) Rx(Ass) Ry(Rol), in degrees.
-    Frame tool = {{pose[0], pose[1], pose[2]}, {}};
-    Mat3 Rz, Rx, Ry;
-    matMul(&tool.R,
-           matMul(&tool.R, matRotZ(&Rz, pose[3] * DEG_TO_RAD), matRotX(&Rx, pose[4] * DEG_TO_RAD)),
-           matRotY(&Ry, pose[5] * DEG_TO_RAD));
-    frameRelative(&s->flange, &tool, &v->model.toolFrame);
+    return solutionsOfTool(s, v, toolFromPose(&tool, pose), from);
+}
+
+int solutionsOfTool(SolutionsInfo *s, const Viewer *v, const Frame *tool, const double *from)
+{
+    frameRelative(&s->flange, tool, &v->model.toolFrame);
     ClosedArm arm;
     s->derived = closedDerive(&v->model.robot, &arm);
     if (s->derived != CLOSED_ARM_DERIVED) return s->derived;

@@ -26,6 +26,13 @@ struct SolutionsInfo {
     int reached;        // the branch it reached (the nearest solution), or -1
 };
 
+// The tool frame of a pose X, Y, Z, Cap, Ass, Rol as the overlay gives it: R = Rz(Cap) Rx(Ass)
+// Ry(Rol), the angles in degrees. Returns tool.
+Frame *toolFromPose(Frame *tool, const double pose[6]);
+
+// Fills s for the tool frame tool (base coordinates), as solutionsFind does; s->pose is not set.
+int solutionsOfTool(SolutionsInfo *s, const Viewer *v, const Frame *tool, const double *from);
+
 // Fills s for the tool pose (6 values) from v (the viewer's state: its robot, tool frame and start
 // pose; its overlay per solution), starting the Newton solver from from (6 values, degrees) or,
 // when null, from v's joints. Returns s->derived.

@@ -203,6 +203,13 @@ values start_deg. window is 'main' or 'help'; size=(width, height) is the
 window's size after a resize (1 to 8192 pixels each way; None: 720 x 576 for
 the main window).
 
+solutions=T (a 4x4 tool frame, as tool(q) gives it): every configuration of
+the arm that puts the tool on T, side by side, as kvo_shot --solutions draws
+them: 4 x 2 frames of size, one per branch of inverse_all (in its order), each
+labelled with its flags; a branch without a configuration of its own is its
+label on white. The keys set the scene (camera, light); the arm then takes each
+configuration.
+
 The Picture is an (H, W, 3) uint8 NumPy array, RGB, top row first:
 np.asarray(p) gives the plain array, plt.imshow(p) shows it, and a notebook
 cell that ends with it shows the image (_repr_png_). The drawing runs without

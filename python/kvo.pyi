@@ -89,7 +89,7 @@ class Picture(_np.ndarray[Any, _np.dtype[_np.uint8]]):
 def picture(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
             dql_deg: float | None = None, window: Literal["main", "help"] = "main",
             size: tuple[int, int] | None = None, *, start: _Values | None = None,
-            dql: float | None = None) -> Picture: ...
+            dql: float | None = None, solutions: _Frame | None = None) -> Picture: ...
 def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
           poses: _Values | None = None, delay_ms: float = 100,
           start_deg: _Values | None = None, dql_deg: float | None = None,

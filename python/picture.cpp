@@ -77,7 +77,7 @@ bool loadShot()
 
 // The arguments of picture and movie, by name.
 struct PictureArgs {
-    Arg path, keys, poses, delay_ms, start_deg, dql_deg, window, size;
+    Arg path, keys, poses, delay_ms, start_deg, dql_deg, window, size, solutions;
 };
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -92,6 +92,7 @@ const Param kPictureParams[] = {
     {"size", AT(size), "None", PARAM_POSITIONAL, "px"},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+    {"solutions", AT(solutions), "None", PARAM_KEYWORD, ""},
 };
 const Param kMovieParams[] = {
     {"path", AT(path), nullptr, PARAM_POSITIONAL, ""},
@@ -175,6 +176,18 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         const int k = choice(window, "window", windows, 2);
         if (k < 0) return nullptr;
         r.window = k;
+    }
+    if (PyObject *tool = a.solutions.value; tool && tool != Py_None) {
+        Values tv;
+        const char wanted[] = "a 4x4 tool frame (rotation and position, last row 0 0 0 1)";
+        if (!readValues(&tv, tool, 2, "solutions", wanted)) return nullptr;
+        if (tv.nd != 2 || tv.dims[0] != 4 || tv.dims[1] != 4)
+            return bad("solutions: expected a 4x4 tool frame, got " + given(tv, tool));
+        if (!finite(tv, "solutions") || !frameFrom(&r.solutionsTool, tv.x, "solutions"))
+            return nullptr;
+        if (r.window == KVO_SHOT_HELP)
+            return bad("solutions: the configurations are drawn in the main window, not 'help'");
+        r.solutions = 1;
     }
     if (!loadShot()) return nullptr;
     int w, h;

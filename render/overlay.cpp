@@ -7,12 +7,9 @@
 #include "platform/platform.h"
 #include <string.h>
 
-int drawOverlay(const OverlayView *view, Vec3 *toolAngles)
+// 2D pass: one unit = one pixel, origin bottom-left; the scene re-enables depth, light.
+static void textPass(int winW, int winH)
 {
-    const int winW = view->winW, winH = view->winH;
-    OverlayText text;
-
-    // 2D pass: one unit = one pixel, origin bottom-left; the scene re-enables depth, light.
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, winW, winH);
     glMatrixMode(GL_PROJECTION);
@@ -22,6 +19,14 @@ int drawOverlay(const OverlayView *view, Vec3 *toolAngles)
     glLoadIdentity();
     glDisable(GL_LIGHTING);
     glColor3d(0, 0, 0);
+}
+
+int drawOverlay(const OverlayView *view, Vec3 *toolAngles)
+{
+    const int winW = view->winW, winH = view->winH;
+    OverlayText text;
+
+    textPass(winW, winH);
 
     if (!overlayLines(&text, view, toolAngles)) return 0;
     drawText(0, winH - 15, text.line[0]);
@@ -37,4 +42,14 @@ void drawText(int x, int y, const char *s)
     glRasterPos2i(x, y);
     // A plain char is signed here: 0xE9 would become -23, which the font skips.
     for (size_t i = 0; i < n; ++i) glutBitmapCharacter(GLUT_BITMAP_8_BY_13, (unsigned char)s[i]);
+}
+
+void drawLabel(int winW, int winH, const char *const *lines, int count, int blank)
+{
+    if (blank) {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    textPass(winW, winH);
+    for (int i = 0; i < count; ++i) drawText(0, winH - 45 - 15 * i, lines[i]);
 }

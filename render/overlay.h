@@ -11,6 +11,9 @@
 // Returns 1, or 0 with no text drawn when overlayLines gives no lines (an arm longer than NQMAX):
 // the viewer ends there, and NQMAX_MESSAGE is the caller's to write.
 int drawOverlay(const OverlayView *view, Vec3 *toolAngles);
+// count lines of text under the overlay's first two, 15 pixels apart from winH - 45, in its
+// black font; with blank, on a window first cleared to white (a frame without a scene).
+void drawLabel(int winW, int winH, const char *const *lines, int count, int blank);
 // Raster position (x, y), then every byte of s as an unsigned code 0-255 (so 0xE9, 0xEA reach the
 // font as 233, 234).
 void drawText(int x, int y, const char *s);

@@ -33,6 +33,9 @@ struct KvoShotRequest {
     int w, h;                 // the window's size after a resize (1 to KVO_SHOT_SIZE_MAX each),
                               // or 0 0 for its start size
     int delayMs;              // a movie's time per frame, 0 to KVO_SHOT_DELAY_MAX_MS
+    int solutions;            // 1: the picture is the grid of every configuration that puts
+    Frame solutionsTool;      // the tool on this frame (base coordinates), 4 columns x 2 rows of
+                              // main-window frames of the size above, a branch per cell
 };
 
 // The picture's size (0 0 for a request of another size).

@@ -10,6 +10,7 @@
 #include "shot/shot.h"
 #include "pose/keyseq.h"
 #include "pose/options.h"
+#include "pose/solutions.h"
 
 #include <errno.h>
 #include <math.h>
@@ -119,6 +120,25 @@ int takeDelay(void *delayMs, Args *a)
     return 0;
 }
 
+// --solutions X Y Z CAP ASS ROL: the tool pose as the overlay's first line gives it.
+int takeSolutions(void *request, Args *a)
+{
+    KvoShotRequest *r = (KvoShotRequest *)request;
+    if (r->solutions) return argsFail(a, "--solutions is given twice");
+    double pose[6];
+    for (int k = 0; k < 6; ++k) {
+        const char *v = optionArgument(a, "the tool pose X Y Z CAP ASS ROL");
+        char q[QUOTED_SIZE];
+        if (!v) return -1;
+        if (numberRead(&pose[k], v) != NUMBER_OK)
+            return argsFail(a, "--solutions value %d: %s is not a finite number", k + 1,
+                            argQuoted(q, v));
+    }
+    toolFromPose(&r->solutionsTool, pose);
+    r->solutions = 1;
+    return 0;
+}
+
 #define FIELD(f) offsetof(Command, f)
 const OptionRow rows[] = {
     {"--keys", nullptr, "S", FIELD(request.start), optionKeys,
@@ -145,6 +165,10 @@ const OptionRow rows[] = {
      "with --gif, one frame per line of FILE (- for standard input):\n"
      "6 or 7 joint values in degrees separated by blanks or commas,\n"
      "from the state the keys leave; lines starting with # are skipped"},
+    {"--solutions", nullptr, "X..ROL", FIELD(request), takeSolutions,
+     "the picture is every configuration of the arm that puts the tool on\n"
+     "the pose X Y Z CAP ASS ROL (the overlay's units), side by side: 4 x 2\n"
+     "frames of --size, one per branch, each labelled with its flags"},
     {"--help", "-h", nullptr, FIELD(help), optionStop, "display this help and exit"},
     {"--version", nullptr, nullptr, FIELD(version), optionStop,
      "output version information and exit"},
@@ -157,6 +181,7 @@ void helpWrite(FILE *out)
           "                [--window main|help] [--size WxH] -o FILE.png\n"
           "  or:  kvo_shot [--keys ...] [--from ...] [--dql D] [--size WxH]\n"
           "                --gif FILE.gif [--delay MS] [--poses FILE|-] [-o FILE.png]\n"
+          "  or:  kvo_shot [--keys ...] [--size WxH] --solutions X Y Z CAP ASS ROL -o FILE.png\n"
           "Writes the frames the viewer draws, with no display: no X server, no GPU.\n"
           "\n"
           "The state is the one kvo_pose --keys replays, with the same options and meanings:\n"
@@ -194,6 +219,8 @@ int parse(Command *c, Args *a)
     if (c->gif && r.window == KVO_SHOT_HELP)
         return argsFail(a, "--gif animates the main window: leave --window help out");
     if (c->poses && !c->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
+    if (r.solutions && (c->gif || r.window == KVO_SHOT_HELP))
+        return argsFail(a, "--solutions draws the main window's picture: give it with -o alone");
     if (c->poses && r.start.keys && strcmp(r.start.keys, "-") == 0 && strcmp(c->poses, "-") == 0)
         return argsFail(a, "--keys - and --poses - cannot both read standard input");
     return 0;
@@ -279,13 +306,19 @@ void shaderCache()
 
 int main(int argc, char **argv)
 {
-    Command c = {
-        {sizeof(KvoShotRequest), optionsDefaults.start, KVO_SHOT_MAIN, 0, 0, KVO_SHOT_DELAY_MS},
-        nullptr,
-        nullptr,
-        nullptr,
-        0,
-        0};
+    Command c = {{sizeof(KvoShotRequest),
+                  optionsDefaults.start,
+                  KVO_SHOT_MAIN,
+                  0,
+                  0,
+                  KVO_SHOT_DELAY_MS,
+                  0,
+                  {}},
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 0,
+                 0};
     const char *&keys = c.request.start.keys;
     Args a = {argc, argv, 1, stderr, program};
     if (parse(&c, &a)) return 2;

@@ -7,10 +7,12 @@
 #include "pose/overlaylines.h"
 #include "pose/options.h"
 #include "pose/replay.h"
+#include "pose/solutions.h"
 #include "pose/trace.h"
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/closedform.h"
 #include "kinematics/kinematics.h"
 
 #include <stdio.h>
@@ -119,7 +121,49 @@ void shotSize(const KvoShotRequest *r, int *w, int *h)
     const Viewer &s = viewerStartRecord();
     *w = r->w > 0 ? r->w : r->window == KVO_SHOT_HELP ? s.windows.helpW : s.windows.winW;
     *h = r->h > 0 ? r->h : r->window == KVO_SHOT_HELP ? s.windows.helpH : s.windows.winH;
+    if (r->solutions) *w *= SHOT_GRID_COLUMNS, *h *= SHOT_GRID_ROWS;
 }
+
+namespace {
+
+// The grid of r->solutionsTool's configurations: branch b's frame, labelled, in column b % 4 of
+// row b / 4; a branch without a configuration of its own is its label on white. v holds the
+// scene the keys left.
+int solutionsGrid(ShotFrames *f, const KvoShotRequest *r, Viewer *v, unsigned char *rgb, char *msg,
+                  size_t size)
+{
+    SolutionsInfo s;
+    if (solutionsOfTool(&s, v, &r->solutionsTool, nullptr) != CLOSED_ARM_DERIVED) {
+        snprintf(msg, size, "%s", closedArmText(s.derived));
+        return -1;
+    }
+    const int cw = v->windows.winW, ch = v->windows.winH, gw = cw * SHOT_GRID_COLUMNS;
+    std::vector<unsigned char> cell((size_t)cw * ch * 3);
+    for (int b = 0; b < CLOSED_BRANCHES; ++b) {
+        char title[96], flags[96];
+        snprintf(title, sizeof title, "Branche %d : %s", b,
+                 s.all.valid[b] ? (s.all.freeJoints[b] ? "famille singuli\xE8re" : "solution")
+                 : s.all.verdict == CLOSED_UNREACHABLE ? "hors d'atteinte"
+                                                       : "aucune configuration propre");
+        snprintf(flags, sizeof flags, "\xE9paule %s, coude %s, poignet %s",
+                 b & CLOSED_BACK ? "arri\xE8re" : "avant", b & CLOSED_DOWN ? "bas" : "haut",
+                 b & CLOSED_FLIP ? "retourn\xE9" : "normal");
+        const char *label[2] = {title, flags};
+        Viewer w = *v;
+        if (s.all.valid[b]) memcpy(w.model.axe, s.axe[b], sizeof s.axe[b]);   // the gripper stays
+        Vec3 angles = w.model.toolAngles;
+        const int drawn =
+            shotDrawLabelled(f, &w, &angles, label, 2, !s.all.valid[b], cell.data(), msg, size);
+        if (drawn) return drawn;
+        const int x0 = (b % SHOT_GRID_COLUMNS) * cw, y0 = (b / SHOT_GRID_COLUMNS) * ch;
+        for (int y = 0; y < ch; ++y)
+            memcpy(rgb + ((size_t)(y0 + y) * gw + x0) * 3, cell.data() + (size_t)y * cw * 3,
+                   (size_t)cw * 3);
+    }
+    return 0;
+}
+
+}   // namespace
 
 int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int *escape, char *msg,
                 size_t size)
@@ -135,6 +179,7 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
     Replay replay = {0, 0, 0, 0, 0};
     if (keys) v.model.toolAngles = replayAngles(&v, keys, escape, &replay).before;
     if (limitEnds(&replay, msg, size)) return SHOT_VIEWER_ENDS;
+    if (r->solutions) return solutionsGrid(f, r, &v, rgb, msg, size);
     return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size);
 }
 

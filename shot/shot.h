@@ -14,7 +14,10 @@
 
 // The request is the C interface's (shot/capi.h); its size field is not read here.
 
-// The picture's size.
+// The grid of a request's solutions: its columns and rows of frames, a branch per cell.
+enum { SHOT_GRID_COLUMNS = 4, SHOT_GRID_ROWS = 2 };
+
+// The picture's size: a grid of SHOT_GRID_COLUMNS x SHOT_GRID_ROWS frames for solutions.
 void shotSize(const KvoShotRequest *r, int *w, int *h);
 
 // The window's frame after the keys into rgb (shotSize's w * h * 3 bytes, top row first).

@@ -44,6 +44,12 @@ static int windowAt(OffscreenWindow **win, int w, int h, char *msg, size_t size)
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size)
 {
+    return shotDrawLabelled(f, v, toolAngles, nullptr, 0, 0, rgb, msg, size);
+}
+
+int shotDrawLabelled(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, const char *const *label,
+                     int lines, int blank, unsigned char *rgb, char *msg, size_t size)
+{
     if (windowAt(&f->main, v->windows.winW, v->windows.winH, msg, size)) return -1;
     // As the program's start-up: the lists in the main window's context, before its first frame
     // (tried again by the next frame when they could not be built).
@@ -57,13 +63,16 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     }
     SceneView scene;
     OverlayView overlay;
-    viewerScene(&scene, v);
-    scene.lists = f->lists;
-    drawScene(&scene);
-    if (!drawOverlay(viewerOverlay(&overlay, v), toolAngles)) {
-        snprintf(msg, size, "%s\n", NQMAX_MESSAGE);   // as the display callback ends the viewer
-        return SHOT_VIEWER_ENDS;
+    if (!blank) {
+        viewerScene(&scene, v);
+        scene.lists = f->lists;
+        drawScene(&scene);
+        if (!drawOverlay(viewerOverlay(&overlay, v), toolAngles)) {
+            snprintf(msg, size, "%s\n", NQMAX_MESSAGE);   // as the display callback ends the viewer
+            return SHOT_VIEWER_ENDS;
+        }
     }
+    if (lines || blank) drawLabel(v->windows.winW, v->windows.winH, label, lines, blank);
     offscreenRead(f->main, rgb);
     return 0;
 }

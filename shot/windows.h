@@ -31,6 +31,11 @@ void shotFramesFree(ShotFrames *f);
 // NQMAX_MESSAGE and a line end as its display callback does.
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
                  size_t size);
+// shotDrawMain's frame with lines more of text (Windows-1252, the overlay's black 8x13 font)
+// under the overlay's first two lines; with blank, no scene and no overlay: the label alone on
+// white, for a cell that has no frame to show.
+int shotDrawLabelled(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, const char *const *label,
+                     int lines, int blank, unsigned char *rgb, char *msg, size_t size);
 // The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).
 int shotDrawHelp(ShotFrames *f, int helpW, int helpH, unsigned char *rgb, char *msg, size_t size);
 

@@ -35,6 +35,11 @@ SCRIPTS = [
     ({"keys": "1 + + e E V", "size": (400, 300)}, ["--keys", "1 + + e E V", "--size", "400x300"]),
     ({"window": "help"}, ["--window", "help"]),
     ({"window": "help", "size": (600, 400)}, ["--window", "help", "--size", "600x400"]),
+    # Every configuration of the start pose's tool, in a scene the keys turned.
+    ({"solutions": [[1, 0, 0, 0], [0, 1, 0, 1.371], [0, 0, 1, 1.5], [0, 0, 0, 1]],
+      "size": (240, 192), "keys": "Left Left"},
+     ["--solutions", "0", "1.371", "1.5", "0", "0", "0", "--size", "240x192", "--keys",
+      "Left Left"]),
 ]
 
 

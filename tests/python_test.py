@@ -744,7 +744,7 @@ class Signatures(unittest.TestCase):
         "explain": "(axe_deg)",
         "replay": "(keys, start_deg=None, dql_deg=None, trace=False, *, start=None, dql=None)",
         "picture": "(keys=None, start_deg=None, dql_deg=None, window='main', size=None, *, "
-                   "start=None, dql=None)",
+                   "start=None, dql=None, solutions=None)",
         "movie": "(path, *, keys=None, poses=None, delay_ms=100, start_deg=None, dql_deg=None, "
                  "size=None, start=None, dql=None)",
     }

@@ -54,6 +54,11 @@ done <<'ROWS'
 --poses gives the frames of --gif|--poses x.txt
 unknown argument "--jog"|--jog
 unknown argument "12"|12
+--solutions value 3: "z" is not a finite number|--solutions 0 1 z 0 0 0
+--solutions needs the tool pose|--solutions 0 1 1.5
+--solutions is given twice|--solutions 0 1.371 1.5 0 0 0 --solutions 0 1.371 1.5 0 0 0
+--solutions draws the main window's picture|--solutions 0 1.371 1.5 0 0 0 --window help
+--solutions draws the main window's picture|--solutions 0 1.371 1.5 0 0 0 --gif x.gif
 ROWS
 run --keys "x"
 [ $rc -eq 2 ] && grep -qF 'give -o FILE.png, --gif FILE.gif, or both' <<<"$err" ||
