@@ -59,17 +59,44 @@ std::string exact(double x)
 
 // --- Arrays.
 
-bool nativeDouble(const PyArray_Descr *d)
+bool nativeOf(const PyArray_Descr *d, int type)
 {
     const char native = PY_LITTLE_ENDIAN ? '<' : '>';
-    return d->type_num == NPY_DOUBLE && (d->byteorder == '=' || d->byteorder == native);
+    return d->type_num == type && (d->byteorder == '=' || d->byteorder == native);
 }
 
-// A new C-ordered float64 array of the shape dims, its values not set.
-PyObject *newArray(int nd, const Py_intptr_t *dims)
+bool nativeDouble(const PyArray_Descr *d)
 {
-    return PyArray_NewFromDescr(&PyArray_Type, PyArray_DescrFromType(NPY_DOUBLE), nd,
+    return nativeOf(d, NPY_DOUBLE);
+}
+
+int typeOf(Element element)
+{
+    return element == ELEMENT_FLOAT32 ? NPY_FLOAT : NPY_DOUBLE;
+}
+
+PyObject *newArray(int nd, const Py_intptr_t *dims, Element element)
+{
+    return PyArray_NewFromDescr(&PyArray_Type, PyArray_DescrFromType(typeOf(element)), nd,
                                 const_cast<npy_intp *>(dims), nullptr, nullptr, 0, nullptr);
+}
+
+bool elementOf(PyObject *dtype, Element *element)
+{
+    *element = ELEMENT_FLOAT64;
+    if (!dtype || dtype == Py_None) return true;
+    PyArray_Descr *d = nullptr;
+    if (!PyArray_DescrConverter2(dtype, &d) || !d) {
+        PyErr_Clear();
+        bad("dtype: " + shown(dtype) + " is not a dtype: numpy.float64 or numpy.float32");
+        return false;
+    }
+    const int type = d->type_num;
+    Py_DECREF(d);
+    if (type == NPY_FLOAT) *element = ELEMENT_FLOAT32;
+    if (type == NPY_DOUBLE || type == NPY_FLOAT) return true;
+    bad("dtype: " + shown(dtype) + " is not one of numpy.float64, numpy.float32");
+    return false;
 }
 
 double *dataOf(PyObject *array)
@@ -297,13 +324,14 @@ bool positive(double x, const char *what)
     return false;
 }
 
-double *outArray(PyObject *obj, int nd, const Py_intptr_t *dims, const Values &in, const char *what)
+void *outArray(PyObject *obj, int nd, const Py_intptr_t *dims, const Values &in, const char *what,
+               Element element)
 {
+    const char *const name = element == ELEMENT_FLOAT32 ? "float32" : "float64";
     Py_ssize_t want[MAX_DIMS];
     for (int d = 0; d < nd; ++d) want[d] = dims[d];
-    const std::string wanted = std::string(what) +
-                               ": expected a writable C-ordered float64 array of shape " +
-                               shapeText(nd, want) + ", got ";
+    const std::string wanted = std::string(what) + ": expected a writable C-ordered " + name +
+                               " array of shape " + shapeText(nd, want) + ", got ";
     if (!PyArray_Check(obj)) return fail(PyExc_TypeError, wanted + shown(obj));
     PyArrayObject *p = arrayOf(obj);
     const int flags = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_WRITEABLE;
@@ -312,20 +340,20 @@ double *outArray(PyObject *obj, int nd, const Py_intptr_t *dims, const Values &i
     bool same = pnd == nd;
     for (int d = 0; same && d < nd; ++d) same = pdims[d] == dims[d];
     if (!same) return bad(wanted + "an array of shape " + shapeText(pnd, pdims));
-    const bool native = nativeDouble(PyArray_DESCR(p));
+    const bool native = nativeOf(PyArray_DESCR(p), typeOf(element));
     if (!native || (has & flags) != flags)
         return bad(wanted + "one that is " +
-                   (!native                        ? "not native float64"
-                    : !(has & NPY_ARRAY_WRITEABLE) ? "read only"
-                                                   : "not C-ordered"));
+                   (!native                        ? std::string("not native ") + name
+                    : !(has & NPY_ARRAY_WRITEABLE) ? std::string("read only")
+                                                   : std::string("not C-ordered")));
     // The results are written while the input is read: they must not share its memory.
-    Py_ssize_t size = sizeof(double);
+    Py_ssize_t size = element == ELEMENT_FLOAT32 ? sizeof(float) : sizeof(double);
     for (int d = 0; d < nd; ++d) size *= dims[d];
     const char *o = static_cast<const char *>(PyArray_DATA(p)),
                *i = reinterpret_cast<const char *>(in.x);
     if (size > 0 && in.n > 0 && o < i + in.n * (Py_ssize_t)sizeof(double) && i < o + size)
         return bad(std::string(what) + ": shares memory with the input");
-    return reinterpret_cast<double *>(PyArray_DATA(p));
+    return PyArray_DATA(p);
 }
 
 PyObject *pair(PyObject *a, PyObject *b)

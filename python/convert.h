@@ -33,8 +33,14 @@ constexpr char kAxeWanted[] = "6 joint values in degrees, and the gripper openin
 
 // --- Arrays.
 
-// A new C-ordered float64 array of the shape dims, its values not set.
-PyObject *newArray(int nd, const Py_intptr_t *dims);
+// What an array's elements are: the results are computed in double and stored in either.
+enum Element { ELEMENT_FLOAT64, ELEMENT_FLOAT32 };
+
+// A new C-ordered float64 (or float32) array of the shape dims, its values not set.
+PyObject *newArray(int nd, const Py_intptr_t *dims, Element element = ELEMENT_FLOAT64);
+// dtype=: None, float64 or float32 as NumPy reads a dtype (numpy.float32, "float32", ...);
+// ValueError for any other.
+bool elementOf(PyObject *dtype, Element *element);
 double *dataOf(PyObject *array);
 // An array's own record (obj passes PyArray_Check).
 inline PyArrayObject *arrayOf(PyObject *obj)
@@ -91,10 +97,10 @@ void putFrame(double *m, const Frame &f);
 void putJacobian(double *m, const double *J);
 void putJacobianInBase(double *m, const double *J, const Mat3 &R);
 
-// An array the caller passed as out=: a writable, aligned, C-ordered native float64 array of the
-// shape dims (nd of them) sharing no memory with the input in; its data, or null.
-double *outArray(PyObject *obj, int nd, const Py_intptr_t *dims, const Values &in,
-                 const char *what);
+// An array the caller passed as out=: a writable, aligned, C-ordered native float64 (or float32)
+// array of the shape dims (nd of them) sharing no memory with the input in; its data, or null.
+void *outArray(PyObject *obj, int nd, const Py_intptr_t *dims, const Values &in, const char *what,
+               Element element = ELEMENT_FLOAT64);
 
 // A tuple of two new references; null (and both released) when it cannot be made.
 PyObject *pair(PyObject *a, PyObject *b);

@@ -23,11 +23,15 @@ is built for Debian's interpreter, /usr/bin/python3, and uses NumPy arrays.
 // The text beside each function's call in the module summary (its call from its parameters).
 const char kForwardSummary[] = "flange frame (4x4) and Jacobian (6x6) of joint values q;\n"
                                "for q of shape (..., 6), (..., 4, 4) and (..., 6, 6)";
+const char kManipulabilitySummary[] = "Yoshikawa's manipulability of joint values q, |det J|,\n"
+                                      "or of J's linear rows; (...) for q of shape (..., 6)";
 const char kToolSummary[] = "the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME";
 const char kFramesSummary[] = "the frames of the six joints, the flange and the tool";
 const char kJointsSummary[] = "the joint values in radians of a record's axe";
 const char kInverseSummary[] = "the iterative solver towards a flange (or tool) frame, from\n"
                                "q0; for targets (..., 4, 4), a solve per target";
+const char kReachableSummary[] = "whether each target is reached from one of the starts, tried\n"
+                                 "in turn; int8 codes, for reachability maps";
 const char kInverseAllSummary[] = "every configuration of a flange (or tool) frame, in closed\n"
                                   "form: the eight branches, NaN where one has none";
 const char kJogSummary[] = "one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)";
@@ -42,10 +46,13 @@ const char kMovieSummary[] = "the animation of the keys, or of poses, as a GIF f
 const char kModuleDocEnd[] =
     R"(TOOL_FRAME             the tool frame in flange axes (4x4, read only)
 __version__            the project's version, as kvo_pose --version prints it
+build_id               the version, the source commit and the build's options
 
-Batches of forward, tool, frames and inverse are split over worker threads
-(workers=, by default the machine's cores) and run without the GIL; a long
-batch or solve looks for a KeyboardInterrupt every 50 ms and raises it.
+Batches of forward, tool, frames, manipulability and inverse are split over
+worker threads (workers=, by default the machine's cores; one thread in a task
+of a dask.distributed worker, whose threads are the parallelism) and run
+without the GIL; a long batch or solve looks for a KeyboardInterrupt every
+50 ms and raises it.
 
 Input that is not numbers where numbers are wanted (a string, None) raises
 TypeError; a wrong shape, a number that is not finite, an unknown key raises
@@ -61,7 +68,10 @@ velocity), one column per joint, per radian: in flange axes with
 jacobian='flange' (or True), in base axes with jacobian='base' (R @ J's halves,
 R the flange's rotation). With jacobian=False only F is computed and returned.
 The tool frame (0.371 along the flange's y axis) is not applied: see tool(q).
-Both are float64 ndarrays.
+Both are float64 ndarrays (float32 with dtype=numpy.float32: computed in double,
+stored in single). They are computed four poses at a time and agree with the
+viewer's own (kvo_pose --json) to 4e-15. With positions=True the flange origin
+P (3 values, F[:3, 3]) takes F's place, and no frame is stored.
 
 q may hold poses along its last axis, of shape (..., 6): F is then (..., 4, 4)
 and J (..., 6, 6), each pose bit for bit what forward of it alone gives. out=
@@ -73,11 +83,24 @@ more runs without the GIL; one of more than 16,384 is split over workers threads
 50 ms; the rows of out= then each hold either their result or what they held
 before the call.)";
 
+const char kManipulabilityDoc[] =
+    R"(Yoshikawa's manipulability sqrt(det(J J^T)) of the joint values q (6
+numbers, radians), J the Jacobian forward(q) gives: with rows='all', |det J|,
+the product of J's singular values (kvo.explain's manipulability, to rounding:
+this is elimination, not the SVD, so an exactly singular pose may give a
+residue of 1e-17 where explain gives 0); with rows='linear', of the three
+linear rows alone, the volume of the tool point's velocity ellipsoid for unit
+joint speeds (up to 4 pi / 3). The same in flange and in base axes.
+
+For q of shape (..., 6) the result is (...): one number a pose, computed
+without storing the frames or Jacobians (8 bytes a pose, 4 with
+dtype=numpy.float32). dtype=, out= and workers= as for forward.)";
+
 const char kToolDoc[] =
     R"(The tool frame in base coordinates for the joint values q (6 numbers,
 radians): forward(q)[0] @ TOOL_FRAME, composed as the viewer composes it, so
 that T[:3, 3] is the X, Y, Z of the viewer's overlay. With q of shape
-(..., 6), T is (..., 4, 4); out= and workers= as for forward.)";
+(..., 6), T is (..., 4, 4); dtype=, out= and workers= as for forward.)";
 
 const char kFramesDoc[] =
     R"(The frames along the arm for the joint values q (6 numbers, radians), for a
@@ -85,8 +108,8 @@ stick figure: F is 8 x 4 x 4, in base coordinates, F[k] for k = 0 to 5 the
 frame of joint k + 1 (its origin on the joint's axis, turned by joints 1 to
 k + 1), F[6] the flange and F[7] the tool. The frame of joint 6 is the flange;
 F[5] and F[6] are both bit for bit forward(q, jacobian=False), and F[7] is
-tool(q). With q of shape (..., 6), F is (..., 8, 4, 4); out= and workers= as
-for forward.)";
+tool(q). With q of shape (..., 6), F is (..., 8, 4, 4); dtype=, out= and
+workers= as for forward.)";
 
 const char kJointsDoc[] =
     R"(The 6 joint values in radians of the joint values axe_deg in degrees, as the
@@ -155,6 +178,21 @@ free, its row being the member of the one-parameter family with that joint at
 Targets (..., 4, 4) give solutions (..., 8, 6), count, verdict and miss (...),
 free (..., 8), each target bit for bit the single call's, split over workers
 threads (None: the machine's cores) beyond 16,384 targets.)";
+
+const char kReachableDoc[] =
+    R"(Whether each of the targets (4x4 flange frames, or tool frames with
+frame='tool'; an array (..., 4, 4)) is reached by the solver of inverse from
+one of the starts (K x 6 joint values, radians), tried in turn, each with the
+whole budget max_iter and inverse's default tolerances, stopping at the first
+that reaches it: a failure from one start is no proof, and a map of what the
+arm reaches wants several.
+
+code (int8, (...)): 1 reached, -2 no start reached it within its budget, -3
+every start ended on a singular system. q (..., 6): the joints reached, or
+where the last start ended. passes (int32, (...)): the corrections spent in
+all (a start that ends on a singular system adds none: the solver does not say
+after how many). workers= as for inverse; a KeyboardInterrupt stops it within
+50 ms.)";
 
 const char kJogDoc[] =
     R"(One Cartesian jog of the viewer from the joint values axe_deg (6 values in
@@ -231,3 +269,10 @@ const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 
 For scripts/bench-python.py: the seconds the C++ kinForward takes over the
 rows of q (an N x 6 array), with no Python and no arrays in between.)";
+
+const char kFillDoc[] = R"(_fill_seconds($module, arrays, workers, /)
+--
+
+For scripts/bench-python.py: the seconds taken to write zeros over a tuple of
+arrays (their first axis the poses), split over workers threads as forward
+splits a batch: the bound that storing a sweep's results puts on it.)";

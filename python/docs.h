@@ -9,10 +9,12 @@
 extern const char kModuleDoc[];
 extern const char kModuleDocEnd[];
 extern const char kForwardSummary[];
+extern const char kManipulabilitySummary[];
 extern const char kToolSummary[];
 extern const char kFramesSummary[];
 extern const char kJointsSummary[];
 extern const char kInverseSummary[];
+extern const char kReachableSummary[];
 extern const char kJogSummary[];
 extern const char kInverseAllSummary[];
 extern const char kExplainSummary[];
@@ -20,10 +22,12 @@ extern const char kReplaySummary[];
 extern const char kPictureSummary[];
 extern const char kMovieSummary[];
 extern const char kForwardDoc[];
+extern const char kManipulabilityDoc[];
 extern const char kToolDoc[];
 extern const char kFramesDoc[];
 extern const char kJointsDoc[];
 extern const char kInverseDoc[];
+extern const char kReachableDoc[];
 extern const char kJogDoc[];
 extern const char kInverseAllDoc[];
 extern const char kExplainDoc[];
@@ -31,5 +35,6 @@ extern const char kReplayDoc[];
 extern const char kPictureDoc[];
 extern const char kMovieDoc[];
 extern const char kCoreDoc[];
+extern const char kFillDoc[];
 
 #endif

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// python/forward.cpp -- forward, tool, frames and joints of the module kvo: the viewer's
-// kinForward over one pose or any array of poses (..., 6), every pose bit for bit the single
-// call's, large batches split over threads.
+// python/forward.cpp -- forward, tool, frames and joints of the module kvo over one pose or any
+// array of poses (..., 6): the four-lane kernel (batch/), which agrees with the viewer's
+// kinForward to a few units in the last place, every pose bit for bit the single call's (a pose
+// alone runs through the same kernel), large batches split over threads.
 #include "python/functions.h"
 
 #include "python/convert.h"
 #include "python/docs.h"
 #include "python/signature.h"
 
+#include "batch/batch.h"
 #include "kinematics/kinematics.h"
 
 #include <stddef.h>
@@ -45,64 +47,86 @@ int resultShape(Py_intptr_t *dims, const Values &v, std::initializer_list<Py_int
     return nd;
 }
 
-enum Jacobian { NO_JACOBIAN, FLANGE_JACOBIAN, BASE_JACOBIAN };
-
-// The flange frames (tool frames with tool) and Jacobians of poses rows from q: F holds 16
-// values per pose, J 36 (none when jacobian is NO_JACOBIAN). Bit for bit what one call per pose
-// gives: the same kinForward per row.
-void forwardRows(const double *q, Py_ssize_t poses, double *F, double *J, Jacobian jacobian,
-                 const Frame *tool)
-{
-    const Robot *robot = &startState().model.robot;
-    double Jc[6 * JOINTS];
-    Frame flange, at;
-    for (Py_ssize_t i = 0; i < poses; ++i) {
-        kinForward(robot, q + JOINTS * i, &flange, Jc);
-        if (tool) frameCompose(&at, &flange, tool);
-        putFrame(F + 16 * i, tool ? at : flange);
-        if (jacobian == FLANGE_JACOBIAN) putJacobian(J + 36 * i, Jc);
-        if (jacobian == BASE_JACOBIAN) putJacobianInBase(J + 36 * i, Jc, flange.R);
-    }
-}
-
-struct ForwardWork : BatchWork {
-    const double *q;
-    double *F, *J;
-    Jacobian jacobian;
-    const Frame *tool;
-    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
-    {
-        forwardRows(q + JOINTS * begin, end - begin, F + 16 * begin, J ? J + 36 * begin : nullptr,
-                    jacobian, tool);
-    }
+enum Jacobian {
+    NO_JACOBIAN = BATCH_NO_JACOBIAN,
+    FLANGE_JACOBIAN = BATCH_FLANGE_JACOBIAN,
+    BASE_JACOBIAN = BATCH_BASE_JACOBIAN
 };
 
-// The frames of frames(q): joints 1 to 6 (joint k's the flange of the arm cut after joint k,
-// through the same kinForward), the flange and the tool, 8 x 16 values per pose.
+// The built-in arm as the kernel reads it, from the viewer's robot (six joints: JOINTS).
+const BatchArm &batchArm()
+{
+    static const BatchArm arm = [] {
+        BatchArm a;
+        const int built = batchArmBuild(&a, &startState().model.robot);
+        (void)built;   // the module's arm has its JOINTS joints, as the kernel does
+        return a;
+    }();
+    static_assert(int(BATCH_JOINTS) == int(JOINTS),
+                  "the kernel and the module count the same joints");
+    return arm;
+}
+
+// Where a batch's results go (null: not computed): the flange frames (tool frames with tool) as
+// 16 values a pose, the Jacobians 36, the flange positions 3, the frames of frames(q) 8 x 16
+// (joints 1 to 6, joint k's the flange of the arm cut after joint k; the flange; the tool).
+// float32 results are computed in double, a few poses at a time on the stack, then stored.
 enum { FRAMES = JOINTS + 2 };
 
-struct FramesWork : BatchWork {
+struct KernelWork : BatchWork {
     const double *q;
-    double *F;
+    void *F = nullptr, *J = nullptr, *positions = nullptr, *frames = nullptr,
+         *manipulability = nullptr;
+    Jacobian jacobian = NO_JACOBIAN;
+    BatchRows rows = BATCH_ALL_ROWS;
+    const Frame *tool = nullptr;
+    Element element = ELEMENT_FLOAT64;
+
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
     {
-        const Viewer &v = startState();
-        double Jc[6 * JOINTS];
-        Frame at, tool;
-        for (Py_ssize_t i = begin; i < end; ++i) {
-            double *f = F + 16 * FRAMES * i;
-            Robot cut = v.model.robot;   // the first k joints: their flange is joint k's frame
-            for (int k = 1; k < JOINTS; ++k) {
-                cut.nq = k;
-                kinForward(&cut, q + JOINTS * i, &at, Jc);
-                putFrame(f + 16 * (k - 1), at);
-            }
-            kinForward(&v.model.robot, q + JOINTS * i, &at, Jc);
-            frameCompose(&tool, &at, &v.model.toolFrame);
-            putFrame(f + 16 * (JOINTS - 1), at);
-            putFrame(f + 16 * JOINTS, at);
-            putFrame(f + 16 * (JOINTS + 1), tool);
+        if (element == ELEMENT_FLOAT64) {
+            BatchOutput out =
+                outputs(static_cast<double *>(F), static_cast<double *>(J),
+                        static_cast<double *>(positions), static_cast<double *>(frames),
+                        static_cast<double *>(manipulability), begin);
+            batchForward(&batchArm(), q + JOINTS * begin, end - begin, &out);
+            return;
         }
+        const Py_ssize_t CHUNK = 16;
+        double f[16 * CHUNK], j[36 * CHUNK], p[3 * CHUNK], fr[16 * FRAMES * CHUNK], m[CHUNK];
+        for (Py_ssize_t at = begin; at < end; at += CHUNK) {
+            const Py_ssize_t n = end - at < CHUNK ? end - at : CHUNK;
+            BatchOutput out = outputs(F ? f : nullptr, J ? j : nullptr, positions ? p : nullptr,
+                                      frames ? fr : nullptr, manipulability ? m : nullptr, 0);
+            batchForward(&batchArm(), q + JOINTS * at, n, &out);
+            store(F, f, 16, at, n);
+            store(J, j, 36, at, n);
+            store(positions, p, 3, at, n);
+            store(frames, fr, 16 * FRAMES, at, n);
+            store(manipulability, m, 1, at, n);
+        }
+    }
+
+  private:
+    // The kernel's output for the poses from pose `at` of the arrays given.
+    BatchOutput outputs(double *f, double *j, double *p, double *fr, double *m, Py_ssize_t at) const
+    {
+        BatchOutput out;
+        out.F = f ? f + 16 * at : nullptr;
+        out.J = j ? j + 36 * at : nullptr;
+        out.jacobian = BatchJacobian(jacobian);
+        out.tool = tool;
+        out.positions = p ? p + 3 * at : nullptr;
+        out.frames = fr ? fr + 16 * FRAMES * at : nullptr;
+        out.manipulability = m ? m + at : nullptr;
+        out.rows = rows;
+        return out;
+    }
+    static void store(void *to, const double *from, int per, Py_ssize_t at, Py_ssize_t n)
+    {
+        if (!to) return;
+        float *x = static_cast<float *>(to) + per * at;
+        for (Py_ssize_t k = 0; k < per * n; ++k) x[k] = float(from[k]);
     }
 };
 
@@ -123,33 +147,45 @@ bool runPoses(BatchWork &work, Py_ssize_t poses, int workers, int cost)
 
 // The array out= names, or a new one; null with the exception set.
 PyObject *resultArray(PyObject *given, int nd, const Py_intptr_t *dims, const Values &in,
-                      const char *what)
+                      const char *what, Element element)
 {
-    if (!given) return newArray(nd, dims);
-    if (!outArray(given, nd, dims, in, what)) return nullptr;
+    if (!given) return newArray(nd, dims, element);
+    if (!outArray(given, nd, dims, in, what, element)) return nullptr;
     Py_INCREF(given);
     return given;
 }
 
 // The arguments of forward, tool and frames, by name.
 struct PosesArgs {
-    Arg q, jacobian, out, workers;
+    Arg q, jacobian, positions, kind, rows, dtype, out, workers;
 };
 #define AT(f) offsetof(PosesArgs, f)
 const Param kForwardParams[] = {
     {"q", AT(q), nullptr, PARAM_POSITIONAL, "rad"},
     {"jacobian", AT(jacobian), "'flange'", PARAM_POSITIONAL, ""},
+    {"positions", AT(positions), "False", PARAM_KEYWORD, ""},
+    {"dtype", AT(dtype), "None", PARAM_KEYWORD, ""},
     {"out", AT(out), "None", PARAM_KEYWORD, ""},
     {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
 };
 const Param kToolParams[] = {
     {"q", AT(q), nullptr, PARAM_POSITIONAL, "rad"},
+    {"dtype", AT(dtype), "None", PARAM_KEYWORD, ""},
+    {"out", AT(out), "None", PARAM_KEYWORD, ""},
+    {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
+};
+const Param kManipulabilityParams[] = {
+    {"q", AT(q), nullptr, PARAM_POSITIONAL, "rad"},
+    {"kind", AT(kind), "'yoshikawa'", PARAM_POSITIONAL, ""},
+    {"rows", AT(rows), "'all'", PARAM_POSITIONAL, ""},
+    {"dtype", AT(dtype), "None", PARAM_KEYWORD, ""},
     {"out", AT(out), "None", PARAM_KEYWORD, ""},
     {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
 };
 #undef AT
 
 PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -162,8 +198,30 @@ const Signature kTool = {"tool",       tool,    KVO_PARAMS(kToolParams), "T", 1,
 const Signature kFrames = {"frames", frames,        KVO_PARAMS(kToolParams), "F",
                            1,        SUMMARY_NAMES, kFramesSummary,          kFramesDoc};
 
+const Signature kManipulability = {"manipulability",
+                                   manipulability,
+                                   KVO_PARAMS(kManipulabilityParams),
+                                   "m",
+                                   1,
+                                   SUMMARY_NAMES,
+                                   kManipulabilitySummary,
+                                   kManipulabilityDoc};
+
 const Signature kJoints = {"joints", jointsOf,      KVO_PARAMS(kAxeParams), "q",
                            1,        SUMMARY_NAMES, kJointsSummary,         kJointsDoc};
+
+// positions=: a truth value (True, False, 0, 1, numpy's bools); -1 with the exception set.
+int truth(PyObject *obj, const char *what)
+{
+    if (!obj) return 0;
+    const int t = PyObject_IsTrue(obj);
+    if (t < 0 || !(PyBool_Check(obj) || PyLong_Check(obj) || PyArray_IsScalar(obj, Bool))) {
+        PyErr_Clear();
+        bad(std::string(what) + ": " + shown(obj) + " is not True or False");
+        return -1;
+    }
+    return t;
+}
 
 PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
@@ -182,38 +240,43 @@ PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         }
         jacobian = k == 0 ? FLANGE_JACOBIAN : BASE_JACOBIAN;
     }
+    const int positions = truth(a.positions.value, "positions");
+    Element element;
+    if (positions < 0 || !elementOf(a.dtype.value, &element)) return nullptr;
     int workers;
     Values v;
     if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
     const Py_ssize_t poses = v.n / JOINTS;
     Py_intptr_t fDims[MAX_DIMS + 1], jDims[MAX_DIMS + 1];
-    const int nd = resultShape(fDims, v, {4, 4});
-    resultShape(jDims, v, {6, JOINTS});
+    const int nd = positions ? resultShape(fDims, v, {3}) : resultShape(fDims, v, {4, 4});
+    const int jNd = resultShape(jDims, v, {6, JOINTS});
     PyObject *out = a.out.value, *outF = out, *outJ = nullptr;
     if (out && jacobian != NO_JACOBIAN) {
         if (!PyTuple_Check(out) || PyTuple_GET_SIZE(out) != 2)
-            return fail(PyExc_TypeError, "out: expected a pair of arrays (F, J) with a Jacobian, "
-                                         "got " +
-                                             shown(out));
+            return fail(PyExc_TypeError, std::string("out: expected a pair of arrays (") +
+                                             (positions ? "P" : "F") +
+                                             ", J) with a Jacobian, got " + shown(out));
         outF = PyTuple_GET_ITEM(out, 0);
         outJ = PyTuple_GET_ITEM(out, 1);
     }
-    Ref F(resultArray(outF, nd, fDims, v, "out"));
+    Ref F(resultArray(outF, nd, fDims, v, "out", element));
     if (!F) return nullptr;
-    Ref J(jacobian == NO_JACOBIAN ? nullptr : resultArray(outJ, nd, jDims, v, "out"));
+    Ref J(jacobian == NO_JACOBIAN ? nullptr : resultArray(outJ, jNd, jDims, v, "out", element));
     if (jacobian != NO_JACOBIAN && !J) return nullptr;
-    if (J) {   // F and J are written at once: neither may overlap the other
-        const char *f = reinterpret_cast<const char *>(dataOf(F.get())),
-                   *j = reinterpret_cast<const char *>(dataOf(J.get()));
-        const char *fEnd = f + 16 * sizeof(double) * poses, *jEnd = j + 36 * sizeof(double) * poses;
-        if (poses > 0 && f < jEnd && j < fEnd) return bad("out: F and J share memory");
+    if (J) {   // both are written at once: neither may overlap the other
+        const Py_ssize_t size = element == ELEMENT_FLOAT32 ? sizeof(float) : sizeof(double);
+        const char *f = static_cast<const char *>(PyArray_DATA(arrayOf(F.get()))),
+                   *j = static_cast<const char *>(PyArray_DATA(arrayOf(J.get())));
+        const char *fEnd = f + (positions ? 3 : 16) * size * poses, *jEnd = j + 36 * size * poses;
+        if (poses > 0 && f < jEnd && j < fEnd)
+            return bad(std::string("out: ") + (positions ? "P" : "F") + " and J share memory");
     }
-    ForwardWork work;
+    KernelWork work;
     work.q = v.x;
-    work.F = dataOf(F.get());
-    work.J = J ? dataOf(J.get()) : nullptr;
+    (positions ? work.positions : work.F) = PyArray_DATA(arrayOf(F.get()));
+    work.J = J ? PyArray_DATA(arrayOf(J.get())) : nullptr;
     work.jacobian = jacobian;
-    work.tool = nullptr;
+    work.element = element;
     if (!runPoses(work, poses, workers, 1)) return nullptr;
     return J ? pair(F.release(), J.release()) : F.release();
 }
@@ -223,18 +286,20 @@ PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw
     PosesArgs a = {};
     if (!parseArgs(kTool, args, nargs, kwnames, &a)) return nullptr;
     int workers;
+    Element element;
     Values v;
-    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
+    if (!elementOf(a.dtype.value, &element) || !joints(&v, a.q.value) ||
+        !workerCount(a.workers.value, &workers))
+        return nullptr;
     Py_intptr_t dims[MAX_DIMS + 1];
     const int nd = resultShape(dims, v, {4, 4});
-    Ref T(resultArray(a.out.value, nd, dims, v, "out"));
+    Ref T(resultArray(a.out.value, nd, dims, v, "out", element));
     if (!T) return nullptr;
-    ForwardWork work;
+    KernelWork work;
     work.q = v.x;
-    work.F = dataOf(T.get());
-    work.J = nullptr;
-    work.jacobian = NO_JACOBIAN;
+    work.F = PyArray_DATA(arrayOf(T.get()));
     work.tool = &startState().model.toolFrame;
+    work.element = element;
     if (!runPoses(work, v.n / JOINTS, workers, 1)) return nullptr;
     return T.release();
 }
@@ -244,17 +309,61 @@ PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
     PosesArgs a = {};
     if (!parseArgs(kFrames, args, nargs, kwnames, &a)) return nullptr;
     int workers;
+    Element element;
     Values v;
-    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
+    if (!elementOf(a.dtype.value, &element) || !joints(&v, a.q.value) ||
+        !workerCount(a.workers.value, &workers))
+        return nullptr;
     Py_intptr_t dims[MAX_DIMS + 2];
     const int nd = resultShape(dims, v, {FRAMES, 4, 4});
-    Ref F(resultArray(a.out.value, nd, dims, v, "out"));
+    Ref F(resultArray(a.out.value, nd, dims, v, "out", element));
     if (!F) return nullptr;
-    FramesWork work;
+    KernelWork work;
     work.q = v.x;
-    work.F = dataOf(F.get());
+    work.frames = PyArray_DATA(arrayOf(F.get()));
+    work.tool = &startState().model.toolFrame;
+    work.element = element;
     if (!runPoses(work, v.n / JOINTS, workers, FRAMES)) return nullptr;
     return F.release();
+}
+
+// One of the strings of choices named by what (left out: the first); -1 with the exception set.
+int pick(PyObject *obj, const char *what, const char *const *choices, int count)
+{
+    if (!obj) return 0;
+    const int k = PyUnicode_Check(obj) ? choice(obj, what, choices, count) : -1;
+    if (k >= 0) return k;
+    PyErr_Clear();
+    std::string names;
+    for (int i = 0; i < count; ++i) names += (i ? ", '" : "'") + std::string(choices[i]) + "'";
+    bad(std::string(what) + ": " + shown(obj) + " is not one of " + names);
+    return -1;
+}
+
+PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    PosesArgs a = {};
+    if (!parseArgs(kManipulability, args, nargs, kwnames, &a)) return nullptr;
+    static const char *const kinds[] = {"yoshikawa"}, *const rowNames[] = {"all", "linear"};
+    const int kind = pick(a.kind.value, "kind", kinds, 1);
+    const int rows = kind < 0 ? -1 : pick(a.rows.value, "rows", rowNames, 2);
+    int workers;
+    Element element;
+    Values v;
+    if (rows < 0 || !elementOf(a.dtype.value, &element) || !joints(&v, a.q.value) ||
+        !workerCount(a.workers.value, &workers))
+        return nullptr;
+    Py_intptr_t dims[MAX_DIMS];
+    const int nd = resultShape(dims, v, {});
+    Ref m(resultArray(a.out.value, nd, dims, v, "out", element));
+    if (!m) return nullptr;
+    KernelWork work;
+    work.q = v.x;
+    work.manipulability = PyArray_DATA(arrayOf(m.get()));
+    work.rows = rows == 1 ? BATCH_LINEAR_ROWS : BATCH_ALL_ROWS;
+    work.element = element;
+    if (!runPoses(work, v.n / JOINTS, workers, 1)) return nullptr;
+    return m.release();
 }
 
 // q in radians from the joint values axe_deg in degrees, the viewer's factor: (..., 6) from
@@ -308,15 +417,60 @@ PyObject *forwardCoreSeconds(PyObject *, PyObject *const *args, Py_ssize_t nargs
     return PyFloat_FromDouble(seconds);
 }
 
-const PyMethodDef kCoreMethods[] = {{"_forward_core_seconds", KVO_FAST(forwardCoreSeconds),
-                                     METH_FASTCALL | METH_KEYWORDS, kCoreDoc},
-                                    {nullptr, nullptr, 0, nullptr}};
+// For the benchmark script: seconds taken to write zeros over the arrays of a tuple (the frames
+// and Jacobians of a sweep, say), pose by pose over workers threads as forward splits a batch:
+// the bound that storing the results puts on a sweep. Each array's first axis is its poses.
+struct FillWork : BatchWork {
+    char *data[4];
+    Py_ssize_t rowBytes[4];
+    int arrays;
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
+    {
+        for (int k = 0; k < arrays; ++k)
+            memset(data[k] + rowBytes[k] * begin, 0, size_t(rowBytes[k] * (end - begin)));
+    }
+};
+
+PyObject *fillSeconds(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    if (kwnames || nargs != 2 || !PyTuple_Check(args[0]) || PyTuple_GET_SIZE(args[0]) < 1 ||
+        PyTuple_GET_SIZE(args[0]) > 4)
+        return fail(PyExc_TypeError, "_fill_seconds(arrays, workers): a tuple of 1 to 4 arrays "
+                                     "with the same first axis, and a thread count");
+    FillWork work;
+    work.arrays = int(PyTuple_GET_SIZE(args[0]));
+    Py_ssize_t rows = -1;
+    for (int k = 0; k < work.arrays; ++k) {
+        PyObject *a = PyTuple_GET_ITEM(args[0], k);
+        if (!PyArray_Check(a) || !PyArray_IS_C_CONTIGUOUS(arrayOf(a)) ||
+            !PyArray_ISWRITEABLE(arrayOf(a)) || PyArray_NDIM(arrayOf(a)) < 1 ||
+            (rows >= 0 && PyArray_DIM(arrayOf(a), 0) != rows))
+            return bad("_fill_seconds: writable C-ordered arrays with the same first axis");
+        rows = PyArray_DIM(arrayOf(a), 0);
+        work.data[k] = static_cast<char *>(PyArray_DATA(arrayOf(a)));
+        work.rowBytes[k] = rows ? Py_ssize_t(PyArray_NBYTES(arrayOf(a))) / rows : 0;
+    }
+    int workers;
+    if (!workerCount(args[1], &workers)) return nullptr;
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    if (!runPoses(work, rows, workers, 1)) return nullptr;
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    return PyFloat_FromDouble((t1.tv_sec - t0.tv_sec) + 1e-9 * (t1.tv_nsec - t0.tv_nsec));
+}
+
+const PyMethodDef kCoreMethods[] = {
+    {"_forward_core_seconds", KVO_FAST(forwardCoreSeconds), METH_FASTCALL | METH_KEYWORDS,
+     kCoreDoc},
+    {"_fill_seconds", KVO_FAST(fillSeconds), METH_FASTCALL | METH_KEYWORDS, kFillDoc},
+    {nullptr, nullptr, 0, nullptr}};
 
 }   // namespace
 
 PyMethodDef *forwardMethods()
 {
-    static const Signature *const functions[] = {&kForward, &kTool, &kFrames, &kJoints};
-    static PyMethodDef *table = methodTable(functions, 4, kCoreMethods);
+    static const Signature *const functions[] = {&kForward, &kTool, &kFrames, &kManipulability,
+                                                 &kJoints};
+    static PyMethodDef *table = methodTable(functions, 5, kCoreMethods);
     return table;
 }

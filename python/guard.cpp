@@ -42,6 +42,23 @@ int machineCores()
 
 namespace {
 
+// In a task of a dask.distributed worker (distributed.get_worker() answers in its threads), the
+// worker's threads are the parallelism: a batch left at workers=None then takes the calling thread
+// alone, so that kvo's threads do not multiply dask's. Looked at only for a batch that would
+// take threads, and only when distributed is imported at all; with the GIL held.
+bool inDaskTask()
+{
+    PyObject *distributed = PyDict_GetItemString(PyImport_GetModuleDict(), "distributed");
+    if (!distributed) return false;
+    PyObject *worker = PyObject_CallMethod(distributed, "get_worker", nullptr);
+    if (!worker) {   // not in a worker's task: "No worker found"
+        PyErr_Clear();
+        return false;
+    }
+    Py_DECREF(worker);
+    return true;
+}
+
 enum { MAX_THREADS = 1024 };
 
 // What the threads of one batch share: the next block to take, the items not yet done, the stop
@@ -172,7 +189,7 @@ bool runBatch(BatchWork &work, Py_ssize_t count, Py_ssize_t block, int workers,
         withoutGil([&] { work.run(0, count, never); });
         return true;
     }
-    if (workers <= 0) workers = machineCores();
+    if (workers <= 0) workers = inDaskTask() ? 1 : machineCores();
     const Py_ssize_t blocks = (count + block - 1) / block;
     int threads = (int)(blocks < workers ? blocks : workers);
     if (threads > MAX_THREADS) threads = MAX_THREADS;

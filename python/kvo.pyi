@@ -7,26 +7,35 @@ from typing import Any, Literal, Sequence, overload
 import numpy as _np
 import numpy.typing as _npt
 
-__all__ = ["forward", "tool", "frames", "joints", "inverse", "jog", "inverse_all", "explain",
-           "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
+__all__ = ["forward", "tool", "frames", "manipulability", "joints", "inverse", "reachable", "jog",
+           "inverse_all", "explain", "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
 _Values = _npt.ArrayLike  # numbers: a list, a tuple, an ndarray
 _Frame = _npt.ArrayLike  # a 4x4 frame, or an array of them (..., 4, 4)
+_DType = _npt.DTypeLike  # numpy.float64 or numpy.float32: results computed in double
 
 __version__: str
+build_id: str
 TOOL_FRAME: _Array
 
 @overload
 def forward(q: _Values, jacobian: Literal["flange", "base", True] = "flange", *,
+            positions: bool = False, dtype: _DType | None = None,
             out: tuple[_Array, _Array] | None = None,
             workers: int | None = None) -> tuple[_Array, _Array]: ...
 @overload
-def forward(q: _Values, jacobian: Literal[False], *, out: _Array | None = None,
+def forward(q: _Values, jacobian: Literal[False], *, positions: bool = False,
+            dtype: _DType | None = None, out: _Array | None = None,
             workers: int | None = None) -> _Array: ...
-def tool(q: _Values, *, out: _Array | None = None, workers: int | None = None) -> _Array: ...
-def frames(q: _Values, *, out: _Array | None = None, workers: int | None = None) -> _Array: ...
+def tool(q: _Values, *, dtype: _DType | None = None, out: _Array | None = None,
+         workers: int | None = None) -> _Array: ...
+def frames(q: _Values, *, dtype: _DType | None = None, out: _Array | None = None,
+           workers: int | None = None) -> _Array: ...
+def manipulability(q: _Values, kind: Literal["yoshikawa"] = "yoshikawa",
+                   rows: Literal["all", "linear"] = "all", *, dtype: _DType | None = None,
+                   out: _Array | None = None, workers: int | None = None) -> _Array: ...
 def joints(axe_deg: _Values) -> _Array: ...
 class InverseResult(tuple[Any, ...]):
     """(q, code), and why by name: reason, 'reached', 'budget', 'singular' or 'unreachable'."""
@@ -67,6 +76,10 @@ def inverse(target: _Frame, q0: _Values, max_iter: int = 1000, tol_ori: float = 
             workers: int | None = None,
             method: Literal["newton", "closed"] = "newton") -> InverseResult:
     """One target (4, 4): (q, code); targets (..., 4, 4): (q (..., 6), codes (...))."""
+def reachable(targets: _Frame, starts: _Values, max_iter: int = 1000, *,
+              frame: Literal["flange", "tool"] = "flange",
+              workers: int | None = None) -> tuple[_npt.NDArray[_np.int8], _Array,
+                                                   _npt.NDArray[_np.int32]]: ...
 def jog(axe_deg: _Values, key: str, dql_deg: float = 10.0, *,
         dql: float | None = None) -> JogResult: ...
 def inverse_all(target: _Frame, *, frame: Literal["flange", "tool"] = "flange",

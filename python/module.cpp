@@ -16,6 +16,8 @@
 
 #include "kinematics/robotdesc.h"
 
+#include "build_id.h"   // KVO_BUILD_ID, written at every build
+
 #include <pybind11/pybind11.h>
 
 #include <string.h>
@@ -139,5 +141,6 @@ PYBIND11_MODULE(kvo, m)
     PyArray_CLEARFLAGS(arrayOf(toolFrame.ptr()), NPY_ARRAY_WRITEABLE);
     m.attr("TOOL_FRAME") = toolFrame;
     m.attr("__version__") = KVO_VERSION;
+    m.attr("build_id") = KVO_BUILD_ID;
     py::list(m.attr("__all__")).append("TOOL_FRAME");
 }

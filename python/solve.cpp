@@ -383,6 +383,144 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     return resultRecord(RESULT_INVERSE, items, 3);
 }
 
+// reachable: for each target, the solver from each start in turn until one reaches it, each
+// start with the whole budget; code 1 reached, -2 (KIN_NO_CONVERGENCE) no start reached it,
+// -3 (KIN_SINGULAR) every start ended on a singular system; q the joints reached (else where the
+// last start ended); passes the corrections spent in all (a start that ends on a singular system
+// adds none: the solver does not say after how many).
+struct ReachWork : BatchWork {
+    const double *targets;
+    bool tool;
+    const double *starts;
+    Py_ssize_t startCount;
+    double *q;
+    signed char *codes;
+    int *passes;
+    Solve s;
+    std::atomic<Py_ssize_t> firstBad;
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &stop) override
+    {
+        for (Py_ssize_t i = begin; i < end; ++i) {
+            Frame target;
+            if (!frameValid(&target, targets + 16 * i)) {
+                Py_ssize_t seen = firstBad.load();
+                while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {}
+                continue;
+            }
+            if (tool) towardsTool(&target);
+            double at[JOINTS];
+            long long spent = 0;
+            int verdict = KIN_SINGULAR;
+            for (Py_ssize_t k = 0; k < startCount; ++k) {
+                memcpy(at, starts + JOINTS * k, sizeof at);
+                bool stopped = false;
+                const int code = solveChunked(&target, at, s, stop, &stopped);
+                if (stopped) return;
+                if (code >= 0) {
+                    spent += code;
+                    verdict = 1;
+                    break;
+                }
+                if (kinLimit(code)) {
+                    verdict = code;
+                    break;
+                }
+                if (code == KIN_NO_CONVERGENCE) {
+                    spent += (long long)s.maxIter + 1;
+                    verdict = KIN_NO_CONVERGENCE;
+                }
+            }
+            memcpy(q + JOINTS * i, at, sizeof at);
+            codes[i] = (signed char)(kinLimit(verdict) ? -1 : verdict);
+            passes[i] = spent > INT_MAX ? INT_MAX : (int)spent;
+            if (kinLimit(verdict)) limit.store(verdict);
+        }
+    }
+    std::atomic<int> limit{0};
+};
+
+struct ReachArgs {
+    Arg targets, starts, max_iter, frame, workers;
+};
+PyObject *reachable(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+#define AT(f) offsetof(ReachArgs, f)
+const Param kReachParams[] = {
+    {"targets", AT(targets), nullptr, PARAM_POSITIONAL, ""},
+    {"starts", AT(starts), nullptr, PARAM_POSITIONAL, "rad"},
+    {"max_iter", AT(max_iter), "1000", PARAM_POSITIONAL, ""},
+    {"frame", AT(frame), "'flange'", PARAM_KEYWORD, ""},
+    {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
+};
+#undef AT
+const Signature kReachable = {
+    "reachable", reachable,     KVO_PARAMS(kReachParams), "(code, q, passes)",
+    2,           SUMMARY_NAMES, kReachableSummary,        kReachableDoc};
+
+PyObject *reachable(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    ReachArgs a = {};
+    if (!parseArgs(kReachable, args, nargs, kwnames, &a)) return nullptr;
+    Values tv, sv;
+    const char frameWanted[] = "a 4x4 frame, or an array of them (..., 4, 4)";
+    if (!readValues(&tv, a.targets.value, MAX_DIMS, "targets", frameWanted)) return nullptr;
+    if (tv.nd < 2 || tv.dims[tv.nd - 2] != 4 || tv.dims[tv.nd - 1] != 4)
+        return bad(std::string("targets: expected ") + frameWanted + ", got " +
+                   given(tv, a.targets.value));
+    if (!finite(tv, "targets", true)) return nullptr;
+    const char startsWanted[] = "the starts to try in turn, K x 6 joint values in radians";
+    if (!readValues(&sv, a.starts.value, 2, "starts", startsWanted)) return nullptr;
+    if (sv.nd != 2 || sv.dims[1] != JOINTS || sv.dims[0] < 1)
+        return bad(std::string("starts: expected ") + startsWanted + ", got " +
+                   given(sv, a.starts.value));
+    if (!finite(sv, "starts", true)) return nullptr;
+    InverseArgs budget = {};
+    budget.max_iter = a.max_iter;
+    Solve s;
+    int workers, frame = 0;
+    static const char *const frames[] = {"flange", "tool"};
+    if (!solverArguments(&s, budget)) return nullptr;
+    if (a.frame.value && (frame = choice(a.frame.value, "frame", frames, 2)) < 0) return nullptr;
+    if (!workerCount(a.workers.value, &workers)) return nullptr;
+    if (frame == 1) toolTolerances(&s);
+    const Py_ssize_t count = tv.n / 16;
+    Py_intptr_t dims[MAX_DIMS];
+    for (int d = 0; d + 2 < tv.nd; ++d) dims[d] = tv.dims[d];
+    dims[tv.nd - 2] = JOINTS;
+    Ref q(newArray(tv.nd - 1, dims));
+    Ref codes(PyArray_NewFromDescr(&PyArray_Type, PyArray_DescrFromType(NPY_INT8), tv.nd - 2, dims,
+                                   nullptr, nullptr, 0, nullptr));
+    Ref passes(PyArray_NewFromDescr(&PyArray_Type, PyArray_DescrFromType(NPY_INT32), tv.nd - 2,
+                                    dims, nullptr, nullptr, 0, nullptr));
+    if (!q || !codes || !passes) return nullptr;
+    ReachWork work;
+    work.targets = tv.x;
+    work.tool = frame == 1;
+    work.starts = sv.x;
+    work.startCount = sv.dims[0];
+    work.q = dataOf(q.get());
+    work.codes = static_cast<signed char *>(PyArray_DATA(arrayOf(codes.get())));
+    work.passes = static_cast<int *>(PyArray_DATA(arrayOf(passes.get())));
+    work.s = s;
+    work.firstBad = count;
+    const long long corrections = (long long)count * sv.dims[0] * ((long long)s.maxIter + 1);
+    if (!runBatch(work, count, BLOCK_TARGETS, workers,
+                  corrections <= INLINE_CORRECTIONS ? count : 0))
+        return nullptr;
+    if (work.firstBad < count) {
+        Frame target;
+        frameFrom(&target, tv.x + 16 * work.firstBad.load(),
+                  "targets[" + std::to_string(work.firstBad.load()) + "]");
+        return nullptr;
+    }
+    if (limitRaised(work.limit.load())) return nullptr;
+    PyObject *t = PyTuple_New(3);
+    if (!t) return nullptr;
+    PyTuple_SET_ITEM(t, 0, codes.release());
+    PyTuple_SET_ITEM(t, 1, q.release());
+    PyTuple_SET_ITEM(t, 2, passes.release());
+    return t;
+}
+
 // A jog is a microsecond: it keeps the GIL.
 PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
@@ -435,7 +573,7 @@ bool jogLimitOf(PyObject *obj, double *dQl, const char *what)
 
 PyMethodDef *solveMethods()
 {
-    static const Signature *const functions[] = {&kInverse, &kJog};
-    static PyMethodDef *table = methodTable(functions, 2, nullptr);
+    static const Signature *const functions[] = {&kInverse, &kReachable, &kJog};
+    static PyMethodDef *table = methodTable(functions, 3, nullptr);
     return table;
 }

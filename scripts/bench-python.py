@@ -14,9 +14,14 @@ on the same chain, and a batch against the C++ core, all in this one process:
             over the same rows (kvo._forward_core_seconds: the C++ loop, no Python, no arrays).
   cores     the batches over threads against one thread, side by side: kvo.inverse of 10,000
             targets (from starts 0.1 rad away) with workers=1 and with the machine's cores, and
-            kvo.forward of 1,000,000 poses into preallocated out= arrays likewise; the ratios
-            against 0.7 and 0.6 times the cores. On a machine shared with other work the cores
-            are not all free: the load average is printed beside them.
+            kvo.forward of 1,000,000 poses into preallocated out= arrays likewise; the ratio of
+            the inverse against 0.7 times the cores. On a machine shared with other work the
+            cores are not all free: the load average is printed beside them.
+  sweep     what a sweep of 1,000,000 poses costs a pose, into preallocated out= arrays, on one
+            thread and on the machine's cores: frames and Jacobians, frames alone, positions in
+            float32, the manipulability alone; and the bound that writing the frames and
+            Jacobians (416 bytes a pose) puts on it, measured by writing zeros over the same
+            arrays on the same threads (kvo._fill_seconds).
 
 Each round times every contender once, in turn; the figures are the medians over the rounds and
 the ratios are ratios of medians. The KDL chain is read from kvo_pose --urdf, as the tests read it.
@@ -139,6 +144,8 @@ def contenders(chain):
     starts = S + rng.uniform(-0.1, 0.1, S.shape)
     W = rng.uniform(-math.pi, math.pi, (SWEEP, 6))
     outF, outJ = np.zeros((SWEEP, 4, 4)), np.zeros((SWEEP, 6, 6))  # touched: no page faults
+    outP, outM = np.zeros((SWEEP, 3), np.float32), np.zeros(SWEEP)
+    fill = kvo._fill_seconds
     return {
         "kvo.forward": (PASSES * POSES, kvo_forward),
         "PyKDL JntToCart + JntToJac": (PASSES * POSES, kdl_forward),
@@ -153,6 +160,18 @@ def contenders(chain):
                                                                                 workers=1)),
         f"kvo.forward, 1,000,000 poses, out=, {CORES} threads": (SWEEP, lambda: forward(
             W, out=(outF, outJ))),
+        "write bound: zeros over F and J, 1 thread": (SWEEP, None,
+                                                      lambda: fill((outF, outJ), 1)),
+        f"write bound: zeros over F and J, {CORES} threads": (SWEEP, None,
+                                                              lambda: fill((outF, outJ), None)),
+        "kvo.forward, frames only, 1 thread": (SWEEP, lambda: forward(W, False, out=outF,
+                                                                      workers=1)),
+        "kvo.forward, positions in float32, 1 thread": (SWEEP, lambda: forward(
+            W, False, positions=True, dtype=np.float32, out=outP, workers=1)),
+        "kvo.manipulability, 1 thread": (SWEEP, lambda: kvo.manipulability(W, out=outM,
+                                                                           workers=1)),
+        f"kvo.manipulability, {CORES} threads": (SWEEP, lambda: kvo.manipulability(W,
+                                                                                   out=outM)),
     }
 
 
@@ -192,16 +211,25 @@ def main(argv):
          / t["kvo.inverse"], ">= 8x"),
         ("batch: kvo.forward per pose / C++ kinForward", t["kvo.forward, batch of 100,000"]
          / t["C++ kinForward over the same rows"], "<= 1.3x"),
+        (f"sweep: forward with J, {CORES} threads / the write bound on as many",
+         t[f"kvo.forward, 1,000,000 poses, out=, {CORES} threads"]
+         / t[f"write bound: zeros over F and J, {CORES} threads"], "<= 1.5x"),
         (f"inverse: 10,000 targets, 1 thread / {CORES} threads",
          t["kvo.inverse, 10,000 targets, 1 thread"]
          / t[f"kvo.inverse, 10,000 targets, {CORES} threads"], f">= {0.7 * CORES:.1f}x"),
         (f"forward: 1,000,000 poses with out=, 1 thread / {CORES} threads",
          t["kvo.forward, 1,000,000 poses, out=, 1 thread"]
-         / t[f"kvo.forward, 1,000,000 poses, out=, {CORES} threads"], f">= {0.6 * CORES:.1f}x"),
+         / t[f"kvo.forward, 1,000,000 poses, out=, {CORES} threads"], "(the write bound's)"),
     ]
     print("\n| Ratio | Measured | Target |\n|---|---:|---:|")
     for name, ratio, target in ratios:
         print(f"| {name} | {ratio:.2f}x | {target} |")
+    goals = [("forward with J, 1 thread", "kvo.forward, 1,000,000 poses, out=, 1 thread", 45),
+             ("frames only, 1 thread", "kvo.forward, frames only, 1 thread", 20),
+             ("manipulability, 1 thread", "kvo.manipulability, 1 thread", 30)]
+    print("\n| Per pose | Measured | Target |\n|---|---:|---:|")
+    for name, key, target in goals:
+        print(f"| {name} | {t[key] * 1e9:.1f} ns | <= {target} ns |")
 
 
 if __name__ == "__main__":

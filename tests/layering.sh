@@ -48,6 +48,12 @@ open='^$'
 check numeric kinematics overlaytext viewer render app pose shot platform
 check kinematics overlaytext viewer render app pose shot platform
 check overlaytext viewer render app pose shot platform
+# The four-lane kernel of the module's batches stands on kinematics and numeric alone, and the
+# lower modules know nothing of it.
+check batch overlaytext viewer render app pose shot platform python
+for dir in numeric kinematics overlaytext viewer render app pose shot; do
+    check "$dir" batch
+done
 check viewer render app pose shot platform
 check render app pose shot
 check app pose shot
@@ -108,12 +114,12 @@ for dir in numeric kinematics overlaytext viewer render app pose shot python ben
         forbid "includes freeglut" '^#include <GL/freeglut' '^$' "$dir"/*.h "$dir"/*.cpp ;;
     esac
 done
-for dir in numeric kinematics overlaytext viewer pose python; do
+for dir in numeric kinematics overlaytext viewer pose python batch; do
     nogl "$dir"
 done
 # Product code stands on its own: nothing in the modules reaches the benchmarks, the tests, their
 # shared helpers or the fuzz targets, by any path.
-for dir in numeric kinematics overlaytext viewer render app pose python shot $platforms web/page; do
+for dir in numeric kinematics overlaytext viewer render app pose python shot batch $platforms web/page; do
     forbid "includes test, benchmark or fuzz code" \
         '^#include "(\.\./)*(bench|tests|testsupport|fuzz)/' '^$' "$dir"/*.h "$dir"/*.cpp
 done

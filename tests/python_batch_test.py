@@ -115,6 +115,79 @@ class Forward(unittest.TestCase):
         self.assertIs(kvo.frames(Q, out=A), A)
         self.assertTrue(np.array_equal(A[:, 6], want_F))
 
+    def test_reduced_outputs(self):
+        # positions=True gives F's last column alone; dtype=float32 every result rounded once from
+        # the double one, into new arrays or out= over threads; nothing else is formed or written.
+        Q = poses((40000,), 24)
+        F, J = kvo.forward(Q)
+        P, PJ = kvo.forward(Q, positions=True)
+        self.assertTrue(np.array_equal(P, F[:, :3, 3]) and np.array_equal(PJ, J))
+        self.assertTrue(np.array_equal(kvo.forward(Q[7], False, positions=True), F[7, :3, 3]))
+        single = np.float32
+        cases = [
+            (lambda **k: kvo.forward(Q, **k), (F.astype(single), J.astype(single))),
+            (lambda **k: kvo.forward(Q, False, positions=True, **k), P.astype(single)),
+            (lambda **k: kvo.tool(Q, **k), kvo.tool(Q).astype(single)),
+            (lambda **k: kvo.frames(Q[:5000], **k), kvo.frames(Q[:5000]).astype(single)),
+        ]
+        for number, (call, want) in enumerate(cases):
+            with self.subTest(case=number):
+                for dtype in [np.float32, "float32", np.dtype("<f4")]:
+                    got = call(dtype=dtype)
+                    for g, w in zip(got if isinstance(got, tuple) else [got],
+                                    want if isinstance(want, tuple) else [want]):
+                        self.assertEqual(g.dtype, np.float32)
+                        self.assertTrue(np.array_equal(g, w))
+                out = tuple(np.full(w.shape, np.nan, single) for w in want) \
+                    if isinstance(want, tuple) else np.full(want.shape, np.nan, single)
+                got = call(dtype=np.float32, out=out, workers=3)
+                for g, o in zip(got if isinstance(got, tuple) else [got],
+                                out if isinstance(out, tuple) else [out]):
+                    self.assertIs(g, o)
+                for o, w in zip(out if isinstance(out, tuple) else [out],
+                                want if isinstance(want, tuple) else [want]):
+                    self.assertTrue(np.array_equal(o, w))
+        for call, error, message in [
+            (lambda: kvo.forward(Q, dtype=np.int32), ValueError, r"^dtype: .* is not one of numpy\.float64, numpy\.float32$"),
+            (lambda: kvo.forward(Q, dtype="metres"), ValueError, r"^dtype: 'metres' is not a dtype"),
+            (lambda: kvo.forward(Q, positions="yes"), ValueError, r"^positions: 'yes' is not True or False$"),
+            (lambda: kvo.forward(Q, False, dtype=np.float32, out=np.empty((40000, 4, 4))), ValueError,
+             r"float32 array of shape \(40000, 4, 4\), got one that is not native float32$"),
+            (lambda: kvo.forward(Q, False, positions=True, out=np.empty((40000, 4, 4))), ValueError,
+             r"of shape \(40000, 3\), got an array of shape \(40000, 4, 4\)$"),
+        ]:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(error, message):
+                    call()
+
+    def test_manipulability(self):
+        # |det J| and the linear rows' product of singular values, against NumPy; one number a
+        # pose, the single call's bit for bit, float32 rounded from it, exactly 0 stretched out.
+        Q = np.concatenate([poses((30000,), 25), np.zeros((1, 6))])
+        J = kvo.forward(Q)[1]
+        m, linear = kvo.manipulability(Q), kvo.manipulability(Q, rows="linear")
+        np.testing.assert_allclose(m, np.abs(np.linalg.det(J)), rtol=1e-12, atol=4e-15)
+        np.testing.assert_allclose(linear, np.prod(np.linalg.svd(J[:, :3], compute_uv=False), -1),
+                                   rtol=1e-12, atol=4e-15)
+        self.assertEqual((m[-1], linear[-1]), (0.0, 0.0))
+        self.assertEqual(kvo.manipulability(Q[5]).shape, ())
+        self.assertEqual(kvo.manipulability(Q[5]), m[5])
+        self.assertEqual(kvo.manipulability(Q.reshape(30001, 1, 6)).shape, (30001, 1))
+        out = np.empty(30001, np.float32)
+        self.assertIs(kvo.manipulability(Q, "yoshikawa", "linear", dtype=np.float32, out=out,
+                                         workers=2), out)
+        self.assertTrue(np.array_equal(out, linear.astype(np.float32)))
+        start = kvo.explain([0, 60, -120, 0, 60, 0])["manipulability"]
+        self.assertAlmostEqual(float(kvo.manipulability(np.radians([0, 60, -120, 0, 60, 0]))),
+                               start, delta=1e-15)
+        for call, message in [(lambda: kvo.manipulability(Q, "volume"),
+                               r"^kind: 'volume' is not one of 'yoshikawa'"),
+                              (lambda: kvo.manipulability(Q, rows="angular"),
+                               r"^rows: 'angular' is not one of 'all', 'linear'$")]:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(ValueError, message):
+                    call()
+
     def test_refusals(self):
         Q = np.zeros((5, 6))
         F, J = np.empty((5, 4, 4)), np.empty((5, 6, 6))
@@ -229,6 +302,53 @@ class Inverse(unittest.TestCase):
                     call()
 
 
+class Reachable(unittest.TestCase):
+    def test_starts_in_turn_until_one_reaches(self):
+        # A small budget that the far start cannot make but the near one can: code 1, the near
+        # start's joints, both solves' corrections; out of reach: -2 and every budget spent. Each
+        # row is what inverse gives from the start that decided it.
+        rng = np.random.default_rng(8)
+        Q = rng.uniform(-3, 3, (3000, 6))
+        targets = kvo.forward(Q, jacobian=False)
+        out_of_reach = targets[:3].copy()
+        out_of_reach[:, :3, 3] = [0, 3, 1.5]
+        T = np.concatenate([targets, out_of_reach])
+        far, near = Q + 1.0, Q + 0.01
+        budget = 4
+        code, q, passes = kvo.reachable(T[:1], np.stack([far[0], near[0]]), budget)
+        self.assertEqual((code.dtype, q.dtype, passes.dtype), (np.int8, np.float64, np.int32))
+        first = kvo.inverse(T[0], far[0], budget)
+        second = kvo.inverse(T[0], near[0], budget)
+        self.assertLess(first[1], 0)
+        self.assertGreaterEqual(second[1], 0)
+        self.assertEqual((code[0], passes[0]), (1, budget + 1 + second[1]))
+        self.assertTrue(np.array_equal(q[0], second[0]))
+        starts = np.radians([[0, 60, -120, 0, 60, 0], [90, 30, -60, 10, 20, 30]])
+        code, q, passes = kvo.reachable(T, starts, 300, workers=3)
+        self.assertEqual(code.shape, (3003,))
+        self.assertTrue((code[-3:] == -2).all() and (passes[-3:] == 2 * 301).all())
+        for i in list(range(0, 3000, 97)) + [3000]:
+            with self.subTest(target=i):
+                got = kvo.inverse(T[i], starts[0], 300)
+                if got[1] < 0:
+                    got = kvo.inverse(T[i], starts[1], 300)
+                self.assertTrue(np.array_equal(q[i], got[0]))
+                self.assertEqual(code[i], 1 if got[1] >= 0 else -2)
+        self.assertEqual(kvo.reachable(T.reshape(3, 1001, 4, 4), starts, 300)[0].shape, (3, 1001))
+
+    def test_refusals(self):
+        F = kvo.forward(np.zeros(6), jacobian=False)
+        for call, message in [
+            (lambda: kvo.reachable(F, np.zeros(6)), r"^starts: expected the starts to try in turn"),
+            (lambda: kvo.reachable(F, np.zeros((0, 6))), r"^starts: expected"),
+            (lambda: kvo.reachable(np.zeros(16), np.zeros((1, 6))), r"^targets: expected a 4x4"),
+            (lambda: kvo.reachable(F, np.zeros((1, 6)), -1), r"^max_iter: -1 is not a pass budget"),
+        ]:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(ValueError, message):
+                    call()
+
+
 class Interrupt(unittest.TestCase):
     """SIGINT (what "Interrupt kernel" sends) 0.3 s into a long call raises KeyboardInterrupt
     within 100 ms, plus what a busy machine adds; each row of out= then holds its result or what
@@ -239,7 +359,9 @@ class Interrupt(unittest.TestCase):
         start = np.radians([0, 60, -120, 0, 60, 0])
         far = kvo.forward(start)[0]
         far[:3, 3] = [0, 3, 1.5]  # out of reach: every solve runs its whole budget, 0.4 us a pass
-        Q = np.random.default_rng(1).uniform(-3, 3, (2000000, 6))
+        # Angles of many turns, whose sines take libm's long reduction: forward on one thread
+        # lasts most of a second (0.05 s for angles within a turn).
+        Q = np.random.default_rng(1).uniform(-3, 3, (2000000, 6)) * 1e20
         F = np.full((2000000, 4, 4), np.nan)
         calls = {
             "forward": lambda: kvo.forward(Q, jacobian=False, out=F, workers=1),
@@ -260,9 +382,10 @@ class Interrupt(unittest.TestCase):
         except KeyboardInterrupt:
             print("interrupted after %.3f s" % (time.perf_counter() - sent[0]))
         # The threads the stopped batch ran on take the next one.
-        T = kvo.forward(Q[:300], jacobian=False)
-        print("again", np.array_equal(kvo.inverse(T, Q[:300] + 0.1, workers=3)[0],
-                                      kvo.inverse(T, Q[:300] + 0.1, workers=1)[0]))
+        q = Q[:300] % (2 * np.pi)
+        T = kvo.forward(q, jacobian=False)
+        print("again", np.array_equal(kvo.inverse(T, q + 0.1, workers=3)[0],
+                                      kvo.inverse(T, q + 0.1, workers=1)[0]))
         if sys.argv[1] == "forward":
             done = ~np.isnan(F).any(axis=(1, 2))
             untouched = np.isnan(F).all(axis=(1, 2))

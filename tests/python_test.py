@@ -38,6 +38,15 @@ def pose(*args):
     return json.loads(lines[0]) if len(lines) == 1 else [json.loads(l) for l in lines]
 
 
+# The module's batch kernel and kvo_pose's kinForward differ by a few units in the last place.
+AGREE = 4e-15
+
+
+def assert_agrees(got, want):
+    np.testing.assert_allclose(np.asarray(got, dtype=float), np.asarray(want, dtype=float),
+                               rtol=0, atol=AGREE)
+
+
 def random_poses(count, seed):
     """Joint values in degrees, the six joints anywhere in -180..180, and the start pose."""
     rng = np.random.default_rng(seed)
@@ -60,10 +69,10 @@ class AgainstKvoPose(unittest.TestCase):
                 want = pose("--json", "--", *map(repr, axe))
                 self.assertEqual(F.shape, (4, 4))
                 self.assertEqual(J.shape, (6, 6))
-                self.assertEqual(F[:3, :3].tolist(), want["flange"]["R"])
-                self.assertEqual(F[:3, 3].tolist(), want["flange"]["p"])
+                assert_agrees(F[:3, :3], want["flange"]["R"])
+                assert_agrees(F[:3, 3], want["flange"]["p"])
                 self.assertEqual(F[3].tolist(), [0, 0, 0, 1])
-                self.assertEqual(J.tolist(), want["jacobian"])
+                assert_agrees(J, want["jacobian"])
 
     def test_explain_is_the_pose_record(self):
         for axe in random_poses(10, 2) + [START + [12.5], [0, 0, 0, 0, 0, 0]]:
@@ -216,7 +225,7 @@ class ToolFrame(unittest.TestCase):
             record = kvo.explain(axe)
             T = kvo.tool([a * DEG_TO_RAD for a in axe])
             with self.subTest(axe=axe):
-                self.assertEqual(T[:3, 3].tolist(), [record["tool"][k] for k in "xyz"])
+                assert_agrees(T[:3, 3], [record["tool"][k] for k in "xyz"])
                 xyz = dict(re.findall(r"([XYZ])=\s*([-+][0-9.]+)", record["overlay"][0]))
                 self.assertEqual([f"{v:+.2f}" for v in T[:3, 3]], [xyz[k] for k in "XYZ"])
                 F = kvo.forward([a * DEG_TO_RAD for a in axe])[0]
@@ -224,7 +233,7 @@ class ToolFrame(unittest.TestCase):
         # After a key sequence, the replayed record's tool is the tool of its joint values.
         state = kvo.replay("x x y 2 - - l")
         T = kvo.tool([a * DEG_TO_RAD for a in state["axe"][:6]])
-        self.assertEqual(T[:3, 3].tolist(), [state["tool"][k] for k in "xyz"])
+        assert_agrees(T[:3, 3], [state["tool"][k] for k in "xyz"])
 
 
 class RoundTrip(unittest.TestCase):
@@ -639,17 +648,18 @@ class Units(unittest.TestCase):
 
     def test_a_records_axe_goes_back_through_joints(self):
         # joints(axe) is the viewer's conversion: forward of it is the record's flange and
-        # Jacobian bit for bit, for 6 values, 7 (the gripper opening dropped) and arrays of them.
+        # Jacobian (to the kernel's last places), for 6 values, 7 (the gripper opening dropped)
+        # and arrays of them.
         state = kvo.replay("x x y 2 - - l")
         record = kvo.explain(state["axe"])
         q = kvo.joints(state["axe"])
         self.assertEqual(q.shape, (6,))
         self.assertEqual(q.tolist(), kvo.joints(state["axe"][:6]).tolist())
         F, J = kvo.forward(q)
-        self.assertEqual(F[:3, 3].tolist(), record["flange"]["p"])
-        self.assertEqual(J.tolist(), record["jacobian"])
+        assert_agrees(F[:3, 3], record["flange"]["p"])
+        assert_agrees(J, record["jacobian"])
         T = kvo.tool(q)
-        self.assertEqual(T[:3, 3].tolist(), [state["tool"][k] for k in "xyz"])
+        assert_agrees(T[:3, 3], [state["tool"][k] for k in "xyz"])
         self.assertEqual(kvo.inverse(F, q)[1], 0)
         axes = np.array([r["axe"] for r in kvo.replay("x y z", trace=True)]).reshape(3, 1, 7)
         self.assertEqual(kvo.joints(axes).shape, (3, 1, 6))
@@ -732,9 +742,11 @@ class Signatures(unittest.TestCase):
     stub beside the module says the same; __all__; completion through Jedi (python3-jedi)."""
 
     WANT = {
-        "forward": "(q, jacobian='flange', *, out=None, workers=None)",
-        "tool": "(q, *, out=None, workers=None)",
-        "frames": "(q, *, out=None, workers=None)",
+        "forward": "(q, jacobian='flange', *, positions=False, dtype=None, out=None, workers=None)",
+        "tool": "(q, *, dtype=None, out=None, workers=None)",
+        "frames": "(q, *, dtype=None, out=None, workers=None)",
+        "manipulability": "(q, kind='yoshikawa', rows='all', *, dtype=None, out=None, workers=None)",
+        "reachable": "(targets, starts, max_iter=1000, *, frame='flange', workers=None)",
         "joints": "(axe_deg)",
         "inverse": "(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, "
                    "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None, "

@@ -53,8 +53,9 @@ endforeach()
 set(web_page_args ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:kvo_pose>)
 kvo_web_test(link link_test.js ARGS ${web_page_args} FIXTURES web_refs_0 web_refs_1)
 # touch: the tablet and the phone under touch emulation in Chromium alone (Firefox reports no
-# touch screen whatever the viewport says); the desktop's part in both.
-foreach(test screen embed failures touch)
+# touch screen whatever the viewport says); the desktop's part in both. phone: the phones'
+# layout, the held pad, the close that keeps the state, the frame's link, axe-core's checks.
+foreach(test screen embed failures touch phone)
   kvo_web_test(${test} ${test}_test.js ARGS ${web_page_args} FIXTURES web_refs_keys)
 endforeach()
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 PROPERTIES
@@ -71,6 +72,10 @@ set_tests_properties(web_page_nosandbox PROPERTIES FIXTURES_REQUIRED "web_refs_k
 # ./run.sh --web refuses a bad PORT before building anything.
 add_test(NAME run_web_port COMMAND bash ${web_tests}/run_port.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(run_web_port PROPERTIES LABELS pure)
+# ./run.sh --web's server: compressed, hashed names kept a year, index.html revalidated.
+add_test(NAME run_web_serve_headers COMMAND /usr/bin/python3 ${web_tests}/serve_test.py
+                                            ${PROJECT_SOURCE_DIR})
+set_tests_properties(run_web_serve_headers PROPERTIES LABELS pure TIMEOUT 60)
 # ./run.sh --web prints the address once the port listens, and refuses a port that is taken.
 add_test(NAME run_web_serve COMMAND bash ${web_tests}/run_serve.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(run_web_serve PROPERTIES LABELS pure TIMEOUT 120)

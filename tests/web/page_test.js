@@ -4,8 +4,9 @@
 // before and after opening the help ("Aide Visu", "Fermer Aide"), the help window identical to the
 // desktop's, pixel for pixel, visible only while open; Escape and the help panel's close control
 // each end the viewer as closing a window ends the desktop program: kvoEnded, a message that says
-// so and a control that starts it again, and no more frames; started again, the viewer shows the
-// start frame.
+// so and a control that starts it again, and no more frames; started again after Escape, the
+// viewer shows the start frame, after the close control the frame it showed before it (the close
+// keeps the state in the address).
 'use strict';
 const path = require('path');
 const { run } = require('./lib/run');
@@ -26,8 +27,10 @@ const controls = (page) => page.evaluate(() => [...document.querySelectorAll('bu
   .filter((e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden')
   .map((e) => e.id || e.textContent.trim()));
 
-// Ends the viewer through `how`, then checks the end as a user sees it, and starts it again.
+// Ends the viewer through `how`, then checks the end as a user sees it, and starts it again: in
+// the start state, or with how.keeps in the state it ended in.
 async function endAndRestart(page, how, check, refs) {
+  const ended = await shot(page);
   const textBefore = await page.evaluate(() => document.body.innerText);
   const controlsBefore = await controls(page);
   await how();
@@ -60,9 +63,11 @@ async function endAndRestart(page, how, check, refs) {
   await page.waitForFunction(() => window.kvoEnded !== true && window.kvoFrames > 0);
   await settle(page);
   await page.focus('#kvo-main');
-  const start = await shot(page), ref = readPpm(path.join(refs, 'keys', '000.ppm'));
-  check(textDifference(ref, start) === null, `${how.label}, started again: the start frame's text`);
-  check(sceneDifference(ref, start, LEVELS).unexplained <= LIMIT, `${how.label}, started again: the start scene`);
+  const start = await shot(page);
+  const ref = how.keeps ? ended : readPpm(path.join(refs, 'keys', '000.ppm'));
+  const which = how.keeps ? 'the frame it ended on' : 'the start frame';
+  check(textDifference(ref, start) === null, `${how.label}, started again: ${which}'s text`);
+  check(sceneDifference(ref, start, LEVELS).unexplained <= LIMIT, `${how.label}, started again: ${which}'s scene`);
   await press(page, 'x');
   check(textDifference(ref, await shot(page)) !== null, `${how.label}, started again: keys act`);
 }
@@ -128,6 +133,7 @@ run('page_test', async ({ browser, url, refs, check }) => {
     await page.click('#kvo-help-close');
   };
   close.label = 'the help panel\'s close control';
+  close.keeps = true;
   await endAndRestart(page, close, check, refs);
   check(page.errors.length === 0, `no error in the page ${page.errors.join('; ')}`);
 });

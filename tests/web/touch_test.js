@@ -8,7 +8,7 @@
 //   and closes the help window as the menu does; a long press on the main window opens the menu,
 //   a short tap does not;
 // - a phone (390 x 844, devicePixelRatio 3): no sideways scrolling, the pad and the page text
-//   within the width;
+//   within the width, the main window filling it;
 // - a desktop (fine pointer): the pad is hidden until its control shows it, and then works.
 'use strict';
 const path = require('path');
@@ -28,6 +28,9 @@ async function tapAll(page, names) {
     await settle(page, n);
   }
 }
+
+// The page text a touch screen shows for a desktop's: the menu a long press away.
+const onTouch = (text) => text.replace('Clic droit pour menu contextuel', 'Appui long pour menu contextuel');
 
 const shownOf = (page, id) => page.$eval(`#${id}`, (e) => getComputedStyle(e).display !== 'none' && e.getClientRects().length > 0);
 
@@ -70,7 +73,8 @@ run('touch_test', async ({ browser, url, check }) => {
     const keyed = await shot(typed);
     check(textDifference(keyed, tapped) === null, `${sequence.length} taps: the overlay's text of typing them`);
     check(sceneDifference(keyed, tapped, 0).differing === 0, `and the scene, pixel for pixel`);
-    check(await tablet.$eval('#kvo-text', (e) => e.textContent) === await typed.$eval('#kvo-text', (e) => e.textContent), 'and the page text');
+    check(await tablet.$eval('#kvo-text', (e) => e.textContent) === onTouch(await typed.$eval('#kvo-text', (e) => e.textContent)),
+          'and the page text, where the menu is a long press away');
     await tablet.bringToFront();   // a page behind another draws no frames
     await tablet.tap('#kvo-pad-link');
     await tablet.waitForFunction(() => document.getElementById('kvo-link-text').value !== '');
@@ -116,12 +120,14 @@ run('touch_test', async ({ browser, url, check }) => {
     check(wide.scroll <= wide.inner, `phone: the page is ${wide.scroll} CSS pixels wide in ${wide.inner}`);
     check(wide.over.length === 0, `phone: no element reaches past the right edge ${wide.over.join(' ')}`);
     check(await shownOf(phone, 'kvo-pad') && await shownOf(phone, 'kvo-text'), 'phone: the pad and the page text are shown');
+    // The main window fills the width, a whole number of device pixels wide.
     const css = await phone.$eval('#kvo-main', (c) => c.getBoundingClientRect().width * devicePixelRatio);
-    check(Number.isInteger(css) && css % 720 === 0, `phone: each canvas pixel is whole device pixels (${css} for 720)`);
+    check(Math.abs(css - Math.round(css)) < 1e-6 && css >= 0.9 * PHONE.width * PHONE.deviceScaleFactor,
+          `phone: the main window is whole device pixels wide and fills the width (${css} of ${PHONE.width * PHONE.deviceScaleFactor})`);
     await tapAll(phone, ['x', 'x', 'Left']);
     const typedOnPhone = await open(browser, url);
     await pressAll(typedOnPhone, ['x', 'x', 'Left']);
-    check(await phone.$eval('#kvo-text', (e) => e.textContent) === await typedOnPhone.$eval('#kvo-text', (e) => e.textContent), 'phone: taps act as keys');
+    check(await phone.$eval('#kvo-text', (e) => e.textContent) === onTouch(await typedOnPhone.$eval('#kvo-text', (e) => e.textContent)), 'phone: taps act as keys');
     check(phone.errors.length === 0, `phone: no error in the page ${phone.errors.join('; ')}`);
     for (const p of [phone, typedOnPhone]) await p.close();
   }

@@ -154,4 +154,10 @@ EMSCRIPTEN_KEEPALIVE int kvoPageMainWindow(void)
 {
     return mainWindow;
 }
+
+// The joint that + and - turn, 1 to 7 as the keys 1 to 7 select it.
+EMSCRIPTEN_KEEPALIVE int kvoPageSelectedJoint(void)
+{
+    return viewer.model.selAxe + 1;
+}
 }

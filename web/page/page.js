@@ -3,8 +3,10 @@
 // page side (platform/browser/glut/glut.js): the link to a state and its control #kvo-link, the
 // overlay's lines as the page text #kvo-text and the help panel's own text, the key pad #kvo-pad
 // (its key buttons made from the viewer's key table, each one's data-key a kvo_pose key name,
-// sent where the keyboard's keys go), a long press on the main window for the menu, names for
-// the canvases, and the hint when keys are typed while the main window does not have the focus.
+// sent where the keyboard's keys go, repeated while held; the selected joint's button pressed), a
+// long press on the main window for the menu, names for the canvases, the hint when keys are
+// typed while the main window does not have the focus, and the windows' close controls: the
+// state's link kept in the address before the viewer ends, a question first on touch screens.
 // index.html holds the elements; Module.postRun calls kvoPageOpen once main has made the
 // windows, before the first frame.
 var LibraryKvoPage = {
@@ -14,6 +16,17 @@ var LibraryKvoPage = {
     main: 0,
     press: null,   // the long press under way: {timer, x, y, opened}
     LONG_PRESS_MS: 500,
+    // A held pad button repeats its key as a held key of the keyboard does, at the usual
+    // desktops' delay and rate (the browser does not tell the system's own): the first repeat
+    // 500 ms after the press, then 30 a second.
+    REPEAT_DELAY_MS: 500,
+    REPEAT_MS: 33,
+    held: null,    // the pad button held down: {button, timer}
+    joints: [],    // the pad's buttons 1 to 7, and the joint marked pressed among them
+    marked: 0,
+    CLOSE_QUESTION: 'Fermer la fenêtre termine la visu : continuer ?',
+    RIGHT_CLICK: 'Clic droit pour menu contextuel',
+    LONG_PRESS: 'Appui long pour menu contextuel',
 
     el: function(id) { return document.getElementById(id); },
 
@@ -37,9 +50,13 @@ var LibraryKvoPage = {
         KVOPAGE.longPress(canvas);
       }
       KVOPAGE.pad();
+      KVOPAGE.markJoint();
+      KVOG.closing = KVOPAGE.closing;
       var link = KVOPAGE.el('kvo-link');
       if (link) link.addEventListener('click', KVOPAGE.giveLink);
       document.addEventListener('keydown', KVOPAGE.strayKey);
+      // After the main window's own listener has applied the key (the event bubbles up here).
+      document.addEventListener('keydown', KVOPAGE.markJoint);
       var desk = KVOPAGE.el('kvo-desk');
       if (desk) new MutationObserver(KVOPAGE.helpPanel).observe(desk, {childList: true});
       window.addEventListener('kvo-ended', function() {
@@ -71,6 +88,92 @@ var LibraryKvoPage = {
         KVOPAGE.say('kvo-notice', note ? 'Lien : ' + note : '');
     },
 
+    // The coarse pointer of a touch screen: fingers, not a mouse.
+    touch: function() {
+      return !!(window.matchMedia && matchMedia('(pointer: coarse)').matches);
+    },
+
+    // The present state's link written into the address, in place of the one the page opened
+    // with (no new history entry, no hashchange): a reload, or "Relancer" once the viewer has
+    // ended, comes back to this state. Nothing when the session is too long for a link.
+    keepState: function() {
+      var fragment = UTF8ToString(_kvoPageLink());
+      if (!fragment || !window.history || !history.replaceState) return;
+      try {
+        history.replaceState(history.state, '', location.href.replace(/#.*$/, '') + '#' + fragment);
+      } catch (e) { /* an address the browser will not change (a sandboxed frame): kept as it is */ }
+    },
+
+    // A window's close control (KVOG.closing): closing a window ends the viewer, as on the
+    // desktop, with the state kept in the address first. With a finger, where the control is
+    // easy to touch by mistake, the page asks once, in a box over the window.
+    closing: function(id, control, end) {
+      var go = function() {
+        KVOPAGE.keepState();
+        end();
+      };
+      var panel = control && control.closest ? control.closest('.kvo-window') : null;
+      if (!KVOPAGE.touch() || !panel) return go();
+      if (panel.querySelector('.kvo-confirm')) return;   // already asked
+      var box = document.createElement('div');
+      box.className = 'kvo-confirm';
+      box.setAttribute('role', 'alertdialog');
+      box.id = panel.id + '-confirm';
+      var question = document.createElement('p');
+      question.id = box.id + '-text';
+      question.textContent = KVOPAGE.CLOSE_QUESTION;
+      box.setAttribute('aria-labelledby', question.id);
+      var yes = document.createElement('button'), no = document.createElement('button');
+      yes.type = no.type = 'button';
+      yes.textContent = 'Continuer';
+      no.textContent = 'Annuler';
+      yes.className = 'kvo-confirm-yes';
+      no.className = 'kvo-confirm-no';
+      yes.addEventListener('click', function() {
+        if (box.parentNode) box.parentNode.removeChild(box);
+        go();
+      });
+      no.addEventListener('click', function() {
+        if (box.parentNode) box.parentNode.removeChild(box);
+        control.focus({preventScroll: true});
+      });
+      box.appendChild(question);
+      box.appendChild(yes);
+      box.appendChild(no);
+      panel.appendChild(box);
+      no.focus({preventScroll: true});
+    },
+
+    // The pad's joint buttons 1 to 7: the one that + and - turn is pressed. Once per key: only
+    // a change of joint touches the buttons.
+    markJoint: function() {
+      if (KVOG.ended) return;
+      var joint = _kvoPageSelectedJoint();
+      if (joint === KVOPAGE.marked) return;
+      KVOPAGE.marked = joint;
+      for (var i = 0; i < KVOPAGE.joints.length; ++i) {
+        var b = KVOPAGE.joints[i];
+        b.setAttribute('aria-pressed', String(b.getAttribute('data-key') === String(joint)));
+      }
+    },
+
+    // The pad's control tells whether the pad is shown, whatever showed it (the control, or a
+    // touch screen's own rule).
+    markToggle: function() {
+      var pad = KVOPAGE.el('kvo-pad'), toggle = KVOPAGE.el('kvo-pad-toggle');
+      if (pad && toggle)
+        toggle.setAttribute('aria-expanded', String(getComputedStyle(pad).display !== 'none'));
+    },
+
+    // The address of the page around the frame, as its snippet gives it in the query parameter
+    // page= (README.md): the links then open that page, which hands its own link on to the
+    // frame. "" without it, or for an address that is not http(s).
+    coursePage: function() {
+      var m = /[?&]page=([^&#]*)/.exec(location.search), page = '';
+      try { page = m ? decodeURIComponent(m[1].replace(/\+/g, ' ')) : ''; } catch (e) { page = ''; }
+      return /^https?:\/\/[^\s]+$/i.test(page) ? page.replace(/#.*$/, '') : '';
+    },
+
     // The link to the present state, shown, selected and copied.
     giveLink: function() {
       var fragment = UTF8ToString(_kvoPageLink());
@@ -81,18 +184,25 @@ var LibraryKvoPage = {
                     'pour repartir de l\u2019état de départ.');
         return;
       }
-      var href = location.href.replace(/#.*$/, '') + '#' + fragment;
+      var framed = window.self !== window.top, course = framed ? KVOPAGE.coursePage() : '';
+      var href = (course || location.href.replace(/#.*$/, '')) + '#' + fragment;
       if (out) {
         out.value = href;
         out.hidden = false;
         out.select();
       }
-      var copied = function() { KVOPAGE.say('kvo-link-done', 'Lien copié.'); };
+      // In a frame the address is the viewer's alone, not the course page's around it: said so.
+      var whose = course ? 'il ouvre la page du cours dans cet état.'
+                  : framed ? 'il ouvre le visualiseur seul, hors de la page qui l\u2019affiche.' : '';
+      var copied = function() {
+        KVOPAGE.say('kvo-link-done', whose ? 'Lien copié : ' + whose : 'Lien copié.');
+      };
       var byHand = function() {
         var ok = false;
         try { ok = document.execCommand('copy'); } catch (e) { ok = false; }
         if (ok) copied();
-        else KVOPAGE.say('kvo-link-done', 'Lien sélectionné : copiez-le (Ctrl+C).');
+        else KVOPAGE.say('kvo-link-done', 'Lien sélectionné : copiez-le (Ctrl+C)' +
+                         (whose ? ' ; ' + whose : '.'));
       };
       if (navigator.clipboard && navigator.clipboard.writeText)
         navigator.clipboard.writeText(href).then(copied, byHand);
@@ -101,10 +211,13 @@ var LibraryKvoPage = {
       if (done) done.hidden = false;
     },
 
-    // The overlay's lines of the frame just drawn.
+    // The overlay's lines of the frame just drawn; on a touch screen the menu is a long press
+    // away, and the page text says so where the canvas keeps the desktop's words.
     textChanged: function() {
       var e = KVOPAGE.el('kvo-text');
-      if (e) e.textContent = KVOG.text(_kvoPageText());
+      if (!e) return;
+      var text = KVOG.text(_kvoPageText());
+      e.textContent = KVOPAGE.touch() ? text.replace(KVOPAGE.RIGHT_CLICK, KVOPAGE.LONG_PRESS) : text;
     },
 
     // The help panel, when the menu opens it: its text as page text, and where keys act.
@@ -165,6 +278,10 @@ var LibraryKvoPage = {
         b.setAttribute('data-key', UTF8ToString(_kvoPageKeyName(i)));
         if (name) b.setAttribute('aria-label', name);
         b.textContent = UTF8ToString(_kvoPageKeyLabel(i));
+        if (/^[1-7]$/.test(b.getAttribute('data-key'))) {   // the joint buttons: a pressed state
+          b.setAttribute('aria-pressed', 'false');
+          KVOPAGE.joints.push(b);
+        }
         group.appendChild(b);
       }
     },
@@ -184,19 +301,65 @@ var LibraryKvoPage = {
       }
       // A press keeps the focus where it is, as a key of the keyboard does.
       pad.addEventListener('mousedown', function(e) { e.preventDefault(); });
+      // A key button acts when pressed and repeats while held (mouse, finger or pen); the click
+      // that follows the press is the press's. A click of no pointer (Enter or Space on the
+      // focused button) sends the key once.
+      pad.addEventListener('pointerdown', function(e) {
+        var b = e.target.closest ? e.target.closest('button[data-key]') : null;
+        if (!b || b.disabled || !e.isPrimary || e.button !== 0) return;
+        KVOPAGE.hold(b);
+      });
+      ['pointerup', 'pointercancel', 'pointerleave', 'lostpointercapture'].forEach(function(type) {
+        pad.addEventListener(type, KVOPAGE.release, true);
+      });
+      // A held finger gets no callout or context menu instead of its repeats.
+      pad.addEventListener('contextmenu', function(e) {
+        if (e.target.closest && e.target.closest('button[data-key]')) e.preventDefault();
+      });
       pad.addEventListener('click', function(e) {
         var b = e.target.closest ? e.target.closest('button') : null;
         if (!b || b.disabled) return;
-        if (b.hasAttribute('data-key')) KVOG.sendKey(KVOPAGE.main, b.kvoCode, 0, 0);
-        else if (b.getAttribute('data-action') === 'help') KVOPAGE.help();
+        if (b.hasAttribute('data-key')) {
+          if (!e.detail) KVOPAGE.sendPad(b);   // a pointer's click (detail 1) was its press's
+        } else if (b.getAttribute('data-action') === 'help') KVOPAGE.help();
         else if (b.getAttribute('data-action') === 'link') KVOPAGE.giveLink();
       });
       if (toggle) toggle.addEventListener('click', function() {
         var shown = getComputedStyle(pad).display !== 'none';
         pad.classList.toggle('kvo-shown', !shown);
         pad.classList.toggle('kvo-unshown', shown);
-        toggle.setAttribute('aria-expanded', String(!shown));
+        KVOPAGE.markToggle();
+        KVOG.fitAll();   // a phone in landscape gives the pad's room back to the window
       });
+      KVOPAGE.markToggle();
+      if (window.matchMedia) {
+        var coarse = matchMedia('(pointer: coarse)');
+        if (coarse.addEventListener) coarse.addEventListener('change', KVOPAGE.markToggle);
+      }
+    },
+
+    sendPad: function(b) {
+      KVOG.sendKey(KVOPAGE.main, b.kvoCode, 0, 0);
+      KVOPAGE.markJoint();
+    },
+
+    // A key button pressed: its key at once, the repeats while it stays held.
+    hold: function(b) {
+      KVOPAGE.release();
+      var held = KVOPAGE.held = {button: b, timer: 0};
+      var repeat = function() {
+        if (KVOPAGE.held !== held || KVOG.ended) return;
+        KVOPAGE.sendPad(b);
+        held.timer = setTimeout(repeat, KVOPAGE.REPEAT_MS);
+      };
+      KVOPAGE.sendPad(b);
+      held.timer = setTimeout(repeat, KVOPAGE.REPEAT_DELAY_MS);
+    },
+
+    release: function() {
+      if (!KVOPAGE.held) return;
+      clearTimeout(KVOPAGE.held.timer);
+      KVOPAGE.held = null;
     },
 
     // The menu's entry, as choosing it in the menu does.

@@ -52,6 +52,17 @@ var LibraryKvoGlut = {
       window.dispatchEvent(new Event('kvo-ended'));
     },
 
+    // The page's part before a close control ends the program: closing(id, control, end), which
+    // calls end() when the close goes ahead (at once, or once the user has confirmed it). Null:
+    // the close ends it at once, as freeglut's default action does.
+    closing: null,
+
+    closeWindow: function(id, control) {
+      var end = function() { KVOG.call(_kvoglutClose, id); };
+      if (KVOG.closing && !KVOG.ended) KVOG.closing(id, control, end);
+      else end();
+    },
+
     // A key as keyOf reports it, to window id's keyboard or special-key callback, the pointer
     // at (x, y) in the window.
     sendKey: function(id, key, x, y) {
@@ -108,15 +119,24 @@ var LibraryKvoGlut = {
     // there the canvas is laid out at one CSS pixel per pixel, shrunk by a transform (exact in
     // floating point) to k / devicePixelRatio, its layout footprint cut to that size by negative
     // margins, and moved by less than a device pixel so that its corner is on a whole one.
+    // Where the page asks the first window to fill its room (the desk's CSS property --kvo-fill
+    // is 1, as on phones), k is instead what fills the desk's width and the height below the
+    // canvas's top: a whole number where that covers 90% of the room, else the fraction that
+    // makes the canvas a whole number of device pixels wide (the browser then picks the nearest
+    // pixel; the page text carries the overlay's lines).
     fit: function(canvas) {
       var dpr = window.devicePixelRatio || 1, k = Math.max(1, Math.floor(dpr + 1e-9));
       var desk = document.getElementById('kvo-desk') || document.body;
       var room = desk.clientWidth - 2;   // the panel's border
-      while (k > 1 && canvas.width * k / dpr > room) --k;
-      var s = k / dpr, st = canvas.style;
+      var st = canvas.style;
       st.transform = st.transformOrigin = st.marginRight = st.marginBottom = '';
       st.width = canvas.width + 'px';
       st.height = canvas.height + 'px';
+      if (canvas.id === 'kvo-main' && getComputedStyle(desk).getPropertyValue('--kvo-fill').trim() === '1')
+        k = KVOG.filling(canvas, room, dpr);
+      else
+        while (k > 1 && canvas.width * k / dpr > room) --k;
+      var s = k / dpr;
       if (s === 1) return;   // k = devicePixelRatio: whole CSS pixels, whole device pixels
       st.transformOrigin = '0 0';
       st.marginRight = (canvas.width * (s - 1)) + 'px';
@@ -126,6 +146,17 @@ var LibraryKvoGlut = {
       var x = (r.left + window.scrollX) * dpr, y = (r.top + window.scrollY) * dpr;
       var dx = (Math.round(x) - x) / dpr, dy = (Math.round(y) - y) / dpr;
       st.transform = 'translate(' + dx + 'px, ' + dy + 'px) scale(' + s + ')';
+    },
+
+    // Device pixels per canvas pixel that fill room CSS pixels across and the window's height
+    // below the canvas's top, less 4 CSS pixels (the panel's lower border and the page's margin).
+    filling: function(canvas, room, dpr) {
+      var top = canvas.getBoundingClientRect().top + window.scrollY;
+      var high = window.innerHeight - top - 4;
+      var fill = Math.min(room / canvas.width, high / canvas.height) * dpr;
+      var k = Math.floor(fill + 1e-9);
+      if (k >= 1 && k / fill >= 0.9) return k;
+      return Math.max(1, Math.floor(fill * canvas.width)) / canvas.width;
     },
 
     fitAll: function() {
@@ -154,7 +185,9 @@ var LibraryKvoGlut = {
       el.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       // The focus stays on the canvas the menu was opened from, as the window keeps it.
       el.addEventListener('mousedown', function(e) { e.preventDefault(); });
-      document.body.appendChild(el);
+      // Beside the windows, inside whatever part of the page holds them (its main landmark).
+      var desk = document.getElementById('kvo-desk');
+      (desk && desk.parentNode ? desk.parentNode : document.body).appendChild(el);
       document.addEventListener('mousedown', function(e) {
         if (KVOG.menuFor !== null && !el.contains(e.target)) KVOG.closeMenu();
       }, true);
@@ -246,7 +279,7 @@ var LibraryKvoGlut = {
     close.title = 'Fermer';
     close.setAttribute('aria-label', 'Fermer');
     close.textContent = '\u00D7';
-    close.addEventListener('click', function() { KVOG.call(_kvoglutClose, id); });
+    close.addEventListener('click', function() { KVOG.closeWindow(id, close); });
     caption.appendChild(label);
     caption.appendChild(close);
     var canvas = document.createElement('canvas');
