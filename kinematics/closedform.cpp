@@ -179,9 +179,11 @@ int closedInverse(const ClosedArm *arm, const Frame *target, const double *keep,
     const double r = hypot(d.x, d.y), D = hypot(r, d.z);
     const double L1 = arm->upper, L2 = arm->fore;
     const double outer = L1 + L2, inner = fabs(L1 - L2);
-    if (D > outer + SOLVE_TOL || D < inner - SOLVE_TOL) {
+    int finite = isfinite(D);
+    for (int i = 0; i < 9; ++i) finite = finite && isfinite(target->R.m[i]);
+    if (!finite || D > outer + SOLVE_TOL || D < inner - SOLVE_TOL) {
         out->verdict = CLOSED_UNREACHABLE;
-        out->miss = D > outer ? D - outer : inner - D;
+        out->miss = !finite ? NAN : D > outer ? D - outer : inner - D;
         return out->verdict;
     }
 

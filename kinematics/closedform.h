@@ -48,7 +48,8 @@ enum { CLOSED_REACHED = 0, CLOSED_SINGULAR = 1, CLOSED_UNREACHABLE = 2 };
 struct ClosedSolutions {
     int verdict;   // CLOSED_REACHED, CLOSED_SINGULAR or CLOSED_UNREACHABLE
     int count;     // distinct configurations: the branches that hold one
-    double miss;   // for CLOSED_UNREACHABLE, how far the wrist centre lies beyond reach; else 0
+    double miss;   // for CLOSED_UNREACHABLE, how far the wrist centre lies beyond reach (NaN for
+                   // a frame holding a number that is not finite, never reached); else 0
     // Per branch: 1 when q[b] holds a solution. A branch whose configuration coincides with a
     // lower branch's (an arm stretched or folded, a wrist or shoulder singular) holds none, nor
     // does any branch of an unreachable target; its q row is NaN.

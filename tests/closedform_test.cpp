@@ -259,6 +259,23 @@ TEST(ClosedForm, EdgeOfReach)
         }
 }
 
+TEST(ClosedForm, NonFiniteTargetsAreNeverSolved)
+{
+    for (int at = 0; at < 12; ++at)
+        for (double bad : {(double)NAN, (double)INFINITY}) {
+            Frame target = {{0, 1, 1.5}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+            double *slot = at == 0   ? &target.p.x
+                           : at == 1 ? &target.p.y
+                           : at == 2 ? &target.p.z
+                                     : &target.R.m[at - 3];
+            *slot = bad;
+            ClosedSolutions s;
+            EXPECT_EQ(CLOSED_UNREACHABLE, closedInverse(&closed(), &target, nullptr, &s)) << at;
+            EXPECT_EQ(0, s.count);
+            EXPECT_TRUE(isnan(s.miss));
+        }
+}
+
 TEST(ClosedForm, VerdictTexts)
 {
     EXPECT_STREQ(closedVerdictText(CLOSED_REACHED), "cible atteinte");
