@@ -111,10 +111,10 @@ void toolTolerances(Solve *s)
 }
 
 // A batch of solves: targets (16 values each, row by row; tool frames with tool), starts (6
-// values per target, or one start for all when seedStride is 0), results q (6 per target) and
-// codes. The threads read the targets themselves: a target that is not a frame is not solved, and
-// the first of them is kept in firstBad for the caller's message. A solve cut short writes
-// nothing.
+// values per target, or one start for all when seedStride is 0), results q (6 per target), codes
+// and reasons, by the Newton solver or (closed) the closed form's nearest solution. The threads
+// read the targets themselves: a target that is not a frame is not solved, and the first of them is
+// kept in firstBad for the caller's message. A solve cut short writes nothing.
 struct SolveWork : BatchWork {
     const double *targets;
     bool tool;
@@ -122,9 +122,9 @@ struct SolveWork : BatchWork {
     Py_ssize_t seedStride;
     double *q;
     int *codes;
-    int *reasons;
-    bool closed;   // method='closed'
-    Solve s;       // the tolerances for the flange
+    int *reasons = nullptr;   // one per target: SOLVE_REACHED ... (kinematics/closedform.h)
+    bool closed = false;      // method='closed'
+    Solve s;                  // the tolerances for the flange
     std::atomic<Py_ssize_t> firstBad;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &stop) override
     {
