@@ -26,7 +26,7 @@ const Param &ownerOf(const Signature &s, const Param &p)
         if (s.params[k].at == p.at) return s.params[k];
 }
 
-enum { MAX_PARAMS = 16 };
+enum { MAX_PARAMS = 32 };   // rows of the longest table (movie's has 17)
 
 }   // namespace
 
@@ -51,6 +51,11 @@ bool parseArgs(const Signature &s, PyObject *const *args, Py_ssize_t nargs, PyOb
         return true;
     }
     // Each name on its own first, as given; then the older names join their parameter's.
+    if (s.count > MAX_PARAMS) {   // a table grown past the room below: refused, not overrun
+        PyErr_Format(PyExc_SystemError, "%s() has %d parameters, more than %d", s.name, s.count,
+                     (int)MAX_PARAMS);
+        return false;
+    }
     PyObject *given[MAX_PARAMS];
     for (int k = 0; k < s.count; ++k) given[k] = k < nargs ? args[k] : nullptr;
     const Py_ssize_t named = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;

@@ -40,7 +40,7 @@ const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys
                               "key sequence";
 const char kPictureSummary[] = "the frame the viewer's window shows after the keys, as an\n"
                                "(H, W, 3) uint8 array that a notebook shows as an image";
-const char kMovieSummary[] = "the animation of the keys, or of poses, as a GIF file";
+const char kMovieSummary[] = "the animation of the keys, or of a motion, as a GIF file";
 
 // After the functions' lines, which their signatures give (python/signature.h).
 const char kModuleDocEnd[] =
@@ -239,7 +239,19 @@ server, no GPU). keys, start_deg and dql_deg are replay's (start= and dql= are
 their other names): the keys from the viewer's start state, or from the joint
 values start_deg. window is 'main' or 'help'; size=(width, height) is the
 window's size after a resize (1 to 8192 pixels each way; None: 720 x 576 for
-the main window).
+the main window). q, the 6 joint values in radians, is the pose the keys start
+from instead of start_deg; a joint vector given first is taken as q.
+
+For a lecture, each as kvo_shot's option of the same name: camera_deg and
+light_deg (azimuth, elevation, distance: degrees and a length, as the overlay
+shows them) and view ('front', 'back', 'right', 'left', 'above', 'below': the
+preset view of its key; 'perspective') set the state the keys start from;
+fit=True sets the camera distance so that the whole arm is in the frame, clear
+of the border and the text; scale=K (1 to 4) draws the window of size / K on a
+screen of K device pixels a pixel (size is then the picture's, in multiples of
+K), its text in K x K blocks; overlay is 'all', 'none', 'joints' or 'tool' (the
+lines shown); background is 'RRGGBB', 'white' or 'none' (an RGBA picture,
+alpha 0 where the background shows).
 
 solutions=T (a 4x4 tool frame, as tool(q) gives it): every configuration of
 the arm that puts the tool on T, side by side, as kvo_shot --solutions draws
@@ -257,12 +269,15 @@ works without them.)";
 
 const char kMovieDoc[] =
     R"(Writes the main window's animation as a GIF file at path, as kvo_shot --gif
-does: the start frame and one frame per key; or, with poses (an N x 6 or N x 7
-array of joint values in degrees, e.g. a trajectory; a seventh column is the
-gripper opening), one frame per row from the state the keys leave. Each frame
+does: the start frame and one frame per key; or, with q (an N x 6 array of
+joint values in radians, e.g. a trajectory, or one pose of 6), one frame per
+row from the state the keys leave; poses_deg is the same in degrees (N x 6, or
+N x 7 with the gripper opening). poses= is refused: it took degrees. Each frame
 shows delay_ms milliseconds (GIF keeps hundredths). The file is written beside
 path and renamed into place: a failure leaves path as it was. keys, start_deg,
-dql_deg and size are picture's.)";
+dql_deg, size, camera_deg, light_deg, view, fit, scale, overlay and background
+are picture's (background='none' excepted: a GIF has no alpha); none adds a
+frame, and fit finds one camera distance for every frame.)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --

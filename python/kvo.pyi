@@ -96,15 +96,25 @@ def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
            start: _Values | None = None, dql: float | None = None) -> list[dict[str, Any]]: ...
 
 class Picture(_np.ndarray[Any, _np.dtype[_np.uint8]]):
-    """A frame of the viewer: an (H, W, 3) uint8 array, RGB, top row first."""
+    """A frame of the viewer: an (H, W, 3) uint8 array, RGB, top row first ((H, W, 4), RGBA,
+    with background='none')."""
     def _repr_png_(self) -> bytes | None: ...
 
-def picture(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
+_View = Literal["front", "back", "right", "left", "above", "below", "perspective"]
+_Overlay = Literal["all", "none", "joints", "tool"]
+
+def picture(keys: str | Sequence[str] | _Values | None = None, start_deg: _Values | None = None,
             dql_deg: float | None = None, window: Literal["main", "help"] = "main",
             size: tuple[int, int] | None = None, *, start: _Values | None = None,
-            dql: float | None = None, solutions: _Frame | None = None) -> Picture: ...
+            dql: float | None = None, q: _Values | None = None,
+            camera_deg: _Values | None = None, light_deg: _Values | None = None,
+            view: _View | None = None, fit: bool = False, scale: int = 1,
+            overlay: _Overlay = "all", background: str | None = None,
+            solutions: _Frame | None = None) -> Picture: ...
 def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
-          poses: _Values | None = None, delay_ms: float = 100,
-          start_deg: _Values | None = None, dql_deg: float | None = None,
-          size: tuple[int, int] | None = None, start: _Values | None = None,
-          dql: float | None = None) -> None: ...
+          delay_ms: float = 100, start_deg: _Values | None = None,
+          dql_deg: float | None = None, size: tuple[int, int] | None = None,
+          start: _Values | None = None, dql: float | None = None, q: _Values | None = None,
+          poses_deg: _Values | None = None, camera_deg: _Values | None = None,
+          light_deg: _Values | None = None, view: _View | None = None, fit: bool = False,
+          scale: int = 1, overlay: _Overlay = "all", background: str | None = None) -> None: ...

@@ -15,11 +15,13 @@
 #include "shot/capi.h"
 
 #include <dlfcn.h>
+#include <math.h>
 #include <stddef.h>
 #include <string.h>
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,8 @@ const char kPackages[] = "libegl1 libegl-mesa0";
 
 struct Api {
     void (*size)(const KvoShotRequest *, int *, int *);
+    int (*channels)(const KvoShotRequest *);
+    int (*pngAlpha)(const unsigned char *, int, int, unsigned char **, size_t *, char *, size_t);
     int (*picture)(const KvoShotRequest *, unsigned char *, char *, size_t);
     int (*png)(const unsigned char *, int, int, unsigned char **, size_t *, char *, size_t);
     int (*movie)(const KvoShotRequest *, const char *, const double *, long, int, char *, size_t);
@@ -57,11 +61,14 @@ void load()
         return;
     }
     shot.size = (decltype(shot.size))dlsym(lib, "kvoShotSize");
+    shot.channels = (decltype(shot.channels))dlsym(lib, "kvoShotChannels");
+    shot.pngAlpha = (decltype(shot.pngAlpha))dlsym(lib, "kvoShotPngAlpha");
     shot.picture = (decltype(shot.picture))dlsym(lib, "kvoShotPicture");
     shot.png = (decltype(shot.png))dlsym(lib, "kvoShotPng");
     shot.movie = (decltype(shot.movie))dlsym(lib, "kvoShotMovie");
     shot.release = (decltype(shot.release))dlsym(lib, "kvoShotFree");
-    if (!shot.size || !shot.picture || !shot.png || !shot.movie || !shot.release) {
+    if (!shot.size || !shot.channels || !shot.pngAlpha || !shot.picture || !shot.png ||
+        !shot.movie || !shot.release) {
         shot = Api();
         loadError = path + " is not the drawing library of this module";
     }
@@ -77,7 +84,8 @@ bool loadShot()
 
 // The arguments of picture and movie, by name.
 struct PictureArgs {
-    Arg path, keys, poses, delay_ms, start_deg, dql_deg, window, size, solutions;
+    Arg path, keys, delay_ms, start_deg, dql_deg, window, size;
+    Arg q, poses_deg, camera_deg, light_deg, view, fit, scale, overlay, background, solutions;
 };
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -92,18 +100,36 @@ const Param kPictureParams[] = {
     {"size", AT(size), "None", PARAM_POSITIONAL, "px"},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+    {"q", AT(q), "None", PARAM_KEYWORD, "rad"},
+    {"camera_deg", AT(camera_deg), "None", PARAM_KEYWORD, "deg"},
+    {"light_deg", AT(light_deg), "None", PARAM_KEYWORD, "deg"},
+    {"view", AT(view), "None", PARAM_KEYWORD, ""},
+    {"fit", AT(fit), "False", PARAM_KEYWORD, ""},
+    {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
+    {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
+    {"background", AT(background), "None", PARAM_KEYWORD, ""},
     {"solutions", AT(solutions), "None", PARAM_KEYWORD, ""},
 };
+// poses= is not a row: it took degrees, against the module's rule, and is refused by name
+// (movie), so that no call that gave it draws radians read as degrees or the other way round.
 const Param kMovieParams[] = {
     {"path", AT(path), nullptr, PARAM_POSITIONAL, ""},
     {"keys", AT(keys), "None", PARAM_KEYWORD, ""},
-    {"poses", AT(poses), "None", PARAM_KEYWORD, "deg"},
     {"delay_ms", AT(delay_ms), "100", PARAM_KEYWORD, "ms"},
     {"start_deg", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql_deg", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
     {"size", AT(size), "None", PARAM_KEYWORD, "px"},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
+    {"q", AT(q), "None", PARAM_KEYWORD, "rad"},
+    {"poses_deg", AT(poses_deg), "None", PARAM_KEYWORD, "deg"},
+    {"camera_deg", AT(camera_deg), "None", PARAM_KEYWORD, "deg"},
+    {"light_deg", AT(light_deg), "None", PARAM_KEYWORD, "deg"},
+    {"view", AT(view), "None", PARAM_KEYWORD, ""},
+    {"fit", AT(fit), "False", PARAM_KEYWORD, ""},
+    {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
+    {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
+    {"background", AT(background), "None", PARAM_KEYWORD, ""},
 };
 #undef AT
 const Signature kPicture = {"picture",       picture,    KVO_PARAMS(kPictureParams),
@@ -111,6 +137,121 @@ const Signature kPicture = {"picture",       picture,    KVO_PARAMS(kPicturePara
                             kPictureSummary, kPictureDoc};
 const Signature kMovie = {
     "movie", movie, KVO_PARAMS(kMovieParams), nullptr, 2, SUMMARY_ELIDED, kMovieSummary, kMovieDoc};
+
+// camera_deg or light_deg: (azimuth, elevation, distance), degrees and a length, into v.
+bool triple(PyObject *obj, const char *what, bool camera, double v[3])
+{
+    const char wanted[] = "(azimuth, elevation, distance): two angles in degrees and a length";
+    if (values(v, obj, what, 3, 3, wanted) < 0) return false;
+    if (fabs(v[0]) > 360 || fabs(v[1]) > 360)   // as kvo_shot takes them
+        return bad(std::string(what) + ": " + shown(obj) + ": the angles are -360 to 360 degrees"),
+               false;
+    if (fabs(v[2]) > 1e6)
+        return bad(std::string(what) + ": " + shown(obj) + ": the distance is at most 1e6"), false;
+    if (camera && !(v[2] > 0))
+        return bad(std::string(what) + ": the distance " + number(v[2]) + " is not above 0"), false;
+    return true;
+}
+
+// The picture's look from camera_deg, light_deg, view, fit, scale, overlay and background.
+bool lookOf(KvoShotRequest *r, const PictureArgs &a)
+{
+    auto given = [](const Arg &x) { return x.value && x.value != Py_None; };
+    if (given(a.camera_deg)) {
+        if (!triple(a.camera_deg.value, "camera_deg", true, r->camera)) return false;
+        r->cameraGiven = 1;
+    }
+    if (given(a.light_deg)) {
+        if (!triple(a.light_deg.value, "light_deg", false, r->light)) return false;
+        r->lightGiven = 1;
+    }
+    if (given(a.view)) {
+        // KvoShotView's order, after KVO_SHOT_VIEW_KEPT.
+        static const char *const views[] = {"front", "back",  "right",      "left",
+                                            "above", "below", "perspective"};
+        const int k = choice(a.view.value, "view", views, 7);
+        if (k < 0) return false;
+        r->view = KVO_SHOT_VIEW_FRONT + k;
+    }
+    if (given(a.fit)) {
+        const int truth = PyObject_IsTrue(a.fit.value);
+        if (truth < 0) return false;
+        r->fit = truth;
+    }
+    if (given(a.scale)) {
+        PyObject *k = a.scale.value;
+        const long n = PyLong_Check(k) && !PyBool_Check(k) ? PyLong_AsLong(k) : 0;
+        PyErr_Clear();
+        if (n < 1 || n > KVO_SHOT_SCALE_MAX)
+            return bad("scale: " + shown(k) + " is not a whole number 1 to " +
+                       std::to_string((int)KVO_SHOT_SCALE_MAX)),
+                   false;
+        if (r->w % n || r->h % n)
+            return bad("size: (" + std::to_string(r->w) + ", " + std::to_string(r->h) +
+                       ") is not a whole number of pixels at scale " + std::to_string(n)),
+                   false;
+        r->scale = (int)n;
+    }
+    if (given(a.overlay)) {
+        static const char *const lines[] = {"all", "none", "joints", "tool"};   // KvoShotOverlay's
+        const int k = choice(a.overlay.value, "overlay", lines, 4);
+        if (k < 0) return false;
+        r->overlay = k;
+    }
+    if (given(a.background)) {
+        PyObject *b = a.background.value;
+        const char *s = PyUnicode_Check(b) ? PyUnicode_AsUTF8(b) : nullptr;
+        PyErr_Clear();
+        std::string hex = s ? s : "";
+        if (hex == "white") hex = "ffffff";
+        if (hex.size() == 7 && hex[0] == '#') hex.erase(0, 1);
+        if (s && strcmp(s, "none") == 0) {
+            r->background = KVO_SHOT_BACKGROUND_NONE;
+        } else if (hex.size() == 6 &&
+                   hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+            const unsigned long rgb = strtoul(hex.c_str(), nullptr, 16);
+            r->background = KVO_SHOT_BACKGROUND_RGB;
+            r->backgroundRgb[0] = (unsigned char)(rgb >> 16);
+            r->backgroundRgb[1] = (unsigned char)(rgb >> 8);
+            r->backgroundRgb[2] = (unsigned char)rgb;
+        } else {
+            return bad("background: " + shown(b) +
+                       " is not 'RRGGBB' (six hex digits, '#' before them if you like), "
+                       "'white' or 'none'"),
+                   false;
+        }
+    }
+    return true;
+}
+
+// A joint vector: numbers, not key names (an array of numbers, or a sequence whose first item is
+// one), for picture's first argument.
+bool jointVector(PyObject *obj)
+{
+    if (PyArray_Check(obj)) return PyTypeNum_ISNUMBER(PyArray_TYPE(arrayOf(obj)));
+    if (PyUnicode_Check(obj) || !PySequence_Check(obj) || PySequence_Size(obj) < 1) {
+        PyErr_Clear();
+        return false;
+    }
+    Ref first(PySequence_GetItem(obj, 0));
+    PyErr_Clear();
+    return first && PyNumber_Check(first.get()) && !PyUnicode_Check(first.get());
+}
+
+// q, joint values in radians, as degrees into the request's start pose (the gripper opening the
+// start's). start_deg names the same pose: both given is an error.
+bool startOfQ(KvoShotRequest *r, PyObject *q, const Arg &start)
+{
+    if (start.value && start.value != Py_None)
+        return fail(PyExc_TypeError,
+                    std::string("give q (radians) or ") + start.name + " (degrees), not both"),
+               false;
+    double rad[JOINTS];
+    if (values(rad, q, "q", JOINTS, JOINTS, "the 6 joint values in radians") < 0) return false;
+    for (int i = 0; i < JOINTS; ++i) r->start.from[i] = rad[i] * RAD_TO_DEG;
+    r->start.fromCount = JOINTS;
+    return true;
+}
 
 // The request from the arguments both functions share: keys (None: none), start_deg, dql_deg
 // (None: left out; named in the messages as the caller named them), size (None: the window's
@@ -161,16 +302,24 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, const PictureArgs &a)
         r->w = (int)wh[0];
         r->h = (int)wh[1];
     }
-    return true;
+    return lookOf(r, a);
 }
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
     PictureArgs a = {};
     if (!parseArgs(kPicture, args, nargs, kwnames, &a)) return nullptr;
+    // picture(q): joint values first are the pose, not the keys.
+    if (nargs >= 1 && a.keys.value && jointVector(a.keys.value)) {
+        if (a.q.value && a.q.value != Py_None)
+            return fail(PyExc_TypeError, "picture(): q given twice, first and by name");
+        a.q = a.keys;
+        a.keys = Arg();
+    }
     KvoShotRequest r;
     std::string sequence;
     if (!requestOf(&r, &sequence, a)) return nullptr;
+    if (a.q.value && a.q.value != Py_None && !startOfQ(&r, a.q.value, a.start_deg)) return nullptr;
     static const char *const windows[] = {"main", "help"};
     if (PyObject *window = a.window.value; window && window != Py_None) {
         const int k = choice(window, "window", windows, 2);
@@ -189,10 +338,12 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
             return bad("solutions: the configurations are drawn in the main window, not 'help'");
         r.solutions = 1;
     }
+    if (r.window == KVO_SHOT_HELP && kvoShotMainOnly(&r))
+        return bad(std::string("window='help': ") + KVO_SHOT_MAIN_ONLY);
     if (!loadShot()) return nullptr;
     int w, h;
     shot.size(&r, &w, &h);
-    Ref pic(PyObject_CallFunction(newPicture, "ii", h, w));
+    Ref pic(PyObject_CallFunction(newPicture, "iii", h, w, shot.channels(&r)));
     if (!pic) return nullptr;
     Py_buffer view;
     if (PyObject_GetBuffer(pic.get(), &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0)
@@ -214,20 +365,22 @@ PyObject *png(PyObject *, PyObject *a)
     if (!loadShot()) return nullptr;
     Py_buffer view;
     if (PyObject_GetBuffer(a, &view, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) != 0) return nullptr;
-    const bool ok = view.ndim == 3 && view.shape[2] == 3 && view.itemsize == 1 && view.format &&
-                    strcmp(view.format, "B") == 0 && view.shape[0] >= 1 && view.shape[1] >= 1 &&
+    const bool ok = view.ndim == 3 && (view.shape[2] == 3 || view.shape[2] == 4) &&
+                    view.itemsize == 1 && view.format && strcmp(view.format, "B") == 0 &&
+                    view.shape[0] >= 1 && view.shape[1] >= 1 &&
                     view.shape[0] <= KVO_SHOT_SIZE_MAX && view.shape[1] <= KVO_SHOT_SIZE_MAX;
     if (!ok) {
         PyBuffer_Release(&view);
-        return bad("expected an (H, W, 3) array of uint8");
+        return bad("expected an (H, W, 3) or (H, W, 4) array of uint8");
     }
     unsigned char *data = nullptr;
     size_t n = 0;
     char msg[512];
     int status;
     withoutGil([&] {
-        status = shot.png((const unsigned char *)view.buf, (int)view.shape[1], (int)view.shape[0],
-                          &data, &n, msg, sizeof msg);
+        status = (view.shape[2] == 4 ? shot.pngAlpha : shot.png)(
+            (const unsigned char *)view.buf, (int)view.shape[1], (int)view.shape[0], &data, &n, msg,
+            sizeof msg);
     });
     PyBuffer_Release(&view);
     if (status) return fail(PyExc_RuntimeError, msg);
@@ -239,6 +392,11 @@ PyObject *png(PyObject *, PyObject *a)
 PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
     PictureArgs a = {};
+    for (Py_ssize_t i = 0; kwnames && i < PyTuple_GET_SIZE(kwnames); ++i)
+        if (PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(kwnames, i), "poses") == 0)
+            return fail(PyExc_TypeError,
+                        "movie(): poses= is not taken (it read degrees, against the module's "
+                        "radians): give q= for joint values in radians, poses_deg= for degrees");
     if (!parseArgs(kMovie, args, nargs, kwnames, &a)) return nullptr;
     PyObject *pathBytes = nullptr;
     if (!PyUnicode_FSConverter(a.path.value, &pathBytes)) return nullptr;
@@ -255,14 +413,33 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
         r.delayMs = (int)(d + 0.5);
     }
     Values poses;
-    if (PyObject *rows = a.poses.value; rows && rows != Py_None) {
+    std::vector<double> degrees;   // q's rows in degrees
+    PyObject *q = a.q.value && a.q.value != Py_None ? a.q.value : nullptr;
+    if (PyObject *rows = a.poses_deg.value; rows && rows != Py_None) {
+        if (q) return fail(PyExc_TypeError, "give q (radians) or poses_deg (degrees), not both");
         const char wanted[] = "an N x 6 or N x 7 array of joint values in degrees";
-        if (!readValues(&poses, rows, 2, "poses", wanted)) return nullptr;
+        if (!readValues(&poses, rows, 2, "poses_deg", wanted)) return nullptr;
         if (poses.nd != 2 || (poses.dims[1] != JOINTS && poses.dims[1] != AXE_COUNT) ||
             poses.dims[0] < 1)
-            return bad(std::string("poses: expected ") + wanted + ", got " + given(poses, rows));
-        if (!finite(poses, "poses", true)) return nullptr;
+            return bad(std::string("poses_deg: expected ") + wanted + ", got " +
+                       given(poses, rows));
+        if (!finite(poses, "poses_deg", true)) return nullptr;
     }
+    if (q) {
+        const char wanted[] = "an N x 6 array of joint values in radians, or 6 of them";
+        if (!readValues(&poses, q, 2, "q", wanted)) return nullptr;
+        const bool one = poses.nd == 1 && poses.dims[0] == JOINTS;
+        if (!one && (poses.nd != 2 || poses.dims[1] != JOINTS || poses.dims[0] < 1))
+            return bad(std::string("q: expected ") + wanted + ", got " + given(poses, q));
+        if (!finite(poses, "q", !one)) return nullptr;
+        degrees.resize(poses.n);
+        for (Py_ssize_t i = 0; i < poses.n; ++i) degrees[i] = poses.x[i] * RAD_TO_DEG;
+        if (one) poses.nd = 2, poses.dims[0] = 1, poses.dims[1] = JOINTS;
+        poses.x = degrees.data();
+    }
+    if (r.background == KVO_SHOT_BACKGROUND_NONE)
+        return bad("background: 'none' is a picture's (an RGBA array, a PNG with alpha); a GIF "
+                   "has no alpha");
     if (!loadShot()) return nullptr;
     char msg[512];
     const char *file = PyBytes_AS_STRING(path.get());
@@ -277,7 +454,7 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
 }
 
 const PyMethodDef kPngMethods[] = {
-    {"_png", png, METH_O, "_png(a) -> bytes: the PNG of an (H, W, 3) uint8 array"},
+    {"_png", png, METH_O, "_png(a) -> bytes: the PNG of an (H, W, 3) or (H, W, 4) uint8 array"},
     {nullptr, nullptr, 0, nullptr}};
 
 // The picture type: a NumPy array that knows how a notebook shows it.
@@ -286,16 +463,16 @@ import numpy as _np
 
 class Picture(_np.ndarray):
     """A frame of the viewer, as picture() makes it: an (H, W, 3) uint8 array, RGB,
-    top row first (np.asarray gives the plain array; plt.imshow takes either), that
+    top row first ((H, W, 4), RGBA, with background='none') (np.asarray gives the plain array; plt.imshow takes either), that
     a notebook shows as an image by itself (_repr_png_)."""
 
     def _repr_png_(self):
-        if self.ndim != 3 or self.shape[2] != 3 or self.dtype != _np.uint8:
+        if self.ndim != 3 or self.shape[2] not in (3, 4) or self.dtype != _np.uint8:
             return None
         return _png(_np.ascontiguousarray(self))
 
-def _new_picture(h, w):
-    return _np.empty((h, w, 3), dtype=_np.uint8).view(Picture)
+def _new_picture(h, w, channels=3):
+    return _np.empty((h, w, channels), dtype=_np.uint8).view(Picture)
 
 Picture.__module__ = "kvo"
 )";

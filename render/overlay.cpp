@@ -23,17 +23,35 @@ static void textPass(int winW, int winH)
 
 int drawOverlay(const OverlayView *view, Vec3 *toolAngles)
 {
+    return drawOverlayLines(view, toolAngles, OVERLAY_ALL_LINES);
+}
+
+int drawOverlayLines(const OverlayView *view, Vec3 *toolAngles, unsigned lines)
+{
     const int winW = view->winW, winH = view->winH;
     OverlayText text;
 
     textPass(winW, winH);
 
     if (!overlayLines(&text, view, toolAngles)) return 0;
-    drawText(0, winH - 15, text.line[0]);
-    drawText(0, winH - 30, text.line[1]);
-    drawText(0, 18, text.line[2]);
-    drawText(0, 3, text.line[3]);
+    const int y[OVERLAY_LINES] = {winH - 15, winH - 30, 18, 3};
+    for (int k = 0; k < OVERLAY_LINES; ++k)
+        if (lines & 1u << k) drawText(0, y[k], text.line[k]);
     return 1;
+}
+
+void clearTo(const float rgba[4])
+{
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void drawLabel(int winW, int winH, const char *const *lines, int count, int blank)
+{
+    static const float white[4] = {1, 1, 1, 1};
+    if (blank) clearTo(white);
+    textPass(winW, winH);
+    for (int i = 0; i < count; ++i) drawText(0, winH - 45 - 15 * i, lines[i]);
 }
 
 void drawText(int x, int y, const char *s)
@@ -42,14 +60,4 @@ void drawText(int x, int y, const char *s)
     glRasterPos2i(x, y);
     // A plain char is signed here: 0xE9 would become -23, which the font skips.
     for (size_t i = 0; i < n; ++i) glutBitmapCharacter(GLUT_BITMAP_8_BY_13, (unsigned char)s[i]);
-}
-
-void drawLabel(int winW, int winH, const char *const *lines, int count, int blank)
-{
-    if (blank) {
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    textPass(winW, winH);
-    for (int i = 0; i < count; ++i) drawText(0, winH - 45 - 15 * i, lines[i]);
 }

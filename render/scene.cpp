@@ -78,7 +78,11 @@ static void drawArm(const SceneView *view)
 void drawScene(const SceneView *view)
 {
     glViewport(0, 0, view->winW, view->winH);
-    glClearColor(0.85f, 0.95f, 0.95f, 1.0f);
+    if (view->background)
+        glClearColor(view->background[0], view->background[1], view->background[2],
+                     view->background[3]);
+    else
+        glClearColor(0.85f, 0.95f, 0.95f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
 

@@ -59,6 +59,11 @@ void kvoShotSize(const KvoShotRequest *r, int *w, int *h)
         *w = *h = 0;
 }
 
+int kvoShotChannels(const KvoShotRequest *r)
+{
+    return r->size == sizeof *r ? shotChannels(r) : 0;
+}
+
 // The C interface's failures are -1 with a one-line reason in UTF-8. A frame the viewer would not
 // draw (SHOT_VIEWER_ENDS) brings the viewer's message, Windows-1252 with its line end: its
 // accented letters (those of Latin-1) are recoded, the line end dropped.
@@ -91,18 +96,31 @@ int kvoShotPicture(const KvoShotRequest *r, unsigned char *rgb, char *msg, size_
     return oneLine(status, msg, size);
 }
 
-int kvoShotPng(const unsigned char *rgb, int w, int h, unsigned char **png, size_t *n, char *msg,
-               size_t size)
+// The PNG of pixels of 3 or 4 bytes into memory.
+static int pngInMemory(const unsigned char *pixels, int w, int h, int alpha, unsigned char **png,
+                       size_t *n, char *msg, size_t size)
 {
     Memory m = {nullptr, 0, 0};
     // zlib's level 6: a notebook's picture shown once, not kept.
-    if (pngEncode(rgb, w, h, -1, toMemory, &m, msg, size)) {
+    if ((alpha ? pngEncodeAlpha : pngEncode)(pixels, w, h, -1, toMemory, &m, msg, size)) {
         free(m.data);
         return -1;
     }
     *png = m.data;
     *n = m.n;
     return 0;
+}
+
+int kvoShotPng(const unsigned char *rgb, int w, int h, unsigned char **png, size_t *n, char *msg,
+               size_t size)
+{
+    return pngInMemory(rgb, w, h, 0, png, n, msg, size);
+}
+
+int kvoShotPngAlpha(const unsigned char *rgba, int w, int h, unsigned char **png, size_t *n,
+                    char *msg, size_t size)
+{
+    return pngInMemory(rgba, w, h, 1, png, n, msg, size);
 }
 
 int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses, long rows,

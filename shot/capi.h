@@ -21,6 +21,32 @@ enum {
     KVO_SHOT_DELAY_MAX_MS = 655350,   // GIF keeps hundredths of a second in 16 bits
 };
 enum KvoShotWindow { KVO_SHOT_MAIN, KVO_SHOT_HELP };
+// The viewer's preset views (its keys f F c C d D), and the perspective one the p key returns to.
+enum KvoShotView {
+    KVO_SHOT_VIEW_KEPT,   // the state's own projection and angles
+    KVO_SHOT_VIEW_FRONT,
+    KVO_SHOT_VIEW_BACK,
+    KVO_SHOT_VIEW_RIGHT,
+    KVO_SHOT_VIEW_LEFT,
+    KVO_SHOT_VIEW_ABOVE,
+    KVO_SHOT_VIEW_BELOW,
+    KVO_SHOT_VIEW_PERSPECTIVE,
+};
+// The status lines drawn: all four, none, the joints' line, the tool's line.
+enum KvoShotOverlay {
+    KVO_SHOT_OVERLAY_ALL,
+    KVO_SHOT_OVERLAY_NONE,
+    KVO_SHOT_OVERLAY_JOINTS,
+    KVO_SHOT_OVERLAY_TOOL
+};
+// The main window's background: the viewer's pale cyan, a colour of the request, or none (the
+// picture then has an alpha channel, 0 where the background shows, 255 on the arm and the text).
+enum KvoShotBackground {
+    KVO_SHOT_BACKGROUND_VIEWER,
+    KVO_SHOT_BACKGROUND_RGB,
+    KVO_SHOT_BACKGROUND_NONE
+};
+enum { KVO_SHOT_SCALE_MAX = 4 };
 
 // A picture or movie request, the one record that kvo_shot's command line, this interface and
 // the Python module fill and the work reads. Plain data; size is sizeof(struct KvoShotRequest)
@@ -33,19 +59,48 @@ struct KvoShotRequest {
     int w, h;                 // the window's size after a resize (1 to KVO_SHOT_SIZE_MAX each),
                               // or 0 0 for its start size
     int delayMs;              // a movie's time per frame, 0 to KVO_SHOT_DELAY_MAX_MS
-    int solutions;            // 1: the picture is the grid of every configuration that puts
-    Frame solutionsTool;      // the tool on this frame (base coordinates), 4 columns x 2 rows of
-                              // main-window frames of the size above, a branch per cell
+    // The camera and the light as values, after the keys' start state is set and before the
+    // keys: AziCam, SitCam, DistCam and AziSol, SitSol, DistSol (degrees, lengths), each triple
+    // taken when its flag is set. view (KvoShotView) is applied first, as its key would be.
+    int cameraGiven, lightGiven;
+    double camera[3], light[3];
+    int view;
+    int fit;          // non-zero: DistCam set so that the arm is clear of the border and the text
+    int scale;        // device pixels per window pixel, 1 to KVO_SHOT_SCALE_MAX (0: 1); w and h
+                      // are then the picture's size and multiples of it
+    int overlay;      // KvoShotOverlay
+    int background;   // KvoShotBackground
+    unsigned char backgroundRgb[3];   // with KVO_SHOT_BACKGROUND_RGB
+    int solutions;         // 1: the picture is the grid of every configuration that puts the
+    Frame solutionsTool;   // tool on this frame (base coordinates), 4 columns x 2 rows of
+                           // main-window frames of the size above, a branch per cell
 };
+
+// Whether the request asks for something only the main window has (a camera, a light, a view,
+// --fit, status lines, a background): the help window refuses those.
+static inline int kvoShotMainOnly(const struct KvoShotRequest *r)
+{
+    return r->cameraGiven || r->lightGiven || r->view || r->fit || r->overlay || r->background;
+}
+// The help window's refusal of them, the same words everywhere.
+#define KVO_SHOT_MAIN_ONLY                                                                         \
+    "the help window has no camera, light, view, status lines or background: those are the "       \
+    "main window's"
 
 // The picture's size (0 0 for a request of another size).
 void kvoShotSize(const struct KvoShotRequest *r, int *w, int *h);
-// The window's frame after the keys into rgb (w * h * 3 bytes, top row first). 0, or -1 with a
-// one-line reason in msg.
+// Bytes a pixel of the picture: 3 (RGB), 4 (RGBA) with KVO_SHOT_BACKGROUND_NONE; 0 for a request
+// of another size.
+int kvoShotChannels(const struct KvoShotRequest *r);
+// The window's frame after the keys into rgb (w * h * kvoShotChannels bytes, top row first). 0, or
+// -1 with a one-line reason in msg.
 int kvoShotPicture(const struct KvoShotRequest *r, unsigned char *rgb, char *msg, size_t size);
 // rgb as PNG bytes in *png (*n of them; free them with kvoShotFree). 0, or -1.
 int kvoShotPng(const unsigned char *rgb, int w, int h, unsigned char **png, size_t *n, char *msg,
                size_t size);
+// The same for rgba, 4 bytes a pixel: an 8-bit RGBA PNG.
+int kvoShotPngAlpha(const unsigned char *rgba, int w, int h, unsigned char **png, size_t *n,
+                    char *msg, size_t size);
 // The animation of the main window as a GIF file at path (written beside it, then renamed):
 // the start frame and one per key, or, with poses (rows of cols values, 6 or 7, degrees), one
 // frame per row from the state after the keys. 0, or -1 with the reason (nothing left at path).

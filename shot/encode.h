@@ -13,6 +13,9 @@ typedef int (*ShotWrite)(void *user, const void *data, size_t n);
 // default). 0, or -1 with a one-line reason.
 int pngEncode(const unsigned char *rgb, int w, int h, int level, ShotWrite write, void *user,
               char *msg, size_t size);
+// The same with 4 bytes a pixel: an 8-bit RGBA PNG.
+int pngEncodeAlpha(const unsigned char *rgba, int w, int h, int level, ShotWrite write, void *user,
+                   char *msg, size_t size);
 
 // An animation of w x h frames shown delayCs hundredths of a second each, looping. One palette
 // of 256 colours for all frames: the first frame's colours as giflib's quantizer picks them, with

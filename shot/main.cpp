@@ -120,6 +120,111 @@ int takeDelay(void *delayMs, Args *a)
     return 0;
 }
 
+// Three numbers separated by commas into v, as --camera and --light take them: two angles in
+// degrees, -360 to 360, then a distance; the camera's above 0.
+int takeTriple(Args *a, const char *option, int camera, double v[3])
+{
+    const char *arg = optionArgument(a, "A,E,D: two angles in degrees and a distance");
+    char q[QUOTED_SIZE];
+    if (!arg) return -1;
+    const char *p = arg;
+    for (int i = 0; i < 3; ++i) {
+        const char *end = strchr(p, ',');
+        char part[64];
+        const size_t n = end ? (size_t)(end - p) : strlen(p);
+        if ((i < 2) != (end != nullptr) || n >= sizeof part)
+            return argsFail(a, "%s: %s is not A,E,D, such as 55,23,10", option, argQuoted(q, arg));
+        memcpy(part, p, n);
+        part[n] = '\0';
+        if (numberRead(&v[i], part) != NUMBER_OK)
+            return argsFail(a, "%s: %s is not A,E,D, such as 55,23,10", option, argQuoted(q, arg));
+        p = end ? end + 1 : p + n;
+    }
+    if (fabs(v[0]) > 360 || fabs(v[1]) > 360)
+        return argsFail(a, "%s: %s: the angles are -360 to 360 degrees", option, argQuoted(q, arg));
+    if (fabs(v[2]) > 1e6 || (camera && !(v[2] > 0)))
+        return argsFail(a, "%s: %s: the distance is %s", option, argQuoted(q, arg),
+                        camera ? "above 0, at most 1e6" : "-1e6 to 1e6");
+    return 0;
+}
+
+int takeCamera(void *request, Args *a)
+{
+    KvoShotRequest *r = (KvoShotRequest *)request;
+    r->cameraGiven = 1;
+    return takeTriple(a, "--camera", 1, r->camera);
+}
+
+int takeLight(void *request, Args *a)
+{
+    KvoShotRequest *r = (KvoShotRequest *)request;
+    r->lightGiven = 1;
+    return takeTriple(a, "--light", 0, r->light);
+}
+
+// One of names (count of them, index 0 the value 0 stands for) into *field.
+int takeChoice(int *field, Args *a, const char *option, const char *const *names, int count,
+               const char *shown)
+{
+    const char *v = optionArgument(a, shown);
+    char q[QUOTED_SIZE];
+    if (!v) return -1;
+    for (int i = 0; i < count; ++i)
+        if (strcmp(v, names[i]) == 0) return *field = i, 0;
+    return argsFail(a, "%s: %s is not %s", option, argQuoted(q, v), shown);
+}
+
+int takeView(void *view, Args *a)
+{
+    // In KvoShotView's order, after KVO_SHOT_VIEW_KEPT.
+    static const char *const names[] = {"front", "back",  "right",      "left",
+                                        "above", "below", "perspective"};
+    int k;
+    if (takeChoice(&k, a, "--view", names, 7,
+                   "front, back, right, left, above, below or perspective"))
+        return -1;
+    *(int *)view = KVO_SHOT_VIEW_FRONT + k;
+    return 0;
+}
+
+int takeOverlay(void *overlay, Args *a)
+{
+    static const char *const names[] = {"all", "none", "joints", "tool"};   // KvoShotOverlay's
+    return takeChoice((int *)overlay, a, "--overlay", names, 4, "all, none, joints or tool");
+}
+
+int takeBackground(void *request, Args *a)
+{
+    KvoShotRequest *r = (KvoShotRequest *)request;
+    const char *v = optionArgument(a, "RRGGBB, white or none");
+    char q[QUOTED_SIZE];
+    if (!v) return -1;
+    if (strcmp(v, "none") == 0) return r->background = KVO_SHOT_BACKGROUND_NONE, 0;
+    if (strcmp(v, "white") == 0) v = "ffffff";
+    if (strlen(v) != 6 || strspn(v, "0123456789abcdefABCDEF") != 6)
+        return argsFail(a, "--background: %s is not RRGGBB (six hex digits), white or none",
+                        argQuoted(q, v));
+    const unsigned long rgb = strtoul(v, nullptr, 16);
+    r->background = KVO_SHOT_BACKGROUND_RGB;
+    r->backgroundRgb[0] = (unsigned char)(rgb >> 16);
+    r->backgroundRgb[1] = (unsigned char)(rgb >> 8);
+    r->backgroundRgb[2] = (unsigned char)rgb;
+    return 0;
+}
+
+int takeScale(void *scale, Args *a)
+{
+    const char *v = optionArgument(a, "a whole number 1 to 4");
+    long k;
+    char q[QUOTED_SIZE];
+    if (!v) return -1;
+    if (!intIn(v, 1, KVO_SHOT_SCALE_MAX, &k))
+        return argsFail(a, "--scale: %s is not a whole number 1 to %d", argQuoted(q, v),
+                        KVO_SHOT_SCALE_MAX);
+    *(int *)scale = (int)k;
+    return 0;
+}
+
 // --solutions X Y Z CAP ASS ROL: the tool pose as the overlay's first line gives it.
 int takeSolutions(void *request, Args *a)
 {
@@ -165,6 +270,28 @@ const OptionRow rows[] = {
      "with --gif, one frame per line of FILE (- for standard input):\n"
      "6 or 7 joint values in degrees separated by blanks or commas,\n"
      "from the state the keys leave; lines starting with # are skipped"},
+    {"--view", nullptr, "V", FIELD(request.view), takeView,
+     "front, back, right, left, above or below: the preset view its key\n"
+     "(f F c C d D) gives; perspective: the viewer's own projection"},
+    {"--camera", nullptr, "A,E,D", FIELD(request), takeCamera,
+     "the camera's azimuth and elevation in degrees and its distance\n"
+     "(AziCam, SitCam, DistCam as the overlay shows them), set after\n"
+     "--view and before the keys"},
+    {"--light", nullptr, "A,E,D", FIELD(request), takeLight,
+     "the light's likewise (AziSol, SitSol, DistSol)"},
+    {"--fit", nullptr, nullptr, FIELD(request.fit), optionSet,
+     "DistCam set so that the whole arm is in the frame, clear of\n"
+     "the border and the text (with --gif, one for every frame)"},
+    {"--scale", nullptr, "K", FIELD(request.scale), takeScale,
+     "1 to 4: the frame of a window of W/K x H/K pixels on a screen\n"
+     "of K device pixels a pixel, the text in K x K blocks; --size\n"
+     "WxH is then the picture's size, W and H multiples of K"},
+    {"--overlay", nullptr, "O", FIELD(request.overlay), takeOverlay,
+     "the status lines drawn: all (the default), none, joints (the\n"
+     "joint values) or tool (the tool's position and angles)"},
+    {"--background", nullptr, "B", FIELD(request), takeBackground,
+     "the main window's background: RRGGBB (hex), white, or none\n"
+     "(-o only: a PNG with alpha, the arm and the text opaque)"},
     {"--solutions", nullptr, "X..ROL", FIELD(request), takeSolutions,
      "the picture is every configuration of the arm that puts the tool on\n"
      "the pose X Y Z CAP ASS ROL (the overlay's units), side by side: 4 x 2\n"
@@ -182,6 +309,8 @@ void helpWrite(FILE *out)
           "  or:  kvo_shot [--keys ...] [--from ...] [--dql D] [--size WxH]\n"
           "                --gif FILE.gif [--delay MS] [--poses FILE|-] [-o FILE.png]\n"
           "  or:  kvo_shot [--keys ...] [--size WxH] --solutions X Y Z CAP ASS ROL -o FILE.png\n"
+          "  either with: [--view V] [--camera A,E,D] [--light A,E,D] [--fit] [--scale K]\n"
+          "               [--overlay O] [--background B]\n"
           "Writes the frames the viewer draws, with no display: no X server, no GPU.\n"
           "\n"
           "The state is the one kvo_pose --keys replays, with the same options and meanings:\n"
@@ -193,7 +322,8 @@ void helpWrite(FILE *out)
     optionsHelp(out, rows, sizeof rows / sizeof *rows, 20);
     fputs("\n"
           "Key names are kvo_pose's (kvo_pose --help lists them). An Escape ends the keys:\n"
-          "the viewer would end there.\n"
+          "the viewer would end there. --view, --camera and --light set the state the keys\n"
+          "start from, as their keys would; none of them adds a frame to an animation.\n"
           "\n"
           "Exit status:\n"
           "  0  the pictures were written\n"
@@ -221,6 +351,14 @@ int parse(Command *c, Args *a)
     if (c->poses && !c->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
     if (r.solutions && (c->gif || r.window == KVO_SHOT_HELP))
         return argsFail(a, "--solutions draws the main window's picture: give it with -o alone");
+    if (r.window == KVO_SHOT_HELP && kvoShotMainOnly(&r))
+        return argsFail(a, "--window help: %s", KVO_SHOT_MAIN_ONLY);
+    if (c->gif && r.background == KVO_SHOT_BACKGROUND_NONE)
+        return argsFail(a, "--background none makes a PNG with alpha: leave --gif out");
+    const int k = r.scale > 1 ? r.scale : 1;
+    if (r.w % k || r.h % k)
+        return argsFail(a, "--size: %dx%d is not a whole number of pixels at --scale %d", r.w, r.h,
+                        k);
     if (c->poses && r.start.keys && strcmp(r.start.keys, "-") == 0 && strcmp(c->poses, "-") == 0)
         return argsFail(a, "--keys - and --poses - cannot both read standard input");
     return 0;
@@ -306,19 +444,11 @@ void shaderCache()
 
 int main(int argc, char **argv)
 {
-    Command c = {{sizeof(KvoShotRequest),
-                  optionsDefaults.start,
-                  KVO_SHOT_MAIN,
-                  0,
-                  0,
-                  KVO_SHOT_DELAY_MS,
-                  0,
-                  {}},
-                 nullptr,
-                 nullptr,
-                 nullptr,
-                 0,
-                 0};
+    Command c = {};   // every picture option off
+    c.request.size = sizeof(KvoShotRequest);
+    c.request.start = optionsDefaults.start;
+    c.request.window = KVO_SHOT_MAIN;
+    c.request.delayMs = KVO_SHOT_DELAY_MS;
     const char *&keys = c.request.start.keys;
     Args a = {argc, argv, 1, stderr, program};
     if (parse(&c, &a)) return 2;
@@ -356,7 +486,8 @@ int main(int argc, char **argv)
     if (c.png) {
         int w, h, escape;
         shotSize(&c.request, &w, &h);
-        std::vector<unsigned char> rgb((size_t)w * h * 3);
+        const int channels = shotChannels(&c.request);
+        std::vector<unsigned char> rgb((size_t)w * h * channels);
         OutFile out;
         const int drawn = shotPicture(frames, &c.request, rgb.data(), &escape, msg, sizeof msg);
         if (drawn == SHOT_VIEWER_ENDS) {   // as the viewer ends: its message, status 1
@@ -368,7 +499,8 @@ int main(int argc, char **argv)
         } else if (outOpen(&out, c.png, msg, sizeof msg) != 0) {
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;
-        } else if (pngEncode(rgb.data(), w, h, -1, outWrite, &out, msg, sizeof msg) != 0) {
+        } else if ((channels == 4 ? pngEncodeAlpha : pngEncode)(rgb.data(), w, h, -1, outWrite,
+                                                                &out, msg, sizeof msg) != 0) {
             outDiscard(&out, msg, sizeof msg);
             fprintf(stderr, "%s: %s\n", program, msg);
             status = 1;

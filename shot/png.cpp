@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The PNG of shot/encode.h on libpng: 8-bit RGB, no gamma or other chunk, rows written one by one
-// from the caller's buffer (nothing copied).
+// The PNG of shot/encode.h on libpng: 8-bit RGB or RGBA, no gamma or other chunk, rows written one
+// by one from the caller's buffer (nothing copied).
 #include "shot/encode.h"
 
 #include <png.h>
@@ -36,9 +36,11 @@ void onWarning(png_structp, png_const_charp) {}
 
 }   // namespace
 
-int pngEncode(const unsigned char *rgb, int w, int h, int level, ShotWrite write, void *user,
-              char *msg, size_t size)
+// PNG_COLOR_TYPE_RGB or PNG_COLOR_TYPE_RGB_ALPHA, of 3 or 4 bytes a pixel.
+static int encode(const unsigned char *rgb, int w, int h, int type, int level, ShotWrite write,
+                  void *user, char *msg, size_t size)
 {
+    const size_t bytes = type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
     Sink sink = {write, user, msg, size};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -53,11 +55,23 @@ int pngEncode(const unsigned char *rgb, int w, int h, int level, ShotWrite write
     }
     png_set_write_fn(png, &sink, writeData, flushData);
     if (level >= 0) png_set_compression_level(png, level);
-    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, (png_const_bytep)(rgb + (size_t)y * w * 3));
+    for (int y = 0; y < h; ++y) png_write_row(png, (png_const_bytep)(rgb + (size_t)y * w * bytes));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return 0;
+}
+
+int pngEncode(const unsigned char *rgb, int w, int h, int level, ShotWrite write, void *user,
+              char *msg, size_t size)
+{
+    return encode(rgb, w, h, PNG_COLOR_TYPE_RGB, level, write, user, msg, size);
+}
+
+int pngEncodeAlpha(const unsigned char *rgba, int w, int h, int level, ShotWrite write, void *user,
+                   char *msg, size_t size)
+{
+    return encode(rgba, w, h, PNG_COLOR_TYPE_RGB_ALPHA, level, write, user, msg, size);
 }

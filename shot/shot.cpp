@@ -2,6 +2,7 @@
 #include "shot/shot.h"
 
 #include "shot/encode.h"
+#include "shot/fit.h"
 #include "shot/windows.h"
 #include "platform/offscreen/offscreen.h"
 #include "pose/overlaylines.h"
@@ -10,11 +11,14 @@
 #include "pose/solutions.h"
 #include "pose/trace.h"
 
+#include "render/overlay.h"
+#include "viewer/keys.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
 #include "kinematics/closedform.h"
 #include "kinematics/kinematics.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,15 +29,86 @@ namespace {
 static_assert((int)KVO_SHOT_SIZE_MAX <= (int)OFFSCREEN_SIZE_MAX,
               "every size a request may ask for is one the platform opens");
 
-// The state the keys start from, window's size the request's. *robot receives
-// viewerStartRecord's result.
+int scaleOf(const KvoShotRequest *r)
+{
+    return r->scale > 1 ? r->scale : 1;
+}
+
+// The view's key, as the viewer's keyboard takes it; 0 for none.
+unsigned char viewKey(int view)
+{
+    static const unsigned char keys[] = {0, 'f', 'F', 'c', 'C', 'd', 'D', 'p'};
+    return view > 0 && view < (int)sizeof keys ? keys[view] : 0;
+}
+
+// The state the keys start from, window's size the request's (divided by its scale), the view,
+// camera and light of the request set on it as values. *robot receives viewerStartRecord's
+// result.
 Viewer startOf(const KvoShotRequest *r, int window, int *robot)
 {
     Viewer v = viewerStartRecord(robot);   // a copy: nothing of one picture reaches the next
     optionsStart(&v, &r->start);
-    if (window == KVO_SHOT_MAIN && r->w > 0) v.windows.winW = r->w, v.windows.winH = r->h;
-    if (window == KVO_SHOT_HELP && r->w > 0) v.windows.helpW = r->w, v.windows.helpH = r->h;
+    const int k = scaleOf(r);
+    if (window == KVO_SHOT_MAIN && r->w > 0) v.windows.winW = r->w / k, v.windows.winH = r->h / k;
+    if (window == KVO_SHOT_HELP && r->w > 0) v.windows.helpW = r->w / k, v.windows.helpH = r->h / k;
+    // p only brings a perspective back: the start state has one, with its own angles.
+    const unsigned char key = viewKey(r->view);
+    if (key && (key != 'p' || !v.camera.perspective)) viewerKey(&v, key);
+    if (r->cameraGiven) {
+        v.camera.AziCam = r->camera[0];
+        v.camera.SitCam = r->camera[1];
+        v.camera.DistCam = r->camera[2];
+    }
+    if (r->lightGiven) {
+        v.light.AziSol = r->light[0];
+        v.light.SitSol = r->light[1];
+        v.light.DistSol = r->light[2];
+        viewerUpdateLight(&v);
+    }
     return v;
+}
+
+unsigned linesOf(const KvoShotRequest *r)
+{
+    switch (r->overlay) {
+    case KVO_SHOT_OVERLAY_NONE:
+        return 0;
+    case KVO_SHOT_OVERLAY_JOINTS:
+        return 2;
+    case KVO_SHOT_OVERLAY_TOOL:
+        return 1;
+    }
+    return OVERLAY_ALL_LINES;
+}
+
+// The request's look; background receives its colour.
+ShotLook lookOf(const KvoShotRequest *r, float background[4])
+{
+    ShotLook look = shotWindowLook;
+    look.lines = linesOf(r);
+    look.scale = scaleOf(r);
+    look.transparent = r->background == KVO_SHOT_BACKGROUND_NONE;
+    if (r->background == KVO_SHOT_BACKGROUND_RGB) {
+        for (int i = 0; i < 3; ++i) background[i] = r->backgroundRgb[i] / 255.0f;
+        background[3] = 1;
+        look.background = background;
+    }
+    return look;
+}
+
+// --fit on v: its DistCam the fitted one. 0, or -1 with the reason.
+int fitted(Viewer *v, unsigned lines, char *msg, size_t size)
+{
+    const double D = fitDistance(v, lines);
+    if (D > 0) {
+        v->camera.DistCam = D;
+        return 0;
+    }
+    snprintf(msg, size,
+             "fit: a window of %d x %d pixels leaves no room for the arm between its "
+             "lines of text",
+             v->windows.winW, v->windows.winH);
+    return -1;
 }
 
 // The angles each frame leaves for the next, as the viewer carries them: before holds the ones the
@@ -99,12 +174,20 @@ struct Movie {
     int failed;   // 0, or the first failure's result (-1, SHOT_VIEWER_ENDS)
     char *msg;
     size_t size;
+    ShotLook look;
+    double distCam;   // with --fit, every frame's DistCam; else 0
 };
 
 int movieFrame(Movie *m, const Viewer *v)
 {
     if (m->failed) return m->failed;
-    m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size);
+    Viewer fit;
+    if (m->distCam > 0) {   // one distance for the whole motion: the camera does not jump
+        fit = *v;
+        fit.camera.DistCam = m->distCam;
+        v = &fit;
+    }
+    m->failed = shotDrawMain(m->f, v, &m->angles, m->rgb.data(), m->msg, m->size, &m->look);
     if (!m->failed && gifFrame(m->gif, m->rgb.data(), m->msg, m->size)) m->failed = -1;
     return m->failed;
 }
@@ -114,31 +197,35 @@ void movieKey(void *user, const Viewer *v)
     movieFrame((Movie *)user, v);
 }
 
-}   // namespace
+// The largest fitted distance over the frames a replay reaches.
+struct Reach {
+    unsigned lines;
+    double distCam;
+};
 
-void shotSize(const KvoShotRequest *r, int *w, int *h)
+void reachFrame(void *user, const Viewer *v)
 {
-    const Viewer &s = viewerStartRecord();
-    *w = r->w > 0 ? r->w : r->window == KVO_SHOT_HELP ? s.windows.helpW : s.windows.winW;
-    *h = r->h > 0 ? r->h : r->window == KVO_SHOT_HELP ? s.windows.helpH : s.windows.winH;
-    if (r->solutions) *w *= SHOT_GRID_COLUMNS, *h *= SHOT_GRID_ROWS;
+    Reach *r = (Reach *)user;
+    const double D = fitDistance(v, r->lines);
+    r->distCam = D > 0 && r->distCam >= 0 ? fmax(r->distCam, D) : -1;
 }
 
-namespace {
-
-// The grid of r->solutionsTool's configurations: branch b's frame, labelled, in column b % 4 of
-// row b / 4; a branch without a configuration of its own is its label on white. v holds the
-// scene the keys left.
-int solutionsGrid(ShotFrames *f, const KvoShotRequest *r, Viewer *v, unsigned char *rgb, char *msg,
-                  size_t size)
+// The grid of r->solutionsTool's configurations: branch b's frame as look draws it, labelled, in
+// column b % 4 of row b / 4; a branch without a configuration of its own is its label on white.
+// v holds the scene the keys left.
+int solutionsGrid(ShotFrames *f, const KvoShotRequest *r, Viewer *v, const ShotLook *look,
+                  unsigned char *rgb, char *msg, size_t size)
 {
     SolutionsInfo s;
     if (solutionsOfTool(&s, v, &r->solutionsTool, nullptr) != CLOSED_ARM_DERIVED) {
         snprintf(msg, size, "%s", closedArmText(s.derived));
         return -1;
     }
-    const int cw = v->windows.winW, ch = v->windows.winH, gw = cw * SHOT_GRID_COLUMNS;
-    std::vector<unsigned char> cell((size_t)cw * ch * 3);
+    const int k = look->scale > 1 ? look->scale : 1, channels = look->transparent ? 4 : 3;
+    const int cw = v->windows.winW * k, ch = v->windows.winH * k;
+    const size_t gridRow = (size_t)cw * SHOT_GRID_COLUMNS * channels,
+                 cellRow = (size_t)cw * channels;
+    std::vector<unsigned char> cell(cellRow * ch);
     for (int b = 0; b < CLOSED_BRANCHES; ++b) {
         char title[96], flags[96];
         snprintf(title, sizeof title, "Branche %d : %s", b,
@@ -149,21 +236,61 @@ int solutionsGrid(ShotFrames *f, const KvoShotRequest *r, Viewer *v, unsigned ch
                  b & CLOSED_BACK ? "arri\xE8re" : "avant", b & CLOSED_DOWN ? "bas" : "haut",
                  b & CLOSED_FLIP ? "retourn\xE9" : "normal");
         const char *label[2] = {title, flags};
+        ShotLook labelled = *look;
+        labelled.label = label;
+        labelled.labelLines = 2;
+        labelled.blank = !s.all.valid[b];
         Viewer w = *v;
         if (s.all.valid[b]) memcpy(w.model.axe, s.axe[b], sizeof s.axe[b]);   // the gripper stays
         Vec3 angles = w.model.toolAngles;
-        const int drawn =
-            shotDrawLabelled(f, &w, &angles, label, 2, !s.all.valid[b], cell.data(), msg, size);
+        const int drawn = shotDrawMain(f, &w, &angles, cell.data(), msg, size, &labelled);
         if (drawn) return drawn;
-        const int x0 = (b % SHOT_GRID_COLUMNS) * cw, y0 = (b / SHOT_GRID_COLUMNS) * ch;
-        for (int y = 0; y < ch; ++y)
-            memcpy(rgb + ((size_t)(y0 + y) * gw + x0) * 3, cell.data() + (size_t)y * cw * 3,
-                   (size_t)cw * 3);
+        unsigned char *at = rgb + (size_t)(b / SHOT_GRID_COLUMNS) * ch * gridRow +
+                            (size_t)(b % SHOT_GRID_COLUMNS) * cellRow;
+        for (int y = 0; y < ch; ++y) memcpy(at + y * gridRow, &cell[y * cellRow], cellRow);
     }
     return 0;
 }
 
 }   // namespace
+
+void shotSize(const KvoShotRequest *r, int *w, int *h)
+{
+    const Viewer &s = viewerStartRecord();
+    const int k = scaleOf(r);
+    *w = r->w > 0 ? r->w : k * (r->window == KVO_SHOT_HELP ? s.windows.helpW : s.windows.winW);
+    *h = r->h > 0 ? r->h : k * (r->window == KVO_SHOT_HELP ? s.windows.helpH : s.windows.winH);
+    if (r->solutions && r->window != KVO_SHOT_HELP) *w *= SHOT_GRID_COLUMNS, *h *= SHOT_GRID_ROWS;
+}
+
+int shotChannels(const KvoShotRequest *r)
+{
+    return r->window != KVO_SHOT_HELP && r->background == KVO_SHOT_BACKGROUND_NONE ? 4 : 3;
+}
+
+int shotCheck(const KvoShotRequest *r, char *msg, size_t size)
+{
+    const int k = r->scale;
+    if (r->window == KVO_SHOT_HELP && kvoShotMainOnly(r))
+        return snprintf(msg, size, "%s", KVO_SHOT_MAIN_ONLY), -1;
+    if (k < 0 || k > KVO_SHOT_SCALE_MAX)
+        return snprintf(msg, size, "scale: %d is not 1 to %d", k, KVO_SHOT_SCALE_MAX), -1;
+    if (k > 1 && (r->w % k || r->h % k))
+        return snprintf(msg, size, "size: %d x %d is not a whole number of pixels of scale %d",
+                        r->w, r->h, k),
+               -1;
+    if (r->view < KVO_SHOT_VIEW_KEPT || r->view > KVO_SHOT_VIEW_PERSPECTIVE ||
+        r->overlay < KVO_SHOT_OVERLAY_ALL || r->overlay > KVO_SHOT_OVERLAY_TOOL ||
+        r->background < KVO_SHOT_BACKGROUND_VIEWER || r->background > KVO_SHOT_BACKGROUND_NONE)
+        return snprintf(msg, size, "a view, overlay or background this library does not know"), -1;
+    for (int i = 0; i < 3; ++i)
+        if ((r->cameraGiven && !isfinite(r->camera[i])) ||
+            (r->lightGiven && !isfinite(r->light[i])))
+            return snprintf(msg, size, "camera and light: finite values only"), -1;
+    if (r->cameraGiven && !(r->camera[2] > 0))
+        return snprintf(msg, size, "camera: the distance must be above 0"), -1;
+    return 0;
+}
 
 int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int *escape, char *msg,
                 size_t size)
@@ -172,15 +299,19 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
     Viewer v = startOf(r, r->window, &robot);
     const char *keys = r->start.keys;
     if (escape) *escape = 0;
+    if (shotCheck(r, msg, size)) return -1;
     if (robotEnds(robot, msg, size)) return SHOT_VIEWER_ENDS;
     if (r->window == KVO_SHOT_HELP)
-        return shotDrawHelp(f, v.windows.helpW, v.windows.helpH, rgb, msg, size);
+        return shotDrawHelp(f, v.windows.helpW, v.windows.helpH, scaleOf(r), rgb, msg, size);
     // The last frame draws from the angles the one before left (no keys: the start's).
     Replay replay = {0, 0, 0, 0, 0};
     if (keys) v.model.toolAngles = replayAngles(&v, keys, escape, &replay).before;
     if (limitEnds(&replay, msg, size)) return SHOT_VIEWER_ENDS;
-    if (r->solutions) return solutionsGrid(f, r, &v, rgb, msg, size);
-    return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size);
+    float background[4];
+    const ShotLook look = lookOf(r, background);
+    if (r->fit && fitted(&v, look.lines, msg, size)) return -1;
+    if (r->solutions) return solutionsGrid(f, r, &v, &look, rgb, msg, size);
+    return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size, &look);
 }
 
 int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
@@ -188,17 +319,38 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
 {
     int robot;
     Viewer v = startOf(r, KVO_SHOT_MAIN, &robot);
+    if (shotCheck(r, msg, size)) return -1;
+    if (r->background == KVO_SHOT_BACKGROUND_NONE)
+        return snprintf(msg, size, "background none: a picture's, as a PNG with alpha"), -1;
     if (robotEnds(robot, msg, size)) return SHOT_VIEWER_ENDS;
     const char *keys = r->start.keys;
-    Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size};
-    m.rgb.resize((size_t)v.windows.winW * v.windows.winH * 3);
+    float background[4];
+    Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size, lookOf(r, background), 0};
+    int W, H;
+    shotSize(r, &W, &H);
+    m.rgb.resize((size_t)W * H * 3);
     const int delayCs = (r->delayMs + 5) / 10;
-    m.gif = gifBegin(v.windows.winW, v.windows.winH, delayCs, write, user, msg, size);
+    m.gif = gifBegin(W, H, delayCs, write, user, msg, size);
     if (!m.gif) return -1;
     Replay replay = {0, 0, 0, 0, 0};
+    // With --fit, one distance for every frame, the largest any frame needs: found before the
+    // first frame is drawn, on a copy of the state each frame is drawn from.
+    Reach reach = {m.look.lines, 0};
     if (!poses) {
-        movieFrame(&m, &v);   // the start frame
-        if (keys) {
+        if (r->fit) {
+            Viewer at = v;
+            Replay counted;
+            OverlayText text;
+            const Trace trace = {nullptr, 0, reachFrame, &reach};
+            reachFrame(&reach, &at);
+            if (keys) replayKeys(&counted, &at, &text, keys, &trace);
+            m.distCam = reach.distCam;
+        }
+        if (r->fit && m.distCam <= 0)
+            m.failed = fitted(&v, m.look.lines, msg, size);   // the reason
+        else
+            movieFrame(&m, &v);   // the start frame
+        if (keys && !m.failed) {
             OverlayText text;
             const Trace trace = {nullptr, 0, movieKey, &m};
             replayKeys(&replay, &v, &text, keys, &trace);
@@ -209,6 +361,15 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
         // the angles they carry over are.
         if (keys) m.angles = replayAngles(&v, keys, nullptr, &replay).last;
         m.failed = limitEnds(&replay, msg, size);
+        if (r->fit && !m.failed) {
+            Viewer at = v;
+            for (long i = 0; i < rows; ++i) {
+                memcpy(at.model.axe, poses + i * cols, cols * sizeof *poses);
+                reachFrame(&reach, &at);
+            }
+            m.distCam = reach.distCam;
+            if (m.distCam <= 0) m.failed = fitted(&v, m.look.lines, msg, size);
+        }
         for (long i = 0; i < rows && !m.failed; ++i) {
             memcpy(v.model.axe, poses + i * cols, cols * sizeof *poses);
             movieFrame(&m, &v);

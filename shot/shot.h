@@ -17,10 +17,17 @@
 // The grid of a request's solutions: its columns and rows of frames, a branch per cell.
 enum { SHOT_GRID_COLUMNS = 4, SHOT_GRID_ROWS = 2 };
 
-// The picture's size: a grid of SHOT_GRID_COLUMNS x SHOT_GRID_ROWS frames for solutions.
+// The picture's size: the window's times the request's scale, unless the request gives it; for
+// solutions, a grid of SHOT_GRID_COLUMNS x SHOT_GRID_ROWS of them.
 void shotSize(const KvoShotRequest *r, int *w, int *h);
+// Bytes a pixel of the picture: 4 (RGBA) for the main window with no background, else 3.
+int shotChannels(const KvoShotRequest *r);
+// The request's lecture fields as the work takes them (scale, size, view, overlay, background,
+// camera, light): 0, or -1 with a one-line reason. shotPicture and shotMovie check it first.
+int shotCheck(const KvoShotRequest *r, char *msg, size_t size);
 
-// The window's frame after the keys into rgb (shotSize's w * h * 3 bytes, top row first).
+// The window's frame after the keys into rgb (shotSize's w * h * shotChannels bytes, top row
+// first), drawn as the request's view, camera, light, fit, scale, overlay and background ask.
 // escape, unless null, receives the position of the Escape that ended the keys, or 0.
 // 0, or -1 with a one-line reason, or SHOT_VIEWER_ENDS with the viewer's message.
 int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int *escape, char *msg,

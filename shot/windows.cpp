@@ -12,17 +12,27 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <new>
+#include <vector>
+
+const ShotLook shotWindowLook = {nullptr, 0, OVERLAY_ALL_LINES, 1, nullptr, 0, 0};
 
 struct ShotFrames {
-    OffscreenWindow *main, *help;
-    unsigned listFirst;   // the main context's display lists
-    int listCount;
-    unsigned lists[ROBOT_LIST_COUNT];
+    OffscreenWindow *main = nullptr, *help = nullptr;
+    OffscreenWindow *text = nullptr;   // the status lines alone, at the window's own size
+    unsigned listFirst = 0;            // the main context's display lists
+    int listCount = 0;
+    unsigned lists[ROBOT_LIST_COUNT] = {};
+    // Pictures kept from frame to frame, grown once to the largest asked for: the lines alone,
+    // the scene on a second background (transparent), a window before its pixels are blocks.
+    std::vector<unsigned char> text_, second, small;
 };
 
 ShotFrames *shotFramesNew()
 {
-    return (ShotFrames *)calloc(1, sizeof(ShotFrames));
+    return new (std::nothrow) ShotFrames();
 }
 
 void shotFramesFree(ShotFrames *f)
@@ -30,7 +40,8 @@ void shotFramesFree(ShotFrames *f)
     if (!f) return;
     offscreenClose(f->main);
     offscreenClose(f->help);
-    free(f);
+    offscreenClose(f->text);
+    delete f;
 }
 
 // The window at w x h, opened by its first use (setUp then runs once in its context), current.
@@ -41,16 +52,95 @@ static int windowAt(OffscreenWindow **win, int w, int h, char *msg, size_t size)
     return *win ? 0 : -1;
 }
 
-int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
-                 size_t size)
+// buf sized for n bytes; false when memory is out.
+static bool sized(std::vector<unsigned char> *buf, size_t n)
 {
-    return shotDrawLabelled(f, v, toolAngles, nullptr, 0, 0, rgb, msg, size);
+    try {
+        if (buf->size() < n) buf->resize(n);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
 }
 
-int shotDrawLabelled(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, const char *const *label,
-                     int lines, int blank, unsigned char *rgb, char *msg, size_t size)
+// rgb (w x h, 3 bytes a pixel) with every pixel a k x k block, into big (k w x k h, channels 3
+// or 4, alpha 255).
+static void blocks(const unsigned char *rgb, int w, int h, int k, int channels, unsigned char *big)
 {
-    if (windowAt(&f->main, v->windows.winW, v->windows.winH, msg, size)) return -1;
+    const size_t bigW = (size_t)w * k;
+    for (int y = 0; y < h; ++y) {
+        unsigned char *row = big + (size_t)y * k * bigW * channels;
+        for (int x = 0; x < w; ++x) {
+            const unsigned char *p = rgb + ((size_t)y * w + x) * 3;
+            for (int i = 0; i < k; ++i) {
+                unsigned char *q = row + ((size_t)x * k + i) * channels;
+                q[0] = p[0], q[1] = p[1], q[2] = p[2];
+                if (channels == 4) q[3] = 255;
+            }
+        }
+        for (int i = 1; i < k; ++i) memcpy(row + i * bigW * channels, row, bigW * channels);
+    }
+}
+
+// The lines drawn alone at the window's size, black on white, laid over out (K w x K h, channels
+// 3 or 4) as K x K blocks of black, opaque.
+static void overText(const unsigned char *text, int w, int h, int k, int channels,
+                     unsigned char *out)
+{
+    const size_t bigW = (size_t)w * k;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char *p = text + ((size_t)y * w + x) * 3;
+            if (p[0] | p[1] | p[2]) continue;   // the paper
+            for (int i = 0; i < k; ++i) {
+                unsigned char *q = out + (((size_t)y * k + i) * bigW + (size_t)x * k) * channels;
+                for (int j = 0; j < k; ++j, q += channels) {
+                    q[0] = q[1] = q[2] = 0;
+                    if (channels == 4) q[3] = 255;
+                }
+            }
+        }
+}
+
+// The scene alone at K winW x K winH into rgb (3 bytes a pixel), or, transparent, into rgba: drawn
+// on black and on white, a pixel the two agree on is the arm's, the others the background's.
+static int layeredScene(ShotFrames *f, SceneView *scene, const ShotLook *look, unsigned char *out,
+                        char *msg, size_t size)
+{
+    const int W = scene->winW, H = scene->winH;
+    const size_t n = (size_t)W * H;
+    if (!look->transparent) {
+        drawScene(scene);
+        offscreenRead(f->main, out);
+        return 0;
+    }
+    if (!sized(&f->small, n * 3) || !sized(&f->second, n * 3)) {
+        snprintf(msg, size, "no memory for a picture of %d x %d pixels", W, H);
+        return -1;
+    }
+    static const float black[4] = {0, 0, 0, 0}, white[4] = {1, 1, 1, 0};
+    scene->background = black;
+    drawScene(scene);
+    offscreenRead(f->main, f->small.data());
+    scene->background = white;
+    drawScene(scene);
+    offscreenRead(f->main, f->second.data());
+    const unsigned char *a = f->small.data(), *b = f->second.data();
+    for (size_t i = 0; i < n; ++i, a += 3, b += 3, out += 4) {
+        const bool arm = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+        out[0] = arm ? a[0] : 0, out[1] = arm ? a[1] : 0, out[2] = arm ? a[2] : 0;
+        out[3] = arm ? 255 : 0;
+    }
+    return 0;
+}
+
+int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
+                 size_t size, const ShotLook *look)
+{
+    const int k = look->scale > 1 ? look->scale : 1;
+    const int layered = k > 1 || look->transparent;
+    const int w = v->windows.winW, h = v->windows.winH;
+    if (windowAt(&f->main, w * k, h * k, msg, size)) return -1;
     // As the program's start-up: the lists in the main window's context, before its first frame
     // (tried again by the next frame when they could not be built).
     if (f->listCount == 0) {
@@ -63,27 +153,64 @@ int shotDrawLabelled(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, const cha
     }
     SceneView scene;
     OverlayView overlay;
-    if (!blank) {
-        viewerScene(&scene, v);
-        scene.lists = f->lists;
-        drawScene(&scene);
-        if (!drawOverlay(viewerOverlay(&overlay, v), toolAngles)) {
+    viewerScene(&scene, v);
+    scene.lists = f->lists;
+    scene.background = look->background;
+    viewerOverlay(&overlay, v);
+    if (!layered) {   // the window's own frame: the lines drawn over the scene
+        if (!look->blank) drawScene(&scene);
+        if (!look->blank && !drawOverlayLines(&overlay, toolAngles, look->lines)) {
             snprintf(msg, size, "%s\n", NQMAX_MESSAGE);   // as the display callback ends the viewer
             return SHOT_VIEWER_ENDS;
         }
+        if (look->labelLines || look->blank)
+            drawLabel(w, h, look->label, look->labelLines, look->blank);
+        offscreenRead(f->main, rgb);
+        return 0;
     }
-    if (lines || blank) drawLabel(v->windows.winW, v->windows.winH, label, lines, blank);
-    offscreenRead(f->main, rgb);
+    // The scene at the device pixels' size (the aspect, and so the projection, is the window's),
+    // then the window's lines as blocks of device pixels over it.
+    scene.winW = w * k, scene.winH = h * k;
+    const int channels = look->transparent ? 4 : 3;
+    if (look->blank)
+        memset(rgb, 255, (size_t)w * k * h * k * channels);
+    else if (layeredScene(f, &scene, look, rgb, msg, size))
+        return -1;
+    if (!sized(&f->text_, (size_t)w * h * 3)) {
+        snprintf(msg, size, "no memory for a picture of %d x %d pixels", w, h);
+        return -1;
+    }
+    if (windowAt(&f->text, w, h, msg, size)) return -1;
+    static const float paper[4] = {1, 1, 1, 1};
+    clearTo(paper);
+    if (!look->blank && !drawOverlayLines(&overlay, toolAngles, look->lines)) {
+        snprintf(msg, size, "%s\n", NQMAX_MESSAGE);
+        return SHOT_VIEWER_ENDS;
+    }
+    if (look->labelLines) drawLabel(w, h, look->label, look->labelLines, 0);
+    offscreenRead(f->text, f->text_.data());
+    overText(f->text_.data(), w, h, k, channels, rgb);
     return 0;
 }
 
-int shotDrawHelp(ShotFrames *f, int helpW, int helpH, unsigned char *rgb, char *msg, size_t size)
+int shotDrawHelp(ShotFrames *f, int helpW, int helpH, int scale, unsigned char *rgb, char *msg,
+                 size_t size)
 {
     const int opened = f->help != nullptr;
     if (windowAt(&f->help, helpW, helpH, msg, size)) return -1;
     if (!opened) helpSetUp();   // as the menu does when it opens the window
     drawHelp(helpW, helpH);
-    offscreenRead(f->help, rgb);
+    if (scale <= 1) {
+        offscreenRead(f->help, rgb);
+        return 0;
+    }
+    // Nothing but text on paper: the window's pixels, each a block.
+    if (!sized(&f->small, (size_t)helpW * helpH * 3)) {
+        snprintf(msg, size, "no memory for a picture of %d x %d pixels", helpW, helpH);
+        return -1;
+    }
+    offscreenRead(f->help, f->small.data());
+    blocks(f->small.data(), helpW, helpH, scale, 3, rgb);
     return 0;
 }
 

@@ -18,6 +18,21 @@ enum { SHOT_VIEWER_ENDS = -2 };
 
 struct ShotFrames;
 
+// How a picture differs from the window the viewer shows (kvo_shot's lecture options).
+struct ShotLook {
+    const float *background;   // RGBA the scene is cleared to; null: the viewer's
+    int transparent;           // RGBA out, alpha 0 where the background shows, 255 elsewhere
+    unsigned lines;            // the status lines drawn (drawOverlayLines' bits)
+    int scale;                 // device pixels per window pixel, 1 to KVO_SHOT_SCALE_MAX
+    // Lines more of text (Windows-1252, the status lines' black font) under the status lines'
+    // first two (null: none); with blank, no scene and no status lines: the label alone on
+    // white, for a frame that has nothing else to show (kvo_shot --solutions' cells).
+    const char *const *label;
+    int labelLines, blank;
+};
+// The window itself: its background, RGB, the four lines, one device pixel a pixel.
+extern const ShotLook shotWindowLook;
+
 // Nothing opened yet: each window's context is made by its first picture.
 ShotFrames *shotFramesNew();
 void shotFramesFree(ShotFrames *f);
@@ -29,15 +44,17 @@ void shotFramesFree(ShotFrames *f);
 // or SHOT_VIEWER_ENDS (above) when the lists cannot be built or the overlay has no lines for the
 // arm (drawOverlay): msg then holds listsText's line as the viewer's start-up prints it, or
 // NQMAX_MESSAGE and a line end as its display callback does.
+//
+// look changes the frame: its background and lines; with a scale K, rgb receives the frame of
+// that window on a screen of K device pixels a pixel, K winW x K winH pixels: the scene drawn at
+// that size with the window's camera and projection, each pixel of the lines a K x K block; with
+// transparent, 4 bytes a pixel.
 int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char *rgb, char *msg,
+                 size_t size, const ShotLook *look = &shotWindowLook);
+// The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes); with a scale K,
+// K helpW x K helpH pixels, each of the window's a K x K block.
+int shotDrawHelp(ShotFrames *f, int helpW, int helpH, int scale, unsigned char *rgb, char *msg,
                  size_t size);
-// shotDrawMain's frame with lines more of text (Windows-1252, the overlay's black 8x13 font)
-// under the overlay's first two lines; with blank, no scene and no overlay: the label alone on
-// white, for a cell that has no frame to show.
-int shotDrawLabelled(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, const char *const *label,
-                     int lines, int blank, unsigned char *rgb, char *msg, size_t size);
-// The help window at helpW x helpH pixels, into rgb (helpW * helpH * 3 bytes).
-int shotDrawHelp(ShotFrames *f, int helpW, int helpH, unsigned char *rgb, char *msg, size_t size);
 
 // No context current on the calling thread (before another thread draws).
 void shotFramesRelease(ShotFrames *f);

@@ -76,9 +76,9 @@ class Parameters(unittest.TestCase):
                 self.assertTrue(first.startswith(f"{name}({documented_call(rows)})"), first)
 
     def test_units_follow_the_names(self):
-        # Radians unless the name ends in _deg; an older name has its parameter's unit. movie's
-        # poses, rows of joint values in degrees, is the one name that does not say so.
-        unnamed = {("movie", "poses")}
+        # Radians unless the name ends in _deg; an older name has its parameter's unit. Every
+        # name says so: movie's poses, which took degrees, is refused (q, poses_deg).
+        unnamed = set()
         for name, rows in self.tables.items():
             units = {param: unit for param, default, kind, unit, alias in rows}
             for param, default, kind, unit, alias in rows:

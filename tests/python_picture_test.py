@@ -40,6 +40,37 @@ SCRIPTS = [
       "size": (240, 192), "keys": "Left Left"},
      ["--solutions", "0", "1.371", "1.5", "0", "0", "0", "--size", "240x192", "--keys",
       "Left Left"]),
+    # The grid with the lecture's looks: scaled, on white, its empty cells white too.
+    ({"solutions": [[1, 0, 0, 0], [0, 1, 0, 2.371], [0, 0, 1, 1.5], [0, 0, 0, 1]],
+      "size": (240, 192), "scale": 2, "background": "white"},
+     ["--solutions", "0", "2.371", "1.5", "0", "0", "0", "--size", "240x192", "--scale", "2",
+      "--background", "white"]),
+    # The lecture's options: the same keywords as kvo_shot's, camera and light in degrees.
+    ({"camera_deg": (30, 20, 12), "light_deg": [90, 45, 15.5], "keys": "x"},
+     ["--camera", "30,20,12", "--light", "90,45,15.5", "--keys", "x"]),
+    ({"view": "left", "fit": True, "overlay": "joints", "keys": "x x"},
+     ["--view", "left", "--fit", "--overlay", "joints", "--keys", "x x"]),
+    ({"scale": 2, "size": (960, 540), "background": "#102030", "view": "above"},
+     ["--scale", "2", "--size", "960x540", "--background", "102030", "--view", "above"]),
+    ({"window": "help", "scale": 3}, ["--window", "help", "--scale", "3"]),
+    ({"overlay": "tool", "background": "white", "fit": True},
+     ["--overlay", "tool", "--background", "white", "--fit"]),
+]
+
+# A pose in radians, and the same in degrees as the module turns it (times 180/pi, the viewer's
+# constant), written with every digit for kvo_shot's --from and --poses.
+Q = np.radians([10, 50, -100, 5, 70, -20])
+RAD_TO_DEG = 57.29577951308232
+
+
+def degrees_text(q):
+    return ["%.17g" % (v * RAD_TO_DEG) for v in q]
+
+
+SCRIPTS += [
+    ({"q": Q, "keys": "y y"}, ["--from"] + degrees_text(Q) + ["--keys", "y y"]),
+    ({"q": Q.tolist(), "fit": True, "view": "front"},
+     ["--from"] + degrees_text(Q) + ["--fit", "--view", "front"]),
 ]
 
 
@@ -70,6 +101,35 @@ class AgainstKvoShot(unittest.TestCase):
                     # What a notebook shows is the same picture.
                     self.assertTrue(np.array_equal(png_pixels(p._repr_png_()), a))
 
+    def test_no_background_is_kvo_shots_rgba_png(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "p.png")
+            shot(["--background", "none", "--fit", "--keys", "c", "-o", path])
+            with Image.open(path) as im:
+                self.assertEqual(im.mode, "RGBA")
+                want = np.asarray(im)
+            p = kvo.picture("c", background="none", fit=True)
+            self.assertEqual(p.shape, (576, 720, 4))
+            self.assertTrue(np.array_equal(np.asarray(p), want))
+            with Image.open(io.BytesIO(p._repr_png_())) as im:
+                self.assertEqual(im.mode, "RGBA")
+                self.assertTrue(np.array_equal(np.asarray(im), want))
+            # Alpha 0 exactly where the window shows its background, the rest the window's.
+            window = np.asarray(kvo.picture("c", fit=True))
+            paper = (window == [217, 242, 242]).all(axis=2)
+            self.assertTrue(np.array_equal(want[..., 3] == 0, paper))
+            self.assertTrue(np.array_equal(want[~paper][:, :3], window[~paper]))
+
+    def test_joint_values_in_radians(self):
+        # The fault: picture(q) took the joint vector for key names, movie(poses=) took degrees.
+        start = np.asarray(kvo.picture())
+        self.assertTrue(np.array_equal(np.asarray(kvo.picture(np.radians(START))), start))
+        self.assertTrue(np.array_equal(np.asarray(kvo.picture(q=np.radians(START))), start))
+        zero = np.asarray(kvo.picture(start_deg=[0] * 6))
+        self.assertTrue(np.array_equal(np.asarray(kvo.picture([0.0] * 6)), zero))
+        self.assertTrue(np.array_equal(np.asarray(kvo.picture((0, 0, 0, 0, 0, 0), None)), zero))
+        self.assertFalse(np.array_equal(zero, start))
+
     def test_the_movie_is_kvo_shots_gif(self):
         poses = np.array([START, [10, 50, -110, 5, 50, 0], [20, 40, -100, 10, 40, 0, 30][:6]],
                          dtype=float)
@@ -78,17 +138,29 @@ class AgainstKvoShot(unittest.TestCase):
             ({"keys": "x x 2 + + y"}, ["--keys", "x x 2 + + y"]),
             ({"keys": "3 + +", "delay_ms": 40}, ["--keys", "3 + +", "--delay", "40"]),
             ({"keys": "x*2 2 +*2 y"}, ["--keys", "x x 2 + + y"]),  # a frame per press
-            ({"poses": poses}, None),
-            ({"poses": poses7.tolist(), "keys": "V", "size": (320, 240)},
+            ({"poses_deg": poses}, None),
+            ({"poses_deg": poses7.tolist(), "keys": "V", "size": (320, 240)},
              ["--keys", "V", "--size", "320x240"]),
+            # q in radians: the degrees kvo_shot reads are the module's own conversion.
+            ({"q": np.radians(poses), "keys": "Left", "fit": True, "overlay": "none"},
+             ["--keys", "Left", "--fit", "--overlay", "none"]),
+            ({"q": Q}, None),
+            ({"keys": "x x E E E E E", "fit": True, "view": "right", "scale": 2,
+              "background": "white"},
+             ["--keys", "x x E E E E E", "--fit", "--view", "right", "--scale", "2",
+              "--background", "white"]),
         ]
         with tempfile.TemporaryDirectory() as d:
             for kw, args in table:
-                with self.subTest(kw={k: v for k, v in kw.items() if k != "poses"}):
+                with self.subTest(kw={k: v for k, v in kw.items() if k not in ("poses_deg", "q")}):
                     want, got = os.path.join(d, "want.gif"), os.path.join(d, "got.gif")
                     extra = []
-                    if "poses" in kw:
-                        rows = np.asarray(kw["poses"], dtype=float)
+                    rows = None
+                    if "poses_deg" in kw:
+                        rows = np.asarray(kw["poses_deg"], dtype=float)
+                    if "q" in kw:
+                        rows = np.atleast_2d(np.asarray(kw["q"], dtype=float)) * RAD_TO_DEG
+                    if rows is not None:
                         listing = os.path.join(d, "poses.txt")
                         np.savetxt(listing, rows, fmt="%.17g")
                         extra = ["--poses", listing]
@@ -156,10 +228,34 @@ class Refusals(unittest.TestCase):
                 (ValueError, "out of range", lambda: kvo.picture(size=(8193, 10))),
                 (TypeError, "size", lambda: kvo.picture(size=(10.5, 10))),
                 (TypeError, "size", lambda: kvo.picture(size="10x10")),
-                (ValueError, "poses", lambda: kvo.movie(gif, poses=np.zeros((3, 5)))),
-                (ValueError, "poses", lambda: kvo.movie(gif, poses=np.zeros(6))),
-                (ValueError, "poses[0, 5] is inf",
-                 lambda: kvo.movie(gif, poses=[START[:5] + [np.inf]])),
+                (ValueError, "poses_deg", lambda: kvo.movie(gif, poses_deg=np.zeros((3, 5)))),
+                (ValueError, "poses_deg", lambda: kvo.movie(gif, poses_deg=np.zeros(6))),
+                (ValueError, "poses_deg[0, 5] is inf",
+                 lambda: kvo.movie(gif, poses_deg=[START[:5] + [np.inf]])),
+                # poses= read degrees, against the module's radians: refused, naming both ways.
+                (TypeError, "give q= for joint values in radians, poses_deg= for degrees",
+                 lambda: kvo.movie(gif, poses=np.zeros((3, 6)))),
+                (ValueError, "q: expected an N x 6", lambda: kvo.movie(gif, q=np.zeros((3, 7)))),
+                (ValueError, "q[1, 2] is nan",
+                 lambda: kvo.movie(gif, q=[[0] * 6, [0, 0, np.nan, 0, 0, 0]])),
+                (TypeError, "not both", lambda: kvo.movie(gif, q=np.zeros(6), poses_deg=[[0] * 6])),
+                (TypeError, "not both", lambda: kvo.picture(np.zeros(6), start_deg=START)),
+                (TypeError, "q given twice", lambda: kvo.picture(np.zeros(6), q=np.zeros(6))),
+                (ValueError, "q", lambda: kvo.picture(q=np.zeros(7))),
+                (ValueError, "camera_deg", lambda: kvo.picture(camera_deg=(1, 2))),
+                (ValueError, "camera_deg: the distance 0.0 is not above 0",
+                 lambda: kvo.picture(camera_deg=(1, 2, 0))),
+                (ValueError, "the angles are -360 to 360",
+                 lambda: kvo.picture(light_deg=(400, 0, 15))),
+                (ValueError, "view", lambda: kvo.picture(view="top")),
+                (ValueError, "scale", lambda: kvo.picture(scale=5)),
+                (ValueError, "scale", lambda: kvo.picture(scale=True)),
+                (ValueError, "at scale 2", lambda: kvo.picture(scale=2, size=(101, 100))),
+                (ValueError, "overlay", lambda: kvo.picture(overlay="some")),
+                (ValueError, "background", lambda: kvo.picture(background="cyan")),
+                (ValueError, "a GIF has no alpha", lambda: kvo.movie(gif, background="none")),
+                (ValueError, "the help window has no camera",
+                 lambda: kvo.picture(window="help", view="left")),
                 (ValueError, "delay_ms", lambda: kvo.movie(gif, keys="x", delay_ms=-1)),
                 (TypeError, "at most 1", lambda: kvo.movie(gif, "x")),
                 (RuntimeError, "cannot be written",

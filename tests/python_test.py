@@ -756,9 +756,11 @@ class Signatures(unittest.TestCase):
         "explain": "(axe_deg)",
         "replay": "(keys, start_deg=None, dql_deg=None, trace=False, *, start=None, dql=None)",
         "picture": "(keys=None, start_deg=None, dql_deg=None, window='main', size=None, *, "
-                   "start=None, dql=None, solutions=None)",
-        "movie": "(path, *, keys=None, poses=None, delay_ms=100, start_deg=None, dql_deg=None, "
-                 "size=None, start=None, dql=None)",
+                   "start=None, dql=None, q=None, camera_deg=None, light_deg=None, view=None, "
+                   "fit=False, scale=1, overlay='all', background=None, solutions=None)",
+        "movie": "(path, *, keys=None, delay_ms=100, start_deg=None, dql_deg=None, "
+                 "size=None, start=None, dql=None, q=None, poses_deg=None, camera_deg=None, "
+                 "light_deg=None, view=None, fit=False, scale=1, overlay='all', background=None)",
     }
 
     def test_signatures(self):

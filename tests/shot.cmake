@@ -19,3 +19,16 @@ add_executable(shot_test ${CMAKE_CURRENT_LIST_DIR}/shot_test.cpp)
 target_link_libraries(shot_test PRIVATE shot GTest::gtest_main)
 add_test(NAME shot_frames COMMAND shot_test)
 set_tests_properties(shot_frames PROPERTIES LABELS shot)
+# The pictures for a lecture against the pictures they claim to equal (no display: Mesa's EGL).
+add_executable(shot_lecture_test ${CMAKE_CURRENT_LIST_DIR}/shot_lecture_test.cpp)
+target_link_libraries(shot_lecture_test PRIVATE shot GTest::gtest_main)
+add_test(NAME shot_lecture COMMAND shot_lecture_test)
+set_tests_properties(shot_lecture PROPERTIES LABELS shot)
+if(KVO_SANITIZE)
+  # At exit LeakSanitizer scans every thread's dynamic TLS blocks; with the many blocks Mesa's
+  # driver threads leave in this process it takes one for another glibc's layout and its tracer
+  # crashes (google/sanitizers issue 1322) after every test has passed. Without that interception
+  # the blocks are not scanned as roots: a pointer held only there would be reported, not missed.
+  set_tests_properties(shot_lecture PROPERTIES ENVIRONMENT_MODIFICATION
+                       "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
+endif()

@@ -77,7 +77,8 @@ TEST(ShotSolutions, EachCellIsItsBranchsFrame)
     char msg[512];
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pose[1]);
-        KvoShotRequest r = {sizeof r, optionsDefaults.start, KVO_SHOT_MAIN, w, h, 0, 1, {}};
+        KvoShotRequest r = {};
+        r.size = sizeof r, r.start = optionsDefaults.start, r.w = w, r.h = h, r.solutions = 1;
         toolFromPose(&r.solutionsTool, c.pose);
         int gw, gh;
         shotSize(&r, &gw, &gh);
@@ -97,7 +98,8 @@ TEST(ShotSolutions, EachCellIsItsBranchsFrame)
                     ASSERT_EQ(255, cell[i]) << i;
                 continue;
             }
-            KvoShotRequest one = {sizeof one, optionsDefaults.start, KVO_SHOT_MAIN, w, h, 0, 0, {}};
+            KvoShotRequest one = {};
+            one.size = sizeof one, one.start = optionsDefaults.start, one.w = w, one.h = h;
             memcpy(one.start.from, s.axe[b], sizeof s.axe[b]);
             one.start.fromCount = 6;
             std::vector<unsigned char> frame((size_t)w * h * 3);
@@ -121,7 +123,9 @@ void pictureWithoutMemory()
 {
     fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);   // what the death test reads
-    const KvoShotRequest job = {sizeof job, optionsDefaults.start, KVO_SHOT_MAIN, 0, 0, 0, 0, {}};
+    KvoShotRequest job = {};
+    job.size = sizeof job;
+    job.start = optionsDefaults.start;
     static unsigned char rgb[720 * 576 * 3];
     static char msg[512];
     ShotFrames *f = shotFramesNew();   // before the limit: the test is the robot's allocation

@@ -58,6 +58,9 @@ kvo_web_test(link link_test.js ARGS ${web_page_args} FIXTURES web_refs_0 web_ref
 foreach(test screen embed failures touch phone)
   kvo_web_test(${test} ${test}_test.js ARGS ${web_page_args} FIXTURES web_refs_keys)
 endforeach()
+# kvo_shot --scale K against the page on a screen of K device pixels a pixel.
+kvo_web_test(scale scale_test.js ARGS ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:kvo_shot>
+             FIXTURES web_refs_keys)
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 PROPERTIES
                      LABELS web TIMEOUT 300)
 # The page test as an ordinary user where Chromium has no sandbox (no user namespaces, and no

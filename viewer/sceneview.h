@@ -16,6 +16,9 @@ struct SceneView {
     const double *axe;       // 7 joint values, degrees; axe[6] the gripper opening
     double linkLength, baseHeight;
     const unsigned *lists;   // the ROBOT_LIST_COUNT ids from buildLists
+    // RGBA the window is cleared to; null: the viewer's pale cyan. Only pictures made outside the
+    // viewer (kvo_shot's --background) set it.
+    const float *background = nullptr;
 };
 
 #endif

@@ -52,6 +52,20 @@ done <<'ROWS'
 --delay: "-1" is not a whole number|--gif x.gif --delay -1
 --gif animates the main window|--gif x.gif --window help
 --poses gives the frames of --gif|--poses x.txt
+--camera: "55,23" is not A,E,D|--camera 55,23
+--camera: "55,23,10,1" is not A,E,D|--camera 55,23,10,1
+--camera: "55,23,0": the distance is above 0|--camera 55,23,0
+--camera: "400,23,10": the angles are -360 to 360|--camera 400,23,10
+--light: "a,b,c" is not A,E,D|--light a,b,c
+--view: "top" is not front, back, right, left, above, below or perspective|--view top
+--scale: "5" is not a whole number 1 to 4|--scale 5
+--scale: "0" is not a whole number 1 to 4|--scale 0
+--size: 1921x1080 is not a whole number of pixels at --scale 2|--scale 2 --size 1921x1080
+--overlay: "some" is not all, none, joints or tool|--overlay some
+--background: "#ffffff" is not RRGGBB|--background #ffffff
+--background none makes a PNG with alpha: leave --gif out|--background none --gif x.gif
+--window help: the help window has no camera|--window help --fit
+--window help: the help window has no camera|--window help --overlay none
 unknown argument "--jog"|--jog
 unknown argument "12"|12
 --solutions value 3: "z" is not a finite number|--solutions 0 1 z 0 0 0
@@ -122,10 +136,10 @@ __EGL_VENDOR_LIBRARY_FILENAMES=$work/none.json run -o "$work/none.png"
 # The picture: a PNG of the window's size, the same bytes run after run.
 run --keys "x x 2 + +" -o "$work/a.png"
 [ $rc -eq 0 ] && [ -z "$err" ] || fail "a picture: status $rc, '$err'"
-[ "$(identify -format '%m %wx%h' "$work/a.png")" = "PNG 720x576" ] || fail "not a 720x576 PNG"
+[ "$(/usr/bin/identify -format '%m %wx%h' "$work/a.png")" = "PNG 720x576" ] || fail "not a 720x576 PNG"
 run --keys "x x 2 + +" -o - && cmp -s "$work/out" "$work/a.png" || fail "-o - is not the same PNG"
 run --keys "x x 2 + +" --size 333x222 -o "$work/b.png"
-[ "$(identify -format '%wx%h' "$work/b.png")" = 333x222 ] || fail "--size 333x222 not kept"
+[ "$(/usr/bin/identify -format '%wx%h' "$work/b.png")" = 333x222 ] || fail "--size 333x222 not kept"
 # An Escape ends the keys, as in the viewer: the picture of the keys before it, and a note.
 run --keys "x x 2 + + Escape y y" -o "$work/esc.png"
 [ $rc -eq 0 ] && cmp -s "$work/esc.png" "$work/a.png" && grep -q 'Escape (key 6)' <<<"$err" ||
@@ -141,7 +155,7 @@ run --keys "${keys[*]}" --gif "$work/a.gif" --delay 50
 [ $rc -eq 0 ] || fail "--gif: status $rc, '$err'"
 [ "$(head -c 6 "$work/a.gif")" = GIF89a ] || fail "not a GIF89a"
 [ "$(identify "$work/a.gif" | wc -l)" -eq $((${#keys[@]} + 1)) ] || fail "not one frame per key"
-[ "$(identify -format '%T ' "$work/a.gif")" = "$(printf '5 %.0s' $(seq 0 ${#keys[@]}))" ] ||
+[ "$(/usr/bin/identify -format '%T ' "$work/a.gif")" = "$(printf '5 %.0s' $(seq 0 ${#keys[@]}))" ] ||
     fail "--delay 50 is not 5 hundredths a frame: $(identify -format '%T ' "$work/a.gif")"
 "$CONVERT" "$work/a.gif" -coalesce "$work/frame-%d.png"
 for n in $(seq 0 ${#keys[@]}); do
@@ -154,7 +168,7 @@ for n in $(seq 0 ${#keys[@]}); do
     done
 done
 # The last key changed only the overlay's dQl figure: a small rectangle.
-[ "$(identify -format '%W %H %w %h\n' "$work/a.gif" | tail -n 1 | awk '{ print ($3 * $4 < 2000) }')" = 1 ] ||
+[ "$(/usr/bin/identify -format '%W %H %w %h\n' "$work/a.gif" | tail -n 1 | awk '{ print ($3 * $4 < 2000) }')" = 1 ] ||
     fail "the frame of V is not a small rectangle: $(identify -format '%wx%h ' "$work/a.gif")"
 
 # --poses: one frame per line, the pose of the line (all lines of one width) (the overlay's joint line is the PNG's from
@@ -197,5 +211,19 @@ else
     env -i PATH=/usr/bin:/bin "${sanitizer[@]}" HOME=/nonexistent "$shot" --keys "x x 2 + +" -o "$work/c.png" &&
         cmp -s "$work/c.png" "$work/a.png" || fail "with no home: not the same picture"
 fi
+# The picture options from the command line: the camera's values draw what their keys draw (the
+# library's tests hold every option to its picture); none writes an RGBA PNG, scale K a picture K
+# times the window's size.
+"$shot" --camera 56,23.5,10 --light 91,60.5,14.75 -o "$work/values.png" &&
+    "$shot" --keys "Left Left Up PageUp Home Home Insert" -o "$work/keys.png" &&
+    [ "$(/usr/bin/identify -format '%#' "$work/values.png")" = \
+        "$(/usr/bin/identify -format '%#' "$work/keys.png")" ] ||
+    fail "--camera and --light: not the keys' picture"
+"$shot" --view left --fit --overlay joints --background none -o "$work/alpha.png" &&
+    [ "$(/usr/bin/identify -format '%[channels] %wx%h' "$work/alpha.png")" = "srgba 720x576" ] ||
+    fail "--background none: not an RGBA PNG of the window's size"
+"$shot" --scale 2 --size 1920x1080 --background white -o "$work/slide.png" &&
+    [ "$(/usr/bin/identify -format '%[channels] %wx%h' "$work/slide.png")" = "srgb 1920x1080" ] ||
+    fail "--scale 2 --size 1920x1080: not an RGB PNG of 1920 x 1080"
 [ $failed -eq 0 ] && echo "shot_faults: every refusal, failure and output as expected"
 exit $failed

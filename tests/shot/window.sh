@@ -41,7 +41,10 @@ rep() {
     for _ in $(seq "$2"); do printf '%s ' "$1"; done
 }
 
-# NAME | WINDOW (main, help) | SIZE (WxH, or empty) | KEYS (kvo_pose names)
+# NAME | WINDOW (main, help) | SIZE (WxH, or empty) | KEYS (kvo_pose names) | SHOT (kvo_shot's
+# options for the same state instead of --keys KEYS: the camera, the light and the view as values,
+# blank-separated words; or empty) | CROP (the part compared, WxH+X+Y, when the options leave out
+# some of the text lines: the rows of the others masked; or empty)
 rows=(
     "start|main||"
     "front|main||f"
@@ -63,6 +66,12 @@ rows=(
     "resized wide and low|main|1000x300|"
     "help|help||"
     "help resized|help|300x200|"
+    "camera as values|main||Left Left Up Up E E|--camera 56,24,9.95"
+    "light as values|main||PageUp Home Insert|--light 90.5,60.5,14.75"
+    "view and camera as values|main||C Left e|--view left --camera 90.5,0,10.025"
+    "view as a value, then keys|main||d Left|--view above --keys Left"
+    "no overlay, the text rows masked|main||f|--overlay none --keys f|720x514+0+33"
+    "the joints' line only, the others masked|main||C|--overlay joints --view left|720x529+0+18"
 )
 
 # differing PICTURE REFERENCE: how many pixels differ.
@@ -73,9 +82,14 @@ differing() {
 
 status=0
 for row in "${rows[@]}"; do
-    IFS='|' read -r name window size keys <<<"$row"
+    IFS='|' read -r name window size keys extra crop <<<"$row"
     args=(-o "$work/ref.png")
-    [ -n "$keys" ] && args+=(--keys "$keys")
+    if [ -n "$extra" ]; then
+        read -ra words <<<"$extra"
+        args+=("${words[@]}")
+    elif [ -n "$keys" ]; then
+        args+=(--keys "$keys")
+    fi
     [ "$window" = help ] && args+=(--window help)
     [ -n "$size" ] && args+=(--size "$size")
     if ! "$shot" "${args[@]}"; then
@@ -100,7 +114,7 @@ for row in "${rows[@]}"; do
     fi
     shown=0
     for _ in $(seq 100); do
-        if grab "$target" "$work/window.png" && same_in "$work/window.png" "$work/ref.png"; then
+        if grab "$target" "$work/window.png" && same_in "$work/window.png" "$work/ref.png" "$crop"; then
             shown=1
             break
         fi

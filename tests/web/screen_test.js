@@ -15,24 +15,11 @@
 const fs = require('fs');
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, openOn, press, shot, settle } = require('./lib/browser');
-const { parsePng, crop, readPpm, textDifference, overlayRows } = require('./lib/picture');
+const { open, openOn, press, shot, settle, deviceShot } = require('./lib/browser');
+const { readPpm, textDifference, overlayRows } = require('./lib/picture');
 const { SEQUENCE } = require('./lib/table');
 const { expand } = require('./lib/keys');
 const { poseLines } = require('./lib/pose');
-
-// The canvas as the screen shows it, in device pixels: the whole page's screenshot, cut where
-// the browser puts the canvas's box (its edges rounded to device pixels, as it paints them).
-async function deviceShot(page, id = 'kvo-main') {
-  const r = await page.evaluate((id) => {
-    const c = document.getElementById(id), b = c.getBoundingClientRect();
-    return { x: b.left + window.scrollX, y: b.top + window.scrollY, width: b.width, height: b.height, dpr: devicePixelRatio };
-  }, id);
-  const full = parsePng(Buffer.from(await page.screenshot({ type: 'png', fullPage: true })));
-  const left = Math.round(r.x * r.dpr), top = Math.round(r.y * r.dpr);
-  const w = Math.round((r.x + r.width) * r.dpr) - left, h = Math.round((r.y + r.height) * r.dpr) - top;
-  return { pic: crop(full, left, top, w, h), ...r };
-}
 
 // The k x k blocks of pic: one pixel per block, and the count of blocks that are not one colour.
 function blocks(pic, k) {

@@ -27,7 +27,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
-const { parsePng } = require('./picture');
+const { parsePng, crop } = require('./picture');
 const { keyOf } = require('./keys');
 
 const TIMEOUT = Number(process.env.KVO_WEB_TIMEOUT_MS || 30000);   // CI machines may be slow
@@ -231,6 +231,19 @@ async function open(browser, url) {
 
 const frames = (page) => page.evaluate(() => window.kvoFrames);
 
+// The canvas as the screen shows it, in device pixels: the whole page's screenshot, cut where
+// the browser puts the canvas's box (its edges rounded to device pixels, as it paints them).
+async function deviceShot(page, id = 'kvo-main') {
+  const r = await page.evaluate((id) => {
+    const c = document.getElementById(id), b = c.getBoundingClientRect();
+    return { x: b.left + window.scrollX, y: b.top + window.scrollY, width: b.width, height: b.height, dpr: devicePixelRatio };
+  }, id);
+  const full = parsePng(Buffer.from(await page.screenshot({ type: 'png', fullPage: true })));
+  const left = Math.round(r.x * r.dpr), top = Math.round(r.y * r.dpr);
+  const w = Math.round((r.x + r.width) * r.dpr) - left, h = Math.round((r.y + r.height) * r.dpr) - top;
+  return { pic: crop(full, left, top, w, h), ...r };
+}
+
 // Waits until kvoFrames has passed `after` (when given), then until it holds still for two
 // animation frames: the page draws in animation frames, so a redisplay that is pending then has
 // been drawn.
@@ -315,5 +328,5 @@ async function shot(page, id = 'kvo-main') {
 }
 
 module.exports = { launch, open, openOn, settle, shown, visible, waitShown, typeKeys, press,
-                   pressAll, typeAll, shotPng, shot, frames, findChromium, findFirefox, ENGINE,
+                   pressAll, typeAll, shotPng, shot, deviceShot, frames, findChromium, findFirefox, ENGINE,
                    ENGINES, TIMEOUT };
