@@ -11,7 +11,10 @@
 #   posekeys     kvo_pose's Eigen-free part (pose/): the key names, the key sequence, the option
 #                rules and the frame-by-frame overlay, which kvo_pose, kvo_shot and the browser
 #                build's page share
-# numeric <- kinematics <- overlaytext <- viewer <- posekeys: none of them links GL.
+#   poseinfo     what a pose means for the jog (pose/): the singular values, the singular
+#                configurations, the lost motion and the way out, with the key replay that finds
+#                it; kvo_pose, the Python module and the page's panel "Pourquoi ?" share it
+# numeric <- kinematics <- overlaytext <- viewer <- posekeys <- poseinfo: none of them links GL.
 get_filename_component(kvo_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
 # kvo_module_ready(TARGET...): the static libraries that the Python module takes in (when it is
@@ -33,7 +36,8 @@ function(kvo_module_ready)
   endif()
 endfunction()
 
-add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp)
+add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp
+                    ${kvo_root}/numeric/svd6.cpp)
 target_include_directories(numeric PUBLIC ${kvo_root})
 
 add_library(kinematics ${kvo_root}/kinematics/robotdesc.cpp ${kvo_root}/kinematics/kinematics.cpp
@@ -51,4 +55,9 @@ add_library(posekeys ${kvo_root}/pose/keynames.cpp ${kvo_root}/pose/keyseq.cpp
                      ${kvo_root}/pose/options.cpp ${kvo_root}/pose/overlaylines.cpp)
 target_link_libraries(posekeys PUBLIC viewer)
 
-kvo_module_ready(numeric kinematics overlaytext viewer posekeys)
+add_library(poseinfo ${kvo_root}/pose/poseinfo.cpp ${kvo_root}/pose/explain.cpp
+                     ${kvo_root}/pose/replay.cpp ${kvo_root}/pose/trace.cpp
+                     ${kvo_root}/pose/jsonvalue.cpp)
+target_link_libraries(poseinfo PUBLIC posekeys)
+
+kvo_module_ready(numeric kinematics overlaytext viewer posekeys poseinfo)

@@ -5,6 +5,7 @@
 // trace.cpp; this file runs the modes.
 #include "pose/cli.h"
 
+#include "pose/explain.h"
 #include "pose/help.h"
 #include "pose/json.h"
 #include "pose/keyseq.h"
@@ -54,6 +55,26 @@ int jogLimit(const JogInfo jog[POSE_JOG_KEYS])
     return 0;
 }
 
+// --explain's analysis of the pose v holds: info and the way out among the key presses. Returns
+// 1 when a candidate ended on the solver's limit (its message written), else 0.
+int explained(FILE *out, const Options *o, const Viewer *v, PoseInfo *info, PoseWays *ways)
+{
+    if (!o->explain) return 0;
+    poseAnalyse(info, &v->model.robot, v->model.axe);
+    return limitEnds(out, poseWays(ways, v)->limit);
+}
+
+// --explain's output after the pose's own: text, or the JSON members.
+void explainWrite(FILE *out, const Options *o, const PoseInfo *info, const PoseWays *ways)
+{
+    ExplainText text;
+    if (!o->explain) return;
+    if (o->json)
+        jsonExplain(out, info, ways);
+    else
+        reportExplain(out, explainText(&text, info, ways));
+}
+
 int runKeys(FILE *out, const Options *o, Viewer *v)
 {
     OverlayText text;
@@ -69,9 +90,14 @@ int runKeys(FILE *out, const Options *o, Viewer *v)
         poseJogs(jog, &v->model.robot, &v->model.toolFrame, v->model.linStep, v->model.angStep,
                  v->model.dQl, v->model.axe);
     if (o->jog && limitEnds(out, jogLimit(jog))) return 1;
+    PoseInfo info;
+    PoseWays ways;
+    if (explained(out, o, v, &info, &ways)) return 1;
+    const PoseWays *column = o->explain ? &ways : nullptr;
     if (o->json) {
         jsonKeys(out, v, &text, &r, o->start.keys);
-        if (o->jog) jsonJogs(out, jog);
+        explainWrite(out, o, &info, &ways);
+        if (o->jog) jsonJogs(out, jog, column);
         fputs("}\n", out);
         return 0;
     }
@@ -81,9 +107,10 @@ int runKeys(FILE *out, const Options *o, Viewer *v)
                 "Escape (key %d): the viewer would end there; the %d key%s after it were not "
                 "replayed.\n",
                 r.escape, r.keys - r.escape, r.keys - r.escape == 1 ? "" : "s");
+    explainWrite(out, o, &info, &ways);
     if (o->jog) {
         fputc('\n', out);
-        reportJogs(out, jog, v->model.dQl);
+        reportJogs(out, jog, v->model.dQl, column);
     }
     return 0;
 }
@@ -102,16 +129,21 @@ int runPose(FILE *out, const Options *o, Viewer *v)
         poseJogs(jog, &v->model.robot, &v->model.toolFrame, v->model.linStep, v->model.angStep,
                  v->model.dQl, v->model.axe);
     if (o->jog && limitEnds(out, jogLimit(jog))) return 1;
+    PoseWays ways;
+    if (explained(out, o, v, &info, &ways)) return 1;
+    const PoseWays *column = o->explain ? &ways : nullptr;
     if (o->json) {
         jsonPose(out, v, &text, &info);
-        if (o->jog) jsonJogs(out, jog);
+        explainWrite(out, o, &info, &ways);
+        if (o->jog) jsonJogs(out, jog, column);
         fputs("}\n", out);
         return 0;
     }
     reportPose(out, &text, &info);
+    explainWrite(out, o, &info, &ways);
     if (o->jog) {
         fputc('\n', out);
-        reportJogs(out, jog, v->model.dQl);
+        reportJogs(out, jog, v->model.dQl, column);
     }
     return 0;
 }

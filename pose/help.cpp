@@ -11,8 +11,10 @@
 
 void helpWrite(FILE *out)
 {
-    fputs("Usage: kvo_pose [--json] [--jog] [--dql D] A1 A2 A3 A4 A5 A6 [A7]\n"
-          "  or:  kvo_pose [--json] [--jog | --trace] [--dql D] [--from A1 ... A6 [A7]]\n"
+    fputs("Usage: kvo_pose [--json] [--jog] [--explain] [--dql D] A1 A2 A3 A4 A5 A6 [A7]\n"
+          "  or:  kvo_pose [--json] [--jog] [--explain] [--dql D] [--from A1 ... A6 [A7]]\n"
+          "                --keys {\"KEY KEY ...\" | -}\n"
+          "  or:  kvo_pose [--json] --trace [--dql D] [--from A1 ... A6 [A7]]\n"
           "                --keys {\"KEY KEY ...\" | -}\n"
           "  or:  kvo_pose [--json] [--from A1 ... A6 [A7]] --solutions X Y Z CAP ASS ROL\n"
           "  or:  kvo_pose --urdf [--scale S]\n"

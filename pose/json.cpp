@@ -2,6 +2,7 @@
 #include "pose/json.h"
 
 #include "pose/overlaylines.h"
+#include "pose/explain.h"
 #include "pose/jsonvalue.h"
 #include "pose/poseinfo.h"
 #include "pose/replay.h"
@@ -14,7 +15,26 @@
 #include <math.h>
 #include <stdio.h>
 
-void jsonJogs(FILE *out, const JogInfo *jog)
+void jsonExplain(FILE *out, const PoseInfo *info, const PoseWays *ways)
+{
+    fputs(",\"lost\":", out);
+    jsonNumbers(out, info->lost, 6);
+    fputs(",\"way_out\":", out);
+    jsonString(out, poseWayKeys[ways->best]);
+    fputs(",\"way_out_sigma\":", out);
+    jsonNumber(out, ways->after[ways->best]);
+    fputs(",\"ways\":[", out);
+    for (int n = 0; n < POSE_WAY_KEYS; ++n) {
+        fprintf(out, "%s{\"keys\":", n ? "," : "");
+        jsonString(out, poseWayKeys[n]);
+        fputs(",\"sigma\":", out);
+        jsonNumber(out, ways->after[n]);
+        fputc('}', out);
+    }
+    fputc(']', out);
+}
+
+void jsonJogs(FILE *out, const JogInfo *jog, const PoseWays *ways)
 {
     fputs(",\"jog\":[", out);
     for (int n = 0; n < POSE_JOG_KEYS; ++n) {
@@ -26,6 +46,10 @@ void jsonJogs(FILE *out, const JogInfo *jog)
         jsonNumbers(out, j->full, POSE_JOINTS);
         fputs(",\"scale\":", out);
         jsonNumber(out, j->scale);
+        if (ways) {
+            fputs(",\"sigma\":", out);
+            jsonNumber(out, ways->after[n]);
+        }
         fputc('}', out);
     }
     fputc(']', out);

@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-const Options optionsDefaults = {0, 0,  0,       0,   0, 0, {nullptr, 0, 10.0, 0, {}},
+const Options optionsDefaults = {0, 0,  0,       0,   0, 0, 0, {nullptr, 0, 10.0, 0, {}},
                                  0, {}, nullptr, 1.0, 0};
 
 int argsFail(Args *a, const char *fmt, ...)
@@ -235,6 +235,12 @@ const OptionRow optionRows[] = {
     {"--jog", nullptr, nullptr, FIELD(jog), optionSet,
      "add, for each Cartesian key x X y Y z Z l L t T r R from the pose,\n"
      "the oki the viewer would show and the joint change it would make"},
+    {"--explain", nullptr, nullptr, FIELD(explain), optionSet,
+     "add why a jog stops there and the way out: the singular values, the\n"
+     "nearest singular configuration, the lost motion (the left singular\n"
+     "vector of the smallest singular value, base axes) and the one key press\n"
+     "that raises that value most, found by doing each; with --jog, the\n"
+     "smallest singular value after each key"},
     {"--solutions", nullptr, nullptr, FIELD(solutions), optionSet,
      "the six values are a tool pose X Y Z CAP ASS ROL as the overlay shows\n"
      "it (lengths, degrees): print every configuration of the arm that puts\n"
@@ -299,7 +305,7 @@ int optionsParse(Options *o, Args *a)
         }
     }
     if (o->urdf && (o->count > 0 || o->start.keys || o->json || o->jog || o->start.dqlGiven ||
-                    o->trace || o->start.fromCount || o->solutions))
+                    o->trace || o->start.fromCount || o->explain || o->solutions))
         return argsFail(a, "--urdf describes the built-in arm: give it alone, or with --scale");
     if (o->urdf) return 0;
     if (o->scaleArg) return argsFail(a, "--scale sizes the arm of --urdf: give --urdf too");
@@ -319,6 +325,7 @@ int optionsParse(Options *o, Args *a)
     if (!o->start.keys && o->trace)
         return argsFail(a, "--trace traces the keys of --keys: give them too");
     if (o->trace && o->jog) return argsFail(a, "--trace and --jog do not go together");
+    if (o->trace && o->explain) return argsFail(a, "--trace and --explain do not go together");
     if (!o->start.keys && o->count == 0)
         return argsFail(a, "give 6 joint values in degrees (a seventh, the gripper opening, may "
                            "follow), or --keys");

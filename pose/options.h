@@ -21,7 +21,7 @@ struct PoseStart {
 
 // What the command line asks for.
 struct Options {
-    int help, version, json, jog, urdf, trace;
+    int help, version, json, jog, urdf, trace, explain;
     PoseStart start;            // --keys, --dql (a pose's dQl too), --from
     int count;                  // values given, may exceed AXE_COUNT
     double values[AXE_COUNT];   // the first AXE_COUNT of them

@@ -7,8 +7,8 @@
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
+#include "numeric/svd6.h"
 
-#include <Eigen/SVD>
 #include <float.h>
 #include <math.h>
 #include <string.h>
@@ -18,14 +18,18 @@
 // the wrist from 4.6 degrees, the elbow from 10, the shoulder from 0.14), rounded up.
 static const double kWristNear = 5, kElbowNear = 10, kShoulderNear = 0.15;
 
-// Joint i's frame after its own motion, in base coordinates: the chain cut after joint i.
-static Frame *jointFrame(Frame *dst, const Robot *robot, const double *q, int i)
+// The frame of every joint after its own motion, in base coordinates (F[i]: the chain cut after
+// joint i), in one pass from the base: F[i] = F[i-1] * T[i], T[i] joint i's turn about its axis
+// through its origin, as kinForward builds it.
+static void jointFrames(Frame F[POSE_JOINTS], const Robot *robot, const double *q)
 {
-    Robot head = *robot;
-    double J[6 * NQMAX];
-    head.nq = i + 1;
-    kinForward(&head, q, dst, J);
-    return dst;
+    Frame prev = {{0, 0, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+    for (int i = 0; i < POSE_JOINTS; ++i) {
+        Frame T;
+        T.p = robot->axisOrigin[i];
+        matRotAxis(&T.R, q[i], &robot->axisDir[i]);
+        prev = *frameCompose(&F[i], &prev, &T);
+    }
 }
 
 static double dot(const Vec3 *a, const Vec3 *b)
@@ -52,34 +56,51 @@ static void singularity(Singularity *s, const char *name, const char *unit, doub
     s->near = distance < threshold;
 }
 
-PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)
+// The left singular vector u (flange axes) in base axes, both halves turned by R, with the sign
+// rule of PoseInfo::lost.
+static void lostInBase(double lost[6], const double *u, const Mat3 *R)
 {
-    double q[NQMAX];
+    Vec3 v = {u[0], u[1], u[2]}, w = {u[3], u[4], u[5]};
+    matVec(&v, R, &v);
+    matVec(&w, R, &w);
+    const double x[6] = {v.x, v.y, v.z, w.x, w.y, w.z};
+    int k = 0;
+    while (k < 5 && !(fabs(x[k]) > POSE_LOST_ZERO)) ++k;
+    const double sign = x[k] < 0 ? -1 : 1;
+    // A number at or below the SVD's rounding of a unit vector (the order times the unit
+    // roundoff, as for the singular values) is 0, and no 0 takes the sign as -0.
+    for (int i = 0; i < 6; ++i)
+        lost[i] = fabs(x[i]) <= POSE_JOINTS * DBL_EPSILON ? 0.0 : sign * x[i];
+}
+
+void poseSingularValues(double sigma[POSE_JOINTS], double *U, const double *J)
+{
+    svd6(sigma, U, J);
+    // A singular value at or below the SVD's own rounding, the largest one times the order times
+    // the unit roundoff, is zero: at an exactly singular pose the rounding of J leaves 1e-34 to
+    // 1e-17 there, which would give a condition of 1e17 and a manipulability of 1e-18 that mean
+    // nothing. Every output reads these values.
+    const double zero = sigma[0] * POSE_JOINTS * DBL_EPSILON;
+    for (int i = 0; i < POSE_JOINTS; ++i)
+        if (sigma[i] <= zero) sigma[i] = 0.0;
+}
+
+PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
+{
     Frame F[POSE_JOINTS];
     Vec3 axis[POSE_JOINTS], upper, fore, reach, off;
     // 1. Flange frame and Jacobian, as the solver sees them.
-    for (int i = 0; i < POSE_JOINTS; ++i) q[i] = axe[i] * DEG_TO_RAD;
     kinForward(robot, q, &info->flange, info->J);
-    // 2. Singular values. A fixed-size 6 x 6 matrix: Eigen takes nothing from the heap.
-    Eigen::Map<const Eigen::Matrix<double, 6, 6>> J(info->J);
-    Eigen::JacobiSVD<Eigen::Matrix<double, 6, 6>> svd(J);
-    // A singular value at or below the SVD's own rounding, the largest one times the order times
-    // the unit roundoff (the rank rule of Eigen's SVD), is zero: at an exactly singular pose the
-    // rounding of J leaves 1e-34 to 1e-17 there, which would give a condition of 1e17 and a
-    // manipulability of 1e-18 that mean nothing. Every output reads these values.
-    const double zero = svd.singularValues()(0) * POSE_JOINTS * DBL_EPSILON;
+    // 2. Singular values and the lost motion.
+    double U[36];
+    poseSingularValues(info->sigma, U, info->J);
     info->manipulability = 1;
-    for (int i = 0; i < POSE_JOINTS; ++i) {
-        const double s = svd.singularValues()(i);
-        info->sigma[i] = s <= zero ? 0.0 : s;
-        info->manipulability *= info->sigma[i];
-    }
+    for (int i = 0; i < POSE_JOINTS; ++i) info->manipulability *= info->sigma[i];
     info->condition = info->sigma[5] > 0 ? info->sigma[0] / info->sigma[5] : HUGE_VAL;
+    lostInBase(info->lost, U + 6 * 5, &info->flange.R);
     // 3. Joint frames and axes in base coordinates; a joint's turn leaves its own axis as it was.
-    for (int i = 0; i < POSE_JOINTS; ++i) {
-        jointFrame(&F[i], robot, q, i);
-        matVec(&axis[i], &F[i].R, &robot->axisDir[i]);
-    }
+    jointFrames(F, robot, q);
+    for (int i = 0; i < POSE_JOINTS; ++i) matVec(&axis[i], &F[i].R, &robot->axisDir[i]);
     // 4. Shoulder at joint 2's origin, elbow at joint 3's, wrist centre where axes 5 and 6 meet.
     const Vec3 *shoulder = &F[1].p, *elbow = &F[2].p, *wrist = &F[4].p;
     vecSub(&upper, elbow, shoulder);
@@ -91,6 +112,13 @@ PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)
     singularity(&info->sing[SINGULAR_ELBOW], "elbow", "deg", lineAngle(&upper, &fore), kElbowNear);
     singularity(&info->sing[SINGULAR_SHOULDER], "shoulder", "length", vecNorm(&off), kShoulderNear);
     return info;
+}
+
+PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)
+{
+    double q[POSE_JOINTS];
+    for (int i = 0; i < POSE_JOINTS; ++i) q[i] = axe[i] * DEG_TO_RAD;
+    return poseAnalyseJoints(info, robot, q);
 }
 
 const unsigned char poseJogKeys[POSE_JOG_KEYS] = {'x', 'X', 'y', 'Y', 'z', 'Z',

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // pose/poseinfo.h -- what a pose of the arm means for the Cartesian jog, computed with the
 // viewer's own kinematics: the flange frame, the Jacobian and its singular values, the singular
-// configurations near the pose and the twelve jogs (the key names: pose/keynames.h).
+// configurations near the pose, the motion the arm is weakest in, and the twelve jogs (the key
+// names: pose/keynames.h).
 // Joint values are degrees as the overlay shows them; lengths are the robot description's units.
 #ifndef POSE_POSEINFO_H
 #define POSE_POSEINFO_H
@@ -37,12 +38,26 @@ struct PoseInfo {
     double sigma[POSE_JOINTS];
     double condition;        // sigma[0] / sigma[5]; +infinity when sigma[5] is 0
     double manipulability;   // product of the singular values, |det J|; 0 when sigma[5] is 0
+    // The lost motion: the left singular vector of sigma[5] in base axes (J's singular vectors
+    // turned by the flange rotation), a unit 6-vector, linear then angular: the flange origin's
+    // (the wrist centre's) velocity direction and the tool's turning axis that J reaches least,
+    // not at all when sigma[5] is 0. Its numbers within the SVD's rounding (6 * DBL_EPSILON) are
+    // 0. Its sign: the first of its six numbers that is not 0 to rounding (|x| > POSE_LOST_ZERO)
+    // is positive.
+    double lost[6];
     Singularity sing[POSE_SINGULARITIES];
 };
+constexpr double POSE_LOST_ZERO = 1e-9;
 
 // The robot must have six revolute joints laid out as the built-in rows lay them out (a
 // spherical wrist at the origin of joint 5). axe: joints 1-6 in degrees.
 PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe);
+// The same from q, joints 1-6 in radians: poseAnalyse is this on axe[k] * DEG_TO_RAD.
+PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q);
+// The singular values of a 6 x 6 matrix J (column by column), largest first, as PoseInfo holds
+// them: those at or below the SVD's own rounding (sigma[0] * 6 * DBL_EPSILON) exactly 0. U: the
+// left singular vectors (svd6's), or null.
+void poseSingularValues(double sigma[POSE_JOINTS], double *U, const double *J);
 
 // The keys x X y Y z Z l L t T r R in that order.
 extern const unsigned char poseJogKeys[POSE_JOG_KEYS];

@@ -75,7 +75,13 @@ void reportPose(FILE *out, const OverlayText *text, const PoseInfo *info)
     fputc('\n', out);
 }
 
-void reportJogs(FILE *out, const JogInfo *jog, double dQl)
+void reportExplain(FILE *out, const ExplainText *text)
+{
+    fprintf(out, "\nWhy a jog stops here, and the way out:\n");
+    for (int i = 0; i < EXPLAIN_LINES; ++i) fprintf(out, "  %s\n", text->line[i]);
+}
+
+void reportJogs(FILE *out, const JogInfo *jog, double dQl, const PoseWays *ways)
 {
     fprintf(out,
             "Cartesian jog from this pose, dQl=%4.2f: oki and joint changes in degrees, as the "
@@ -83,11 +89,13 @@ void reportJogs(FILE *out, const JogInfo *jog, double dQl)
             dQl);
     fprintf(out, "  key  oki  reason     ");
     for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, "     dAxe%d", c + 1);
+    if (ways) fprintf(out, "  sigma6 after");
     fprintf(out, "  step\n");
     for (int n = 0; n < POSE_JOG_KEYS; ++n) {
         const JogInfo *j = &jog[n];
         fprintf(out, "  %c  %5d  %-11s", j->key, j->oki, solveReasonName(j->reason));
         for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, " %+10.5f", shown(j->d[c], 1));
+        if (ways) fprintf(out, " %13.6g", ways->after[n]);   // poseWays' first keys are these
         if (j->oki < 0)
             fprintf(out, "  none: %s\n",
                     j->oki == KIN_SINGULAR ? "singular system" : "no convergence");

@@ -28,6 +28,8 @@ const char kManipulabilitySummary[] = "Yoshikawa's manipulability of joint value
 const char kToolSummary[] = "the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME";
 const char kFramesSummary[] = "the frames of the six joints, the flange and the tool";
 const char kJointsSummary[] = "the joint values in radians of a record's axe";
+const char kSingularSummary[] = "explain's singular values, condition, manipulability,\n"
+                                "distances and lost motion of joint values q, as arrays";
 const char kInverseSummary[] = "the iterative solver towards a flange (or tool) frame, from\n"
                                "q0; for targets (..., 4, 4), a solve per target";
 const char kReachableSummary[] = "whether each target is reached from one of the starts, tried\n"
@@ -35,7 +37,7 @@ const char kReachableSummary[] = "whether each target is reached from one of the
 const char kInverseAllSummary[] = "every configuration of a flange (or tool) frame, in closed\n"
                                   "form: the eight branches, NaN where one has none";
 const char kJogSummary[] = "one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)";
-const char kExplainSummary[] = "kvo_pose --json for a pose, as a dict";
+const char kExplainSummary[] = "kvo_pose --explain --json for a pose, as a dict";
 const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys for a\n"
                               "key sequence";
 const char kPictureSummary[] = "the frame the viewer's window shows after the keys, as an\n"
@@ -48,11 +50,11 @@ const char kModuleDocEnd[] =
 __version__            the project's version, as kvo_pose --version prints it
 build_id               the version, the source commit and the build's options
 
-Batches of forward, tool, frames, manipulability and inverse are split over
-worker threads (workers=, by default the machine's cores; one thread in a task
-of a dask.distributed worker, whose threads are the parallelism) and run
-without the GIL; a long batch or solve looks for a KeyboardInterrupt every
-50 ms and raises it.
+Batches of forward, tool, frames, manipulability, singular and inverse are
+split over worker threads (workers=, by default the machine's cores; one
+thread in a task of a dask.distributed worker, whose threads are the
+parallelism) and run without the GIL; a long batch or solve looks for a
+KeyboardInterrupt every 50 ms and raises it.
 
 Input that is not numbers where numbers are wanted (a string, None) raises
 TypeError; a wrong shape, a number that is not finite, an unknown key raises
@@ -84,13 +86,20 @@ more runs without the GIL; one of more than 16,384 is split over workers threads
 before the call.)";
 
 const char kManipulabilityDoc[] =
-    R"(Yoshikawa's manipulability sqrt(det(J J^T)) of the joint values q (6
-numbers, radians), J the Jacobian forward(q) gives: with rows='all', |det J|,
-the product of J's singular values (kvo.explain's manipulability, to rounding:
-this is elimination, not the SVD, so an exactly singular pose may give a
-residue of 1e-17 where explain gives 0); with rows='linear', of the three
-linear rows alone, the volume of the tool point's velocity ellipsoid for unit
-joint speeds (up to 4 pi / 3). The same in flange and in base axes.
+    R"(How far the joint values q (6 numbers, radians) are from a singular pose, of
+the Jacobian J that forward(q) gives, or of its three linear rows alone
+(rows='linear': the tool point's velocities):
+- kind='yoshikawa', sqrt(det(J J^T)): with rows='all' |det J|, the product of
+  J's singular values (kvo.explain's manipulability, to rounding: this is
+  elimination, not the SVD, so an exactly singular pose may give a residue of
+  1e-17 where explain gives 0); with rows='linear' the volume of the velocity
+  ellipsoid for unit joint speeds (up to 4 pi / 3). The fast one: about 25 ns
+  a pose on one thread.
+- kind='condition', the largest singular value over the smallest (inf at a
+  singular pose), and kind='sigma_min', the smallest: from the SVD, as
+  kvo.singular and kvo.explain take it (bit for bit with rows='all'), about
+  2 us a pose.
+The same in flange and in base axes.
 
 For q of shape (..., 6) the result is (...): one number a pose, computed
 without storing the frames or Jacobians (8 bytes a pose, 4 with
@@ -117,6 +126,17 @@ viewer converts them (times 0.017453292519943295): from 6 values, or from a
 record's axe of 7 (the gripper opening, not an angle, is left out), or from
 an array of them of shape (..., 6) or (..., 7), giving (..., 6). So that
 forward(joints(record["axe"])) is the record's pose.)";
+
+const char kSingularDoc[] =
+    R"(What explain gives of a pose's singularity, for the joint values q (6 numbers,
+radians) or an array of them (..., 6), as a dict of arrays: sigma (..., 6),
+the singular values of the Jacobian, largest first, those within its rounding
+0; condition (...), sigma[0] / sigma[5], inf when that is 0; manipulability
+(...), their product; distances (..., 3), from the wrist, elbow and shoulder
+singular configurations (degrees, degrees, length); lost (..., 6), the left
+singular vector of the smallest singular value in base axes, linear then
+angular, its first number not 0 to rounding positive. For q = joints(axe_deg)
+each row is bit for bit explain(axe_deg)'s. workers= as for forward.)";
 
 const char kInverseDoc[] =
     R"(The viewer's iterative Jacobian solver from q0 (6 numbers, radians) towards the
@@ -213,7 +233,12 @@ gripper opening; 40 when left out), as a dict with the program's fields and
 values: mode, axe, dQl, overlay (the viewer's first two status lines), tool
 (x, y, z, cap, ass, rol), flange (p, and R row by row), jacobian (rows vx vy vz
 wx wy wz), singular_values, condition (None when infinite), manipulability,
-singularities (name, distance, unit, threshold, near) and near.)";
+singularities (name, distance, unit, threshold, near), near, and what
+--explain adds: lost (the motion the arm reaches least: the left singular
+vector of the smallest singular value in base axes, linear then angular),
+way_out (the one key press, as replay takes it, that raises the smallest
+singular value most), way_out_sigma (that value after it) and ways (keys and
+sigma after each press tried).)";
 
 const char kReplayDoc[] =
     R"(kvo_pose --json [--trace] [--dql dql_deg] [--from start_deg] --keys keys: the

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// python/forward.cpp -- forward, tool, frames and joints of the module kvo over one pose or any
-// array of poses (..., 6): the four-lane kernel (batch/), which agrees with the viewer's
+// python/forward.cpp -- forward, tool, frames, joints and singular of the module kvo over one pose
+// or any array of poses (..., 6): the four-lane kernel (batch/), which agrees with the viewer's
 // kinForward to a few units in the last place, every pose bit for bit the single call's (a pose
-// alone runs through the same kernel), large batches split over threads.
+// alone runs through the same kernel), large batches split over threads; singular, kvo_pose's
+// analysis of a pose (pose/poseinfo.h) on each, as kvo.explain gives it.
 #include "python/functions.h"
 
 #include "python/convert.h"
@@ -10,8 +11,10 @@
 #include "python/signature.h"
 
 #include "batch/batch.h"
+#include "pose/poseinfo.h"
 #include "kinematics/kinematics.h"
 
+#include <math.h>
 #include <stddef.h>
 #include <string.h>
 #include <time.h>
@@ -130,6 +133,65 @@ struct KernelWork : BatchWork {
     }
 };
 
+// The arrays of singular(q), each with a row per pose: kvo_pose's analysis (poseAnalyseJoints),
+// which explain's record prints.
+enum { SINGULAR_ARRAYS = 5 };
+const char *const kSingularNames[SINGULAR_ARRAYS] = {"sigma", "condition", "manipulability",
+                                                     "distances", "lost"};
+const int kSingularWidth[SINGULAR_ARRAYS] = {JOINTS, 1, 1, POSE_SINGULARITIES, 6};
+
+struct SingularWork : BatchWork {
+    const double *q;
+    double *out[SINGULAR_ARRAYS];
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
+    {
+        const Robot *robot = &startState().model.robot;
+        PoseInfo info;
+        for (Py_ssize_t i = begin; i < end; ++i) {
+            poseAnalyseJoints(&info, robot, q + JOINTS * i);
+            memcpy(out[0] + JOINTS * i, info.sigma, sizeof info.sigma);
+            out[1][i] = info.condition;
+            out[2][i] = info.manipulability;
+            for (int s = 0; s < POSE_SINGULARITIES; ++s)
+                out[3][POSE_SINGULARITIES * i + s] = info.sing[s].distance;
+            memcpy(out[4] + 6 * i, info.lost, sizeof info.lost);
+        }
+    }
+};
+
+// manipulability's condition and sigma_min: the singular values of kinForward's Jacobian as
+// kvo_pose's analysis takes them (poseSingularValues: singular's and explain's, bit for bit for
+// every row), or of its three linear rows alone (the others made 0: three values and three
+// zeros). condition: the largest over the smallest (+inf when it is 0); else the smallest.
+enum { SIGMA_COST = 32 };   // against the kernel's pose, for the batches' blocks
+
+struct SigmaWork : BatchWork {
+    const double *q;
+    void *out;
+    bool condition, linear;
+    Element element;
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
+    {
+        const Robot *robot = &startState().model.robot;
+        const int last = linear ? 2 : JOINTS - 1;
+        double J[6 * JOINTS], sigma[JOINTS];
+        Frame F;
+        for (Py_ssize_t i = begin; i < end; ++i) {
+            kinForward(robot, q + JOINTS * i, &F, J);
+            if (linear)
+                for (int c = 0; c < JOINTS; ++c) J[6 * c + 3] = J[6 * c + 4] = J[6 * c + 5] = 0;
+            poseSingularValues(sigma, nullptr, J);
+            const double x = !condition          ? sigma[last]
+                             : sigma[last] > 0.0 ? sigma[0] / sigma[last]
+                                                 : HUGE_VAL;
+            if (element == ELEMENT_FLOAT32)
+                static_cast<float *>(out)[i] = float(x);
+            else
+                static_cast<double *>(out)[i] = x;
+        }
+    }
+};
+
 // Batches from this many poses on are computed without the GIL; from INLINE_POSES on, over
 // threads in blocks of BLOCK_POSES (a few hundred microseconds each), with a look for a
 // KeyboardInterrupt every 50 ms.
@@ -189,6 +251,7 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
 PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *singular(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 
 const Signature kForward = {"forward",       forward,    KVO_PARAMS(kForwardParams),
                             "(F, J)",        1,          SUMMARY_NAMES,
@@ -206,6 +269,18 @@ const Signature kManipulability = {"manipulability",
                                    SUMMARY_NAMES,
                                    kManipulabilitySummary,
                                    kManipulabilityDoc};
+
+// The arguments of singular: forward's but for out= (a dict of five arrays).
+struct SingularArgs {
+    Arg q, workers;
+};
+const Param kSingularParams[] = {
+    {"q", offsetof(SingularArgs, q), nullptr, PARAM_POSITIONAL, "rad"},
+    {"workers", offsetof(SingularArgs, workers), "None", PARAM_KEYWORD, ""},
+};
+const Signature kSingular = {"singular",       singular,    KVO_PARAMS(kSingularParams),
+                             "dict",           1,           SUMMARY_NAMES,
+                             kSingularSummary, kSingularDoc};
 
 const Signature kJoints = {"joints", jointsOf,      KVO_PARAMS(kAxeParams), "q",
                            1,        SUMMARY_NAMES, kJointsSummary,         kJointsDoc};
@@ -344,8 +419,9 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
 {
     PosesArgs a = {};
     if (!parseArgs(kManipulability, args, nargs, kwnames, &a)) return nullptr;
-    static const char *const kinds[] = {"yoshikawa"}, *const rowNames[] = {"all", "linear"};
-    const int kind = pick(a.kind.value, "kind", kinds, 1);
+    static const char *const kinds[] = {"yoshikawa", "condition", "sigma_min"},
+                             *const rowNames[] = {"all", "linear"};
+    const int kind = pick(a.kind.value, "kind", kinds, 3);
     const int rows = kind < 0 ? -1 : pick(a.rows.value, "rows", rowNames, 2);
     int workers;
     Element element;
@@ -357,6 +433,16 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
     const int nd = resultShape(dims, v, {});
     Ref m(resultArray(a.out.value, nd, dims, v, "out", element));
     if (!m) return nullptr;
+    if (kind > 0) {   // from the singular values
+        SigmaWork work;
+        work.q = v.x;
+        work.out = PyArray_DATA(arrayOf(m.get()));
+        work.condition = kind == 1;
+        work.linear = rows == 1;
+        work.element = element;
+        if (!runPoses(work, v.n / JOINTS, workers, SIGMA_COST)) return nullptr;
+        return m.release();
+    }
     KernelWork work;
     work.q = v.x;
     work.manipulability = PyArray_DATA(arrayOf(m.get()));
@@ -364,6 +450,30 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
     work.element = element;
     if (!runPoses(work, v.n / JOINTS, workers, 1)) return nullptr;
     return m.release();
+}
+
+PyObject *singular(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    SingularArgs a = {};
+    if (!parseArgs(kSingular, args, nargs, kwnames, &a)) return nullptr;
+    int workers;
+    Values v;
+    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
+    Ref dict(PyDict_New());
+    if (!dict) return nullptr;
+    SingularWork work;
+    work.q = v.x;
+    for (int k = 0; k < SINGULAR_ARRAYS; ++k) {
+        Py_intptr_t dims[MAX_DIMS];
+        const int w = kSingularWidth[k];
+        const int nd = w == 1 ? resultShape(dims, v, {}) : resultShape(dims, v, {w});
+        Ref array(newArray(nd, dims));
+        if (!array || PyDict_SetItemString(dict.get(), kSingularNames[k], array.get()) != 0)
+            return nullptr;
+        work.out[k] = dataOf(array.get());
+    }
+    if (!runPoses(work, v.n / JOINTS, workers, FRAMES)) return nullptr;
+    return dict.release();
 }
 
 // q in radians from the joint values axe_deg in degrees, the viewer's factor: (..., 6) from
@@ -469,8 +579,8 @@ const PyMethodDef kCoreMethods[] = {
 
 PyMethodDef *forwardMethods()
 {
-    static const Signature *const functions[] = {&kForward, &kTool, &kFrames, &kManipulability,
-                                                 &kJoints};
-    static PyMethodDef *table = methodTable(functions, 5, kCoreMethods);
+    static const Signature *const functions[] = {&kForward,        &kTool,   &kFrames,
+                                                 &kManipulability, &kJoints, &kSingular};
+    static PyMethodDef *table = methodTable(functions, 6, kCoreMethods);
     return table;
 }

@@ -7,8 +7,9 @@ from typing import Any, Literal, Sequence, overload
 import numpy as _np
 import numpy.typing as _npt
 
-__all__ = ["forward", "tool", "frames", "manipulability", "joints", "inverse", "reachable", "jog",
-           "inverse_all", "explain", "replay", "picture", "movie", "Picture", "TOOL_FRAME"]
+__all__ = ["forward", "tool", "frames", "manipulability", "joints", "singular", "inverse",
+           "reachable", "jog", "inverse_all", "explain", "replay", "picture", "movie", "Picture",
+           "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -33,10 +34,12 @@ def tool(q: _Values, *, dtype: _DType | None = None, out: _Array | None = None,
          workers: int | None = None) -> _Array: ...
 def frames(q: _Values, *, dtype: _DType | None = None, out: _Array | None = None,
            workers: int | None = None) -> _Array: ...
-def manipulability(q: _Values, kind: Literal["yoshikawa"] = "yoshikawa",
+def manipulability(q: _Values, kind: Literal["yoshikawa", "condition", "sigma_min"] = "yoshikawa",
                    rows: Literal["all", "linear"] = "all", *, dtype: _DType | None = None,
                    out: _Array | None = None, workers: int | None = None) -> _Array: ...
 def joints(axe_deg: _Values) -> _Array: ...
+def singular(q: _Values, *, workers: int | None = None) -> dict[str, _Array]:
+    """sigma (..., 6), condition (...), manipulability (...), distances (..., 3), lost (..., 6)."""
 class InverseResult(tuple[Any, ...]):
     """(q, code), and why by name: reason, 'reached', 'budget', 'singular' or 'unreachable'."""
     @property

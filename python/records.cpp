@@ -112,7 +112,8 @@ PyObject *explain(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
             ? values(axe, a.axe_deg.value, "axe_deg", JOINTS, AXE_COUNT, kAxeWanted)
             : -1;
     if (n < 0) return nullptr;
-    std::vector<std::string> argv{"--json", "--"};   // after "--" every argument is a value
+    // After "--" every argument is a value.
+    std::vector<std::string> argv{"--explain", "--json", "--"};
     for (Py_ssize_t i = 0; i < n; ++i) argv.push_back(exact(axe[i]));
     return runPose(argv);
 }

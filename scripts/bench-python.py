@@ -22,6 +22,9 @@ on the same chain, and a batch against the C++ core, all in this one process:
             float32, the manipulability alone; and the bound that writing the frames and
             Jacobians (416 bytes a pose) puts on it, measured by writing zeros over the same
             arrays on the same threads (kvo._fill_seconds).
+  singular  kvo.singular of the same 1,000,000 poses (singular values, lost motion, distances)
+            against kvo.forward of them with the Jacobian, both on the machine's cores; and of the
+            batch of 100,000 with workers=1 against kvo.forward's, one thread each.
 
 Each round times every contender once, in turn; the figures are the medians over the rounds and
 the ratios are ratios of medians. The KDL chain is read from kvo_pose --urdf, as the tests read it.
@@ -172,6 +175,9 @@ def contenders(chain):
                                                                            workers=1)),
         f"kvo.manipulability, {CORES} threads": (SWEEP, lambda: kvo.manipulability(W,
                                                                                    out=outM)),
+        f"kvo.forward, 1,000,000 poses, {CORES} threads": (SWEEP, lambda: forward(W)),
+        f"kvo.singular, 1,000,000 poses, {CORES} threads": (SWEEP, lambda: kvo.singular(W)),
+        "kvo.singular, batch of 100,000, 1 thread": (BATCH, lambda: kvo.singular(Q, workers=1)),
     }
 
 
@@ -220,6 +226,11 @@ def main(argv):
         (f"forward: 1,000,000 poses with out=, 1 thread / {CORES} threads",
          t["kvo.forward, 1,000,000 poses, out=, 1 thread"]
          / t[f"kvo.forward, 1,000,000 poses, out=, {CORES} threads"], "(the write bound's)"),
+        ("singular: kvo.singular / kvo.forward with the Jacobian, 1,000,000 poses",
+         t[f"kvo.singular, 1,000,000 poses, {CORES} threads"]
+         / t[f"kvo.forward, 1,000,000 poses, {CORES} threads"], "<= 3x"),
+        ("singular: the same for 100,000 poses, 1 thread each",
+         t["kvo.singular, batch of 100,000, 1 thread"] / t["kvo.forward, batch of 100,000"], "-"),
     ]
     print("\n| Ratio | Measured | Target |\n|---|---:|---:|")
     for name, ratio, target in ratios:

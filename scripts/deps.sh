@@ -33,8 +33,8 @@ ensure_packages() {
     echo "Installed (apt-get's output in $log)."
 }
 
-# What building the viewer, kvo_pose, kvo_shot and the Python module needs (Eigen for kvo_pose's
-# SVD, Xlib for the viewer's window class, help2man for the manual pages, EGL with Mesa's driver,
+# What building the viewer, kvo_pose, kvo_shot and the Python module needs (Eigen for the tests'
+# SVD against KDL, Xlib for the viewer's window class, help2man for the manual pages, EGL with Mesa's driver,
 # libpng and giflib for kvo_shot, pybind11 and the headers of Debian's python3 and of NumPy for the
 # module kvo).
 BUILD_PACKAGES=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Numeric core: 3-vectors, rotations and frames; n-vectors, dense products, LU and solvmat.
+// Numeric core: 3-vectors, rotations and frames; n-vectors, dense products, LU and solvmat; the
+// 6 x 6 SVD.
 #include "numeric/dense.h"
 #include "numeric/geom3.h"
+#include "numeric/svd6.h"
 
 #include <gtest/gtest.h>
 
@@ -611,6 +613,68 @@ TEST(Dense, SolvmatAboveLargestOrder)
     EXPECT_EQ(SOLVMAT_TOO_LARGE, solvmat(x, A, nullptr, N, 1, 0));
     for (double v : A) ASSERT_EQ(kPoison, v);
     for (double v : x) ASSERT_EQ(kPoison, v);
+}
+
+// The SVD's defining properties, on a table of matrices: a full one, one of rank 5 (two equal
+// columns, as the wrist singularity gives), one of rank 3, diagonal with equal and unsorted values,
+// zero. U is orthonormal, U^T A has orthogonal rows whose norms are the singular values, largest
+// first; so A = U S V^T with V from those rows. (Against NumPy's SVD: tests/python_test.py.)
+TEST(Svd6, DefiningProperties)
+{
+    double full[36], rank5[36], rank3[36], diag[36] = {}, zero[36] = {};
+    for (int i = 0; i < 36; ++i) full[i] = sin(1.0 + 7.3 * i) + (i % 7 == 0 ? 2 : 0);
+    memcpy(rank5, full, sizeof full);
+    memcpy(rank5 + 30, rank5 + 18, 6 * sizeof(double));   // column 5 = column 3
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c)   // a sum of three outer products
+            rank3[r + 6 * c] =
+                sin(r + 1.0) * cos(c + 2.0) + r * (c - 2.5) + (r * r - 1.0) * cos(c * 0.7);
+    const double d[6] = {0.5, 3, 3, 0, 1e-3, 2};
+    for (int i = 0; i < 6; ++i) diag[i + 6 * i] = d[i];
+    struct Case {
+        const char *name;
+        const double *A;
+        int rank;
+    } cases[] = {{"full", full, 6},
+                 {"rank 5", rank5, 5},
+                 {"rank 3", rank3, 3},
+                 {"diagonal", diag, 5},
+                 {"zero", zero, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        double s[6], U[36], row[6][6];
+        svd6(s, U, c.A);
+        double scale = 1;
+        for (int i = 0; i < 36; ++i) scale = fmax(scale, fabs(c.A[i]));
+        for (int i = 0; i < 6; ++i) {
+            if (i) {
+                EXPECT_GE(s[i - 1], s[i]);
+            }
+            for (int j = 0; j < 6; ++j)
+                EXPECT_NEAR(i == j, vecNDot(U + 6 * i, U + 6 * j, 6), 1e-14) << i << " " << j;
+            for (int k = 0; k < 6; ++k) row[i][k] = vecNDot(U + 6 * i, c.A + 6 * k, 6);
+            EXPECT_NEAR(s[i], sqrt(vecNDot(row[i], row[i], 6)), 1e-13 * scale) << i;
+        }
+        for (int i = 0; i < 6; ++i)
+            for (int j = i + 1; j < 6; ++j)
+                EXPECT_NEAR(0, vecNDot(row[i], row[j], 6), 1e-13 * scale * scale) << i << j;
+        for (int i = c.rank; i < 6; ++i) EXPECT_LT(s[i], 1e-13 * scale) << i;
+        if (c.rank) {
+            EXPECT_GT(s[c.rank - 1], 1e-4) << c.rank;
+        }
+    }
+    double s[6], U[36];
+    svd6(s, U, diag);
+    const double sorted[6] = {3, 3, 2, 0.5, 1e-3, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(sorted[i], s[i]) << i;   // no rotation: exact
+    // A may be U, and U may be left out.
+    double A[36], t[6];
+    memcpy(A, full, sizeof A);
+    svd6(s, U, full);
+    svd6(t, A, A);
+    for (int i = 0; i < 36; ++i) EXPECT_EQ(U[i], A[i]);
+    svd6(t, nullptr, full);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(s[i], t[i]);
 }
 
 }   // namespace

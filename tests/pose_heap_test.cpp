@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // kvo_pose's key replay takes no heap memory per key: the check of the names and the replay of
 // twenty thousand keys, with no trace and with either trace, allocate nothing, ours or the C
-// library's. (The one allocation of the names that --keys - reads happens before, once.)
+// library's. (The one allocation of the names that --keys - reads happens before, once.) Nor does
+// the explainer, which the page's panel "Pourquoi ?" runs after every key: the analysis, the way
+// out's replays and its lines.
 #include "heap_count.h"
 
+#include "pose/explain.h"
 #include "pose/keyseq.h"
 #include "pose/options.h"
 #include "pose/poseinfo.h"
@@ -52,6 +55,29 @@ TEST(PoseHeap, ReplayAllocatesNothingPerKey)
         EXPECT_EQ(0, c.theirs);
     }
     fclose(sink);
+}
+
+TEST(PoseHeap, ExplainerAllocatesNothing)
+{
+    Viewer v = viewerStartRecord();
+    const double poses[][6] = {{0, 60, -120, 0, 0, 0},
+                               {0, 0, 0, 0, 60, 0},
+                               {0, 10, -200, 0, 60, 0},
+                               {0, 60, -120, 0, 60, 0}};
+    for (const auto &axe : poses) {
+        memcpy(v.model.axe, axe, sizeof axe);
+        PoseInfo info;
+        PoseWays ways;
+        ExplainText text;
+        HeapCount c;
+        ASSERT_TRUE(heapCountBegin((void *)&poseWays)) << "no counting in this build";
+        poseAnalyse(&info, &v.model.robot, v.model.axe);
+        explainText(&text, &info, poseWays(&ways, &v));
+        heapCountEnd(&c);
+        EXPECT_EQ(0, c.ours) << c.theirs << " of the runtime's too";
+        EXPECT_EQ(0, c.theirs);
+        EXPECT_EQ(0, strncmp("Way out: ", text.line[3], 9));
+    }
 }
 
 }   // namespace

@@ -4,6 +4,7 @@
 // (viewerKey, viewerSpecial, overlayLines, cartJog) or from KDL's Jacobian with Eigen's SVD.
 #include "pose/poseinfo.h"
 #include "pose/cli.h"
+#include "pose/explain.h"
 #include "pose/options.h"
 #include "pose/replay.h"
 
@@ -1155,6 +1156,169 @@ TEST(PoseSingular, DistancesAreGeometric)
     EXPECT_LT(info.sigma[5], 1e-12);
     EXPECT_GT(info.sigma[4], 0.1);
     EXPECT_GT(info.condition, 1e12);
+}
+
+// --- The lost motion and the way out.
+
+// The lost motion at the three singular poses of docs/singularities.md, from the geometry: the
+// twist no joint's column reaches (base axes, the flange origin, which is the wrist centre).
+// Stretched arm: every joint moves the wrist centre across the arm's line (base y), none along
+// it. Wrist centre on the first axis: joints 2 and 3 move it in the arm's plane (y, z), joint 1
+// and the wrist not at all, so not along x. Wrist with joint 5 at 0: joints 4 and 6 turn about
+// the flange's y axis and joint 5 about its x, so the wrist adds no turn about the flange's z =
+// (0, sin 60, cos 60); joint 1 turns about the base z, by cos 60 about that axis, and moves the
+// wrist centre by -1 along x; joints 2 and 3 neither turn about it nor move the wrist centre along
+// x. So (1, 0, 0) moving together with 2 (0, sin 60, cos 60) turning is lost: the unit twist
+// (1, 0, 0, 0, sqrt 3, 1) / sqrt 5.
+TEST(PoseExplain, LostMotionAtTheSingularPoses)
+{
+    const Robot *robot = &viewerStartRecord().model.robot;
+    const double r5 = sqrt(5.0);
+    const struct {
+        const char *name;
+        double axe[6], lost[6];
+    } cases[] = {
+        {"wrist", {0, 60, -120, 0, 0, 0}, {1 / r5, 0, 0, 0, sqrt(3.0) / r5, 1 / r5}},
+        {"elbow", {0, 0, 0, 0, 60, 0}, {0, 1, 0, 0, 0, 0}},
+        {"shoulder", {0, 10, -200, 0, 60, 0}, {1, 0, 0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PoseInfo info;
+        poseAnalyse(&info, robot, c.axe);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(c.lost[i], info.lost[i], 1e-9) << i;
+        std::vector<std::string> args = {"--explain", "--json"};
+        for (double a : c.axe) args.push_back(std::to_string(a));
+        Output r = pose(args);
+        ASSERT_EQ(0, r.status) << r.err;
+        const Json j = parseJson(r.out);
+        ASSERT_EQ(6u, j["lost"].items.size());
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(info.lost[i], j["lost"][i].num) << i;
+    }
+}
+
+// Away from the singular poses too, the lost motion is the last left singular vector of KDL's
+// Jacobian (base axes, referred to the flange) by Eigen's SVD, to its sign, which follows the
+// rule: the first number not 0 to rounding is positive.
+TEST(PoseExplain, LostMotionIsKdlsLastSingularVector)
+{
+    const Robot *robot = &viewerStartRecord().model.robot;
+    std::mt19937 gen(29);
+    std::uniform_real_distribution<double> angle(-180, 180);
+    for (int n = 0; n < 200; ++n) {
+        double axe[6];
+        for (double &a : axe) a = angle(gen);
+        PoseInfo info;
+        poseAnalyse(&info, robot, axe);
+        if (info.sigma[4] - info.sigma[5] < 1e-3) continue;   // the vector is ill-defined there
+        double q[6];
+        for (int k = 0; k < 6; ++k) q[k] = axe[k] * DEG_TO_RAD;
+        KDL::Chain chain = kdlChain(robot);
+        KDL::ChainJntToJacSolver solver(chain);
+        KDL::Jacobian J(6);
+        ASSERT_GE(solver.JntToJac(kdlJoints(q, 6), J), 0);
+        Eigen::JacobiSVD<Eigen::MatrixXd> svd(J.data, Eigen::ComputeFullU);
+        const Eigen::VectorXd u = svd.matrixU().col(5);
+        double dot = 0;
+        for (int i = 0; i < 6; ++i) dot += u(i) * info.lost[i];
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(u(i) * (dot < 0 ? -1 : 1), info.lost[i], 1e-9);
+        int first = 0;
+        while (fabs(info.lost[first]) <= POSE_LOST_ZERO) ++first;
+        EXPECT_GT(info.lost[first], 0);
+    }
+}
+
+// The smallest singular value after one press of key (a key sequence, "5 +"), by doing it with
+// the viewer's handlers on the start record with the pose axe, measured by Eigen's SVD of the
+// Jacobian.
+double sigmaAfter(const double *axe, const std::string &keys)
+{
+    Viewer v = viewerStartRecord();
+    for (int k = 0; k < 6; ++k) v.model.axe[k] = axe[k];
+    for (const std::string &name : words(keys)) viewerApply(&v, name);
+    double q[6], J[36];
+    Frame flange;
+    for (int k = 0; k < 6; ++k) q[k] = v.model.axe[k] * DEG_TO_RAD;
+    kinForward(&v.model.robot, q, &flange, J);
+    Eigen::JacobiSVD<Eigen::Matrix<double, 6, 6>> svd(Eigen::Map<Eigen::Matrix<double, 6, 6>>{J});
+    return svd.singularValues()(5);
+}
+
+// The way out is the press that does raise the smallest singular value most: every candidate
+// against the key done and measured, at the singular poses, beside them and at the start pose.
+TEST(PoseExplain, WayOutIsThePressThatRaisesMost)
+{
+    const struct {
+        double axe[6];
+        const char *leaves;   // the way out's joint where the geometry decides it, or null
+    } cases[] = {
+        {{0, 60, -120, 0, 0, 0}, "5 "},   // wrist: only joint 5 leaves it
+        {{0, 0, 0, 0, 60, 0}, "3 +"},     // elbow: joint 3 bends the arm, + first of equals
+        {{0, 10, -200, 0, 60, 0}, nullptr}, {{0, 60, -120, 0, 2, 0}, nullptr},
+        {{0, 60, -120, 0, 60, 0}, nullptr},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"--explain", "--json"};
+        for (double a : c.axe) args.push_back(std::to_string(a));
+        SCOPED_TRACE(args[2] + " " + args[3] + " " + args[4] + " " + args[5] + " " + args[6]);
+        Output r = pose(args);
+        ASSERT_EQ(0, r.status) << r.err;
+        const Json j = parseJson(r.out);
+        const Json &ways = j["ways"];
+        ASSERT_EQ((size_t)POSE_WAY_KEYS, ways.items.size());
+        double best = -1, chosen = -1;
+        for (int n = 0; n < POSE_WAY_KEYS; ++n) {
+            EXPECT_EQ(poseWayKeys[n], ways[n]["keys"].str);
+            const double measured = sigmaAfter(c.axe, poseWayKeys[n]);
+            EXPECT_NEAR(measured, ways[n]["sigma"].num, 1e-12) << poseWayKeys[n];
+            best = std::max(best, measured);
+            if (j["way_out"].str == poseWayKeys[n]) chosen = measured;
+        }
+        // Equal presses (3 + and 3 - at the stretched arm) differ by rounding: the first wins.
+        EXPECT_NEAR(best, chosen, 1e-12) << j["way_out"].str;
+        for (int n = 0; n < POSE_WAY_KEYS && poseWayKeys[n] != j["way_out"].str; ++n)
+            EXPECT_LT(ways[n]["sigma"].num, chosen - 1e-12) << poseWayKeys[n];
+        EXPECT_NEAR(chosen, j["way_out_sigma"].num, 1e-12);
+        EXPECT_GT(j["way_out_sigma"].num, j["singular_values"][5].num);
+        if (c.leaves) {
+            EXPECT_EQ(0u, j["way_out"].str.rfind(c.leaves, 0)) << j["way_out"].str;
+        }
+    }
+}
+
+// The text holds the explainer's lines (the page's panel shows the same), and with --jog the
+// table's column is the ways' sigma; a pose and the same pose reached by keys explain alike.
+TEST(PoseExplain, TextIsTheExplainersLines)
+{
+    Viewer v = viewerStartRecord();
+    const double axe[6] = {0, 60, -120, 0, 0, 0};
+    for (int k = 0; k < 6; ++k) v.model.axe[k] = axe[k];
+    PoseInfo info;
+    PoseWays ways;
+    ExplainText text;
+    poseAnalyse(&info, &v.model.robot, v.model.axe);
+    explainText(&text, &info, poseWays(&ways, &v));
+    std::string lines = "\nWhy a jog stops here, and the way out:\n";
+    for (int i = 0; i < EXPLAIN_LINES; ++i) lines += std::string("  ") + text.line[i] + "\n";
+    EXPECT_EQ("  Lost motion: the tool cannot move along +0.45 +0.00 +0.00 while turning about "
+              "+0.00 +0.77 +0.45",
+              std::string("  ") + text.line[2]);
+    EXPECT_EQ(0u, std::string(text.line[3]).rfind("Way out: 5 ", 0)) << text.line[3];
+    Output r = pose({"--explain", "0", "60", "-120", "0", "0", "0"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(lines, r.out.substr(r.out.find("\nWhy")));
+    Output keys = pose({"--explain", "--keys", "5 -*120"});
+    ASSERT_EQ(0, keys.status) << keys.err;
+    EXPECT_EQ(lines, keys.out.substr(keys.out.find("\nWhy")));
+    Output jog = pose({"--explain", "--jog", "0", "60", "-120", "0", "2", "0"});
+    ASSERT_EQ(0, jog.status) << jog.err;
+    EXPECT_NE(std::string::npos, jog.out.find("dAxe6  sigma6 after  step\n"));
+    Output both = pose({"--explain", "--jog", "--json", "0", "60", "-120", "0", "2", "0"});
+    const Json j = parseJson(both.out);
+    for (int n = 0; n < POSE_JOG_KEYS; ++n)
+        EXPECT_EQ(j["ways"][n]["sigma"].num, j["jog"][n]["sigma"].num) << n;
+    EXPECT_EQ(2, pose({"--explain", "--trace", "--keys", "x"}).status);
+    EXPECT_EQ(2, pose({"--explain", "--urdf"}).status);
 }
 
 // --- Command lines it must refuse: status 2, one message on standard error, nothing on output.

@@ -180,8 +180,19 @@ class Forward(unittest.TestCase):
         start = kvo.explain([0, 60, -120, 0, 60, 0])["manipulability"]
         self.assertAlmostEqual(float(kvo.manipulability(np.radians([0, 60, -120, 0, 60, 0]))),
                                start, delta=1e-15)
+        # condition and sigma_min: singular's own for every row; of the linear rows, NumPy's SVD.
+        S = kvo.singular(Q[:5000])
+        self.assertTrue(np.array_equal(kvo.manipulability(Q[:5000], "condition"), S["condition"]))
+        self.assertTrue(np.array_equal(kvo.manipulability(Q[:5000], "sigma_min"), S["sigma"][:, 5]))
+        s = np.linalg.svd(J[:5000, :3], compute_uv=False)
+        np.testing.assert_allclose(kvo.manipulability(Q[:5000], "sigma_min", "linear"), s[:, 2],
+                                   rtol=1e-9, atol=1e-15)
+        np.testing.assert_allclose(kvo.manipulability(Q[:4999], "condition", "linear"),
+                                   s[:4999, 0] / s[:4999, 2], rtol=1e-9)
+        self.assertEqual(float(kvo.manipulability(np.zeros(6), "condition")), np.inf)
+        self.assertEqual(kvo.manipulability(Q[:40000], "sigma_min", dtype=np.float32).dtype, np.float32)
         for call, message in [(lambda: kvo.manipulability(Q, "volume"),
-                               r"^kind: 'volume' is not one of 'yoshikawa'"),
+                               r"^kind: 'volume' is not one of 'yoshikawa', 'condition', 'sigma_min'$"),
                               (lambda: kvo.manipulability(Q, rows="angular"),
                                r"^rows: 'angular' is not one of 'all', 'linear'$")]:
             with self.subTest(message=message):
@@ -365,6 +376,7 @@ class Interrupt(unittest.TestCase):
         F = np.full((2000000, 4, 4), np.nan)
         calls = {
             "forward": lambda: kvo.forward(Q, jacobian=False, out=F, workers=1),
+            "singular": lambda: kvo.singular(Q, workers=1),
             "inverse": lambda: kvo.inverse(far, start, max_iter=10**7),
             "batch": lambda: kvo.inverse(np.tile(far, (64, 1, 1)), start,
                                          max_iter=10**6, workers=2),
@@ -395,7 +407,7 @@ class Interrupt(unittest.TestCase):
     """)
 
     def test_keyboard_interrupt(self):
-        for call in ["forward", "inverse", "batch"]:
+        for call in ["forward", "singular", "inverse", "batch"]:
             with self.subTest(call=call):
                 run = subprocess.run([sys.executable, "-c", self.SCRIPT, call], capture_output=True,
                                      text=True, timeout=120)

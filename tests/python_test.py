@@ -77,7 +77,8 @@ class AgainstKvoPose(unittest.TestCase):
     def test_explain_is_the_pose_record(self):
         for axe in random_poses(10, 2) + [START + [12.5], [0, 0, 0, 0, 0, 0]]:
             with self.subTest(axe=axe):
-                self.assertEqual(kvo.explain(axe), pose("--json", "--", *map(repr, axe)))
+                self.assertEqual(kvo.explain(axe),
+                                 pose("--explain", "--json", "--", *map(repr, axe)))
 
     def test_replay_is_the_keys_record(self):
         for keys in ["x x y 2 - -", "", "3 + + y", "  v V\tLeft c x Escape x", "e E 7 + PageUp"]:
@@ -214,6 +215,50 @@ class Batches(unittest.TestCase):
         whole = np.array([[0, 60, -120, 0, 60, 0]] * 3)
         self.assertTrue(np.array_equal(kvo.forward(whole)[0], kvo.forward(whole.astype(float))[0]))
         self.assertEqual([a.shape for a in kvo.forward(np.empty((0, 6)))], [(0, 4, 4), (0, 6, 6)])
+
+
+class Singular(unittest.TestCase):
+    """kvo.singular: each row is explain's, bit for bit; the singular values are NumPy's SVD of the
+    Jacobian and the lost motion its last left singular vector in base axes, to its sign."""
+
+    def test_rows_are_explains(self):
+        axes = np.array(random_poses(40, 29) + [START, [0, 60, -120, 0, 0, 0], [0, 0, 0, 0, 60, 0],
+                                                [0, 10, -200, 0, 60, 0], [0] * 6])
+        batch = kvo.singular(kvo.joints(axes).reshape(5, 9, 6))  # any leading shape
+        shapes = {k: v.shape for k, v in batch.items()}
+        self.assertEqual(shapes, {"sigma": (5, 9, 6), "condition": (5, 9),
+                                  "manipulability": (5, 9), "distances": (5, 9, 3),
+                                  "lost": (5, 9, 6)})
+        rows = {k: v.reshape(45, -1) for k, v in batch.items()}
+        for i, axe in enumerate(axes.tolist()):
+            record = kvo.explain(axe)
+            with self.subTest(axe=axe):
+                self.assertEqual(rows["sigma"][i].tolist(), record["singular_values"])
+                condition = record["condition"]
+                self.assertEqual(rows["condition"][i][0], math.inf if condition is None else condition)
+                self.assertEqual(rows["manipulability"][i][0], record["manipulability"])
+                self.assertEqual(rows["distances"][i].tolist(),
+                                 [s["distance"] for s in record["singularities"]])
+                self.assertEqual(rows["lost"][i].tolist(), record["lost"])
+        one = kvo.singular(kvo.joints(START))
+        self.assertEqual({k: v.shape for k, v in one.items()},
+                         {"sigma": (6,), "condition": (), "manipulability": (), "distances": (3,),
+                          "lost": (6,)})
+        threads = kvo.singular(kvo.joints(np.tile(axes, (500, 1))), workers=4)
+        self.assertTrue(np.array_equal(threads["lost"][-45:], rows["lost"]))
+
+    def test_against_numpys_svd(self):
+        Q = np.random.default_rng(30).uniform(-4, 4, (2000, 6))
+        got = kvo.singular(Q)
+        J = kvo.forward(Q, jacobian="base")[1]
+        U, S, _ = np.linalg.svd(J)
+        scale = S[:, :1]
+        self.assertLess(np.max(np.abs(got["sigma"] - S) / scale), 1e-14)
+        lost, want = got["lost"], U[:, :, 5]
+        apart = S[:, 4] - S[:, 5] > 1e-3  # the vector is only defined where sigma5 stands apart
+        sign = np.sign(np.sum(lost * want, axis=1))[:, None]
+        self.assertLess(np.max(np.abs(lost - sign * want)[apart]), 1e-12)
+        self.assertGreater(apart.sum(), 1900)
 
 
 class ToolFrame(unittest.TestCase):
@@ -748,6 +793,7 @@ class Signatures(unittest.TestCase):
         "manipulability": "(q, kind='yoshikawa', rows='all', *, dtype=None, out=None, workers=None)",
         "reachable": "(targets, starts, max_iter=1000, *, frame='flange', workers=None)",
         "joints": "(axe_deg)",
+        "singular": "(q, *, workers=None)",
         "inverse": "(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, "
                    "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None, "
                    "method='newton')",

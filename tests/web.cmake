@@ -61,6 +61,8 @@ endforeach()
 # kvo_shot --scale K against the page on a screen of K device pixels a pixel.
 kvo_web_test(scale scale_test.js ARGS ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:kvo_shot>
              FIXTURES web_refs_keys)
+# The panel "Pourquoi ?" against kvo_pose --explain.
+kvo_web_test(why why_test.js ARGS ${web_page_args})
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 PROPERTIES
                      LABELS web TIMEOUT 300)
 # The page test as an ordinary user where Chromium has no sandbox (no user namespaces, and no

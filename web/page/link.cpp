@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The link to a state, #keys=...&from=...&dql=..., read into kvo_pose's options by kvo_pose's
-// rules: its key names and key sequence, its numbers and the viewer's dQl floor. Every parameter
-// and every key is checked before the viewer changes.
+// The link to a state, #keys=...&from=...&dql=...&why=1, read into kvo_pose's options by
+// kvo_pose's rules: its key names and key sequence, its numbers and the viewer's dQl floor; why,
+// the panel "Pourquoi ?" shown. Every parameter and every key is checked before the viewer
+// changes.
 #include "web/page/page.h"
 
 #include <string.h>
@@ -92,10 +93,11 @@ int checkKeys(const char *keys)
 
 }   // namespace
 
-int linkRead(char *link, PoseStart *o)
+int linkRead(char *link, PoseStart *o, int *why)
 {
-    char *values[3] = {nullptr, nullptr, nullptr};   // keys, from, dql
-    static const char *const names[3] = {"keys", "from", "dql"};
+    enum { PARAMETERS = 4 };
+    char *values[PARAMETERS] = {nullptr, nullptr, nullptr, nullptr};   // keys, from, dql, why
+    static const char *const names[PARAMETERS] = {"keys", "from", "dql", "why"};
     char q[QUOTED_SIZE];
     for (char *p = link; *p;) {
         char *amp = strchr(p, '&'), *next = amp ? amp + 1 : p + strlen(p);
@@ -105,8 +107,8 @@ int linkRead(char *link, PoseStart *o)
             if (!eq) return messageSay(MESSAGE_NOT_NAME_VALUE, messageQuoted(q, p));
             *eq = '\0';
             int k = 0;
-            while (k < 3 && strcmp(p, names[k]) != 0) ++k;
-            if (k == 3) return messageSay(MESSAGE_UNKNOWN_PARAMETER, messageQuoted(q, p));
+            while (k < PARAMETERS && strcmp(p, names[k]) != 0) ++k;
+            if (k == PARAMETERS) return messageSay(MESSAGE_UNKNOWN_PARAMETER, messageQuoted(q, p));
             if (values[k]) return messageSay(MESSAGE_GIVEN_TWICE, names[k]);
             if (unescape(eq + 1)) return messageSay(MESSAGE_BAD_ESCAPE, names[k]);
             values[k] = eq + 1;
@@ -116,5 +118,9 @@ int linkRead(char *link, PoseStart *o)
     o->keys = values[0] ? values[0] : "";
     if (values[1] && readFrom(values[1], o)) return -1;
     if (values[2] && readDql(values[2], o)) return -1;
+    const char *w = values[3] ? values[3] : "0";
+    if (strcmp(w, "0") != 0 && strcmp(w, "1") != 0)
+        return messageSay(MESSAGE_NOT_SWITCH, "why", messageQuoted(q, w));
+    *why = w[0] == '1';
     return checkKeys(o->keys);
 }

@@ -66,12 +66,31 @@ EMSCRIPTEN_KEEPALIVE int kvoPageStart(void)
     messageClear();
     linkIn[LINK_SIZE - 1] = '\0';
     PoseStart o = optionsDefaults.start;
-    if (linkRead(linkIn, &o)) return -1;
+    int why = 0;
+    if (linkRead(linkIn, &o, &why)) return -1;
     optionsStart(&viewer, &o);
     start = o;
     if (const long long escape = replayLink(o.keys)) messageSay(MESSAGE_ESCAPE, escape);
+    explainShow(why);
     glutPostRedisplay();
     return 0;
+}
+
+// The panel "Pourquoi ?": shown (1) or not (0); kvoPageExplainShown says which, the link's at
+// start; kvoPageExplainLines gives its lines, ASCII, one per line.
+EMSCRIPTEN_KEEPALIVE void kvoPageExplainShow(int on)
+{
+    explainShow(on);
+}
+
+EMSCRIPTEN_KEEPALIVE int kvoPageExplainShown(void)
+{
+    return explainShown();
+}
+
+EMSCRIPTEN_KEEPALIVE const char *kvoPageExplainLines(void)
+{
+    return explainLines();
 }
 
 EMSCRIPTEN_KEEPALIVE const char *kvoPageMessage(void)

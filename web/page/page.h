@@ -2,9 +2,9 @@
 // web/page/page.h -- the parts of the page around the viewer in a browser, one file each: the
 // record of the keys typed since the start and the link written from it (record.cpp), the link
 // read into kvo_pose's options (link.cpp), its keys replayed (replay.cpp), the overlay's lines as
-// page text (text.cpp), the page's messages (messages.cpp) and the calls page.js makes
-// (page.cpp). Above app/: the page wraps the main window's callbacks and leaves their rules to
-// them. Everything acts on the one `viewer`; nothing here allocates.
+// page text (text.cpp), the panel "Pourquoi ?" (explain.cpp), the page's messages (messages.cpp)
+// and the calls page.js makes (page.cpp). Above app/: the page wraps the main window's callbacks
+// and leaves their rules to them. Everything acts on the one `viewer`; nothing here allocates.
 #ifndef WEB_PAGE_PAGE_H
 #define WEB_PAGE_PAGE_H
 
@@ -24,7 +24,8 @@ enum { RECORD_RUNS = 32768, LINK_SIZE = RECORD_RUNS * (KEY_NAME_SIZE + 3) + 1024
 
 // The fragment of the link to the present state (without '#') into out, LINK_SIZE bytes: the
 // keys since the start as a key sequence, NAME*N for N presses in a row, then start's --from
-// and --dql; "" when the session has more runs than the link can follow.
+// and --dql, and why=1 while the panel "Pourquoi ?" is shown; "" when the session has more runs
+// than the link can follow.
 const char *recordLink(char out[LINK_SIZE], const PoseStart *start);
 
 // --- Reading the link.
@@ -34,9 +35,10 @@ const char *recordLink(char out[LINK_SIZE], const PoseStart *start);
 constexpr long long PRESS_MAX = 1000000;
 
 // The fragment link (after '#', as the address holds it; unescaped in place) into o, which holds
-// optionsDefaults.start: its keys (o->keys, "" without them), from and dql, every key checked. 0,
-// or -1 with the refusal in pageMessage.
-int linkRead(char *link, PoseStart *o);
+// optionsDefaults.start: its keys (o->keys, "" without them), from and dql, every key checked; and
+// into *why, why=1 or why=0 (the panel "Pourquoi ?" shown or not; 0 without it). 0, or -1 with
+// the refusal in pageMessage.
+int linkRead(char *link, PoseStart *o, int *why);
 
 // --- The replay.
 
@@ -54,6 +56,18 @@ void textDisplay();
 // The overlay's lines of the last frame, Windows-1252, '\n' between them.
 const char *textLines();
 
+// --- The panel "Pourquoi ?", not shown at start.
+
+// Shows it (on) or not. Shown, its lines are made at once and after every frame (explainFrame,
+// which the display callback calls) whose joints or dQl changed, and page.js is told
+// (kvoPageExplainChanged); not shown, nothing is computed.
+void explainShow(int on);
+int explainShown();
+void explainFrame();
+// kvo_pose --explain's lines (its four after the title, without their indent) for the last state
+// they were made for, ASCII, '\n' between them.
+const char *explainLines();
+
 // --- The page's messages: French, UTF-8, one row of the table in messages.cpp each.
 
 enum PageMessage {
@@ -70,6 +84,7 @@ enum PageMessage {
     MESSAGE_BAD_COUNT,           // the word quoted, KEY_REPEAT_MAX (int), its press (long long)
     MESSAGE_TOO_MANY_KEYS,       // PRESS_MAX (long long)
     MESSAGE_ESCAPE,              // the Escape's press (long long)
+    MESSAGE_NOT_SWITCH,          // the parameter's name, the value quoted
     PAGE_MESSAGES
 };
 

@@ -5,8 +5,10 @@
 // (its key buttons made from the viewer's key table, each one's data-key a kvo_pose key name,
 // sent where the keyboard's keys go, repeated while held; the selected joint's button pressed), a
 // long press on the main window for the menu, names for the canvases, the hint when keys are
-// typed while the main window does not have the focus, and the windows' close controls: the
-// state's link kept in the address before the viewer ends, a question first on touch screens.
+// typed while the main window does not have the focus, the windows' close controls: the state's
+// link kept in the address before the viewer ends, a question first on touch screens; and the
+// panel "Pourquoi ?" #kvo-why with its control #kvo-why-toggle (not shown at start, nor computed,
+// unless the link says why=1).
 // index.html holds the elements; Module.postRun calls kvoPageOpen once main has made the
 // windows, before the first frame.
 var LibraryKvoPage = {
@@ -52,6 +54,7 @@ var LibraryKvoPage = {
       KVOPAGE.pad();
       KVOPAGE.markJoint();
       KVOG.closing = KVOPAGE.closing;
+      KVOPAGE.why();
       var link = KVOPAGE.el('kvo-link');
       if (link) link.addEventListener('click', KVOPAGE.giveLink);
       document.addEventListener('keydown', KVOPAGE.strayKey);
@@ -60,7 +63,7 @@ var LibraryKvoPage = {
       var desk = KVOPAGE.el('kvo-desk');
       if (desk) new MutationObserver(KVOPAGE.helpPanel).observe(desk, {childList: true});
       window.addEventListener('kvo-ended', function() {
-        ['kvo-pad', 'kvo-tools', 'kvo-hint'].forEach(function(id) {
+        ['kvo-pad', 'kvo-tools', 'kvo-hint', 'kvo-why'].forEach(function(id) {
           var e = KVOPAGE.el(id);
           if (e) e.hidden = true;
         });
@@ -218,6 +221,31 @@ var LibraryKvoPage = {
       if (!e) return;
       var text = KVOG.text(_kvoPageText());
       e.textContent = KVOPAGE.touch() ? text.replace(KVOPAGE.RIGHT_CLICK, KVOPAGE.LONG_PRESS) : text;
+    },
+
+    // The panel "Pourquoi ?" as the program has it (the link's state at start), and its control.
+    why: function() {
+      var toggle = KVOPAGE.el('kvo-why-toggle');
+      if (!toggle) return;
+      KVOPAGE.whyShown(_kvoPageExplainShown());
+      toggle.addEventListener('click', function() {
+        var on = !_kvoPageExplainShown();
+        _kvoPageExplainShow(on ? 1 : 0);
+        KVOPAGE.whyShown(on);
+      });
+    },
+
+    whyShown: function(on) {
+      var panel = KVOPAGE.el('kvo-why'), toggle = KVOPAGE.el('kvo-why-toggle');
+      if (panel) panel.hidden = !on;
+      if (toggle) toggle.setAttribute('aria-expanded', String(!!on));
+      if (on) KVOPAGE.whyChanged();
+    },
+
+    // The panel's lines, made by the program after a frame whose pose changed.
+    whyChanged: function() {
+      var e = KVOPAGE.el('kvo-why-text');
+      if (e) e.textContent = KVOG.text(_kvoPageExplainLines());
     },
 
     // The help panel, when the menu opens it: its text as page text, and where keys act.
@@ -405,6 +433,11 @@ var LibraryKvoPage = {
   // The program's call after a frame whose overlay's lines changed.
   kvoPageTextChanged: function() {
     KVOPAGE.textChanged();
+  },
+
+  // The program's call once the lines of the panel "Pourquoi ?" changed.
+  kvoPageExplainChanged: function() {
+    KVOPAGE.whyChanged();
   }
 };
 

@@ -60,6 +60,7 @@ const char *recordLink(char out[LINK_SIZE], const PoseStart *start)
                           numberText(x, start->from[i], 15, 2));
     }
     if (start->dqlGiven)
-        snprintf(p, (size_t)(end - p), "&dql=%s", numberText(x, start->dQl, 15, 2));
+        p += snprintf(p, (size_t)(end - p), "&dql=%s", numberText(x, start->dQl, 15, 2));
+    if (explainShown()) snprintf(p, (size_t)(end - p), "&why=1");
     return out;
 }

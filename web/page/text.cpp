@@ -40,6 +40,7 @@ void textDisplay()
     const Vec3 before = viewer.model.toolAngles;
     displayMain();
     if (viewer.windows.winH == 0) return;
+    explainFrame();
     static char now[sizeof pageText];
     textOf(now, &before);
     if (strcmp(now, pageText) == 0) return;
