@@ -309,9 +309,9 @@ int optionsParse(Options *o, Args *a)
         return argsFail(a, "--urdf describes the built-in arm: give it alone, or with --scale");
     if (o->urdf) return 0;
     if (o->scaleArg) return argsFail(a, "--scale sizes the arm of --urdf: give --urdf too");
-    if (o->solutions && (o->start.keys || o->jog || o->trace || o->start.dqlGiven))
+    if (o->solutions && (o->start.keys || o->jog || o->trace || o->start.dqlGiven || o->explain))
         return argsFail(a, "--solutions solves a tool pose once: give it without --keys, --jog, "
-                           "--trace or --dql");
+                           "--trace, --explain or --dql");
     if (o->solutions && o->count != 6)
         return argsFail(a, "--solutions needs the tool pose X Y Z CAP ASS ROL: %d value%s given",
                         o->count, o->count == 1 ? "" : "s");

@@ -1396,6 +1396,7 @@ const BadCase kBad[] = {
     {{"--solutions", "0", "1.371", "1.5", "0", "0", "0", "40"}, "tool pose X Y Z CAP ASS ROL: 7"},
     {{"--solutions", "--jog", "0", "1.371", "1.5", "0", "0", "0"}, "--solutions solves a tool"},
     {{"--solutions", "--keys", "x"}, "--solutions solves a tool pose once"},
+    {{"--solutions", "--explain", "0", "1.371", "1.5", "0", "0", "0"}, "--solutions solves a"},
     {{"--solutions", "--urdf"}, "--urdf describes the built-in arm"},
 };
 
