@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # ./run.sh --web: the browser version instead, built into build-web/ and served to this machine
-# only (127.0.0.1, port PORT, 8047 by default); it needs no display.
+# only (127.0.0.1, port PORT, 8047 by default); it needs no display. It says where the one file
+# build-web/kvo_visu.html is, which needs no server.
 if [ "${1:-}" = --web ]; then
     [ $# -eq 1 ] || { echo "Usage: ./run.sh --web   (PORT=n serves on port n, 8047 by default)" >&2; exit 2; }
     port=${PORT:-8047}
@@ -20,6 +21,9 @@ if [ "${1:-}" = --web ]; then
     # program take it meanwhile, and prints the address once it listens.
     /usr/bin/python3 scripts/serve.py --check "$port" build-web || exit 1
     scripts/web.sh
+    [ ! -f build-web/kvo_visu.html ] ||
+        echo "The viewer in one file that needs no server (open it as a file, upload it to a course" \
+             "page, put it in a frame): $PWD/build-web/kvo_visu.html"
     exec /usr/bin/python3 scripts/serve.py "$port" build-web
 fi
 

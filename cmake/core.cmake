@@ -56,6 +56,7 @@ add_library(posekeys ${kvo_root}/pose/keynames.cpp ${kvo_root}/pose/keyseq.cpp
 target_link_libraries(posekeys PUBLIC viewer)
 
 add_library(poseinfo ${kvo_root}/pose/poseinfo.cpp ${kvo_root}/pose/explain.cpp
+                     ${kvo_root}/pose/annotate.cpp
                      ${kvo_root}/pose/replay.cpp ${kvo_root}/pose/trace.cpp
                      ${kvo_root}/pose/jsonvalue.cpp)
 target_link_libraries(poseinfo PUBLIC posekeys)

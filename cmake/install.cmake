@@ -90,6 +90,20 @@ if(TARGET kvo)
   kvo_python_install_dir(kvo_python_dir)
   install(TARGETS kvo LIBRARY DESTINATION ${kvo_python_dir})
   install(FILES ${PROJECT_SOURCE_DIR}/python/kvo.pyi DESTINATION ${kvo_python_dir})
+  # kvo.view's page, when the browser build made it (python/CMakeLists.txt copies it beside the
+  # module in the build tree): in share/kvo-visu/, which the module finds from its own folder. Its
+  # name is a page's, which lintian takes for documentation: the override says it is not.
+  set(kvo_page ${PROJECT_BINARY_DIR}/python/kvo_visu.html)
+  set(kvo_override ${kvo_generated}/lintian-override)
+  file(WRITE ${kvo_override} "${KVO_PACKAGE}: package-contains-documentation-outside-usr-share-doc "
+                             "[usr/${CMAKE_INSTALL_DATAROOTDIR}/kvo-visu/kvo_visu.html]\n")
+  install(CODE "
+    if(EXISTS \"${kvo_page}\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/kvo-visu\"
+           TYPE FILE FILES \"${kvo_page}\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides\"
+           TYPE FILE RENAME ${KVO_PACKAGE} FILES \"${kvo_override}\")
+    endif()")
   kvo_strip_notes(${kvo_python_dir}/$<TARGET_FILE_NAME:kvo>)
   # kvo.picture's and kvo.movie's drawing, which the module loads from its own folder.
   install(TARGETS _kvo_shot LIBRARY DESTINATION ${kvo_python_dir})

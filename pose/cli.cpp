@@ -75,15 +75,16 @@ void explainWrite(FILE *out, const Options *o, const PoseInfo *info, const PoseW
         reportExplain(out, explainText(&text, info, ways));
 }
 
-int runKeys(FILE *out, const Options *o, Viewer *v)
+int runKeys(FILE *out, const Options *o, Viewer *v, const std::atomic<bool> *stop)
 {
     OverlayText text;
     JogInfo jog[POSE_JOG_KEYS];
     Replay r;
-    const Trace trace = {o->trace ? out : nullptr, o->json, nullptr, nullptr};
+    const Trace trace = {o->trace ? out : nullptr, o->json, nullptr, nullptr, stop};
     optionsStart(v, &o->start);
     if (o->trace && !o->json) fputs(traceHeader, out);
     replayKeys(&r, v, &text, o->start.keys, &trace);
+    if (r.stopped) return POSE_STOPPED;
     if (frameEnds(out, !r.noFrame) || limitEnds(out, r.limit)) return 1;
     if (o->trace) return 0;
     if (o->jog)
@@ -179,6 +180,11 @@ int writeFailed(FILE *err)
 
 int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
 {
+    return poseMain(argc, argv, in, out, err, nullptr);
+}
+
+int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err, const std::atomic<bool> *stop)
+{
     Options o = optionsDefaults;
     Args a = {argc, argv, 1, err, nullptr};
     if (optionsParse(&o, &a)) return 2;
@@ -211,7 +217,7 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
         return 2;
     }
     errno = 0;       // a failed write below leaves its cause here
-    int ended = 0;   // 1: the solver's limit ended the run, its message written
+    int ended = 0;   // 1: the solver's limit ended the run, its message written; or POSE_STOPPED
     if (o.help)
         helpWrite(out);
     else if (o.version)
@@ -221,12 +227,13 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err)
     else if (o.solutions)
         ended = runSolutions(out, &o, &v);
     else if (keys)
-        ended = runKeys(out, &o, &v);
+        ended = runKeys(out, &o, &v, stop);
     else
         ended = runPose(out, &o, &v);
     free(input);
 
     // A stream keeps its first write error: one check at the end sees every lost byte.
+    if (ended == POSE_STOPPED) return ended;
     if (fflush(out) != 0 || ferror(out)) return writeFailed(err);
     return ended;
 }
@@ -239,12 +246,13 @@ int poseMain(int argc, char **argv, FILE *out, FILE *err)
 namespace {
 
 // poseCapture's work: in is null or the input stream.
-int capture(int argc, char **argv, FILE *in, std::string *out, std::string *err)
+int capture(int argc, char **argv, FILE *in, std::string *out, std::string *err,
+            const std::atomic<bool> *stop)
 {
     char *outBuf = nullptr, *errBuf = nullptr;
     size_t outSize = 0, errSize = 0;
     FILE *o = open_memstream(&outBuf, &outSize), *e = open_memstream(&errBuf, &errSize);
-    const int status = o && e ? poseMain(argc, argv, in, o, e) : -1;
+    const int status = o && e ? poseMain(argc, argv, in, o, e, stop) : -1;
     // The buffers and sizes are valid once the streams are closed.
     if (o) fclose(o);
     if (e) fclose(e);
@@ -261,14 +269,20 @@ int capture(int argc, char **argv, FILE *in, std::string *out, std::string *err)
 
 int poseCapture(int argc, char **argv, std::string *out, std::string *err)
 {
-    return capture(argc, argv, nullptr, out, err);
+    return capture(argc, argv, nullptr, out, err, nullptr);
+}
+
+int poseCapture(int argc, char **argv, std::string *out, std::string *err,
+                const std::atomic<bool> *stop)
+{
+    return capture(argc, argv, nullptr, out, err, stop);
 }
 
 int poseCapture(int argc, char **argv, const std::string &in, std::string *out, std::string *err)
 {
     // fmemopen reads the bytes in place; an empty input is a stream at its end at once.
     FILE *i = fmemopen((void *)in.data(), in.size(), "r");
-    const int status = i ? capture(argc, argv, i, out, err) : -1;
+    const int status = i ? capture(argc, argv, i, out, err, nullptr) : -1;
     if (i)
         fclose(i);
     else

@@ -6,7 +6,11 @@
 
 #include <stdio.h>
 
+#include <atomic>
 #include <string>
+
+// poseMain's status when stop ended its replay: what it wrote then is not to be read.
+enum { POSE_STOPPED = 3 };
 
 // Parses argv (argv[0] is the program's name and is not read), runs what it asks and returns the
 // exit status: 0; 1 when writing to out failed (a message on err), or when a limit of the solver
@@ -26,6 +30,9 @@
 // stream (open_memstream) serves as out; with argv {"kvo_pose", "--json", ...} it receives one JSON
 // object (one per line with --trace).
 int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err);
+// With stop, unless null, a flag another thread may set: a replay of keys then ends before its
+// next key, and poseMain returns POSE_STOPPED.
+int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err, const std::atomic<bool> *stop);
 
 // poseMain with no input: --keys - replays the key "-".
 int poseMain(int argc, char **argv, FILE *out, FILE *err);
@@ -34,6 +41,8 @@ int poseMain(int argc, char **argv, FILE *out, FILE *err);
 // poseMain's status, or -1 (nothing run, both strings empty) when a memory stream cannot be opened.
 // With in, --keys - reads its names from in's bytes; without, it replays the key "-".
 int poseCapture(int argc, char **argv, std::string *out, std::string *err);
+int poseCapture(int argc, char **argv, std::string *out, std::string *err,
+                const std::atomic<bool> *stop);
 int poseCapture(int argc, char **argv, const std::string &in, std::string *out, std::string *err);
 
 #endif

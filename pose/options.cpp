@@ -64,7 +64,10 @@ int numberRead(double *x, const char *s)
 {
     char *end;
     *x = strtod(s, &end);   // an underflow gives 0 or a denormal: taken as it is
-    if (end == s || *end != '\0' || isspace((unsigned char)s[0]))
+    // Decimal only: strtod's hexadecimal (0x10, 0x1p4) is no number of this command line.
+    const char *digits = s + (s[0] == '+' || s[0] == '-');
+    const int hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    if (end == s || *end != '\0' || isspace((unsigned char)s[0]) || hex)
         return strchr(s, ',') ? NUMBER_COMMA : NUMBER_NONE;
     return isfinite(*x) ? NUMBER_OK : NUMBER_INFINITE;
 }

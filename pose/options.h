@@ -66,9 +66,10 @@ const char *valueQuoted(char buf[QUOTED_SIZE], const char *s, const QuoteForm *f
 // An argument as kvo_pose's messages show it: in double quotes, SHOWN_MAX bytes, escaped.
 const char *argQuoted(char buf[QUOTED_SIZE], const char *s);
 
-// A whole argument as one finite number into *x, as kvo_pose reads every number: NUMBER_OK, or
-// NUMBER_NONE (not one number: empty, a leading blank, trailing text), NUMBER_COMMA (the same,
-// with a comma where a decimal point may be meant), NUMBER_INFINITE (inf, nan, out of range).
+// A whole argument as one finite number into *x, as kvo_pose reads every number (decimal, a sign
+// allowed): NUMBER_OK, or NUMBER_NONE (not one number: empty, a leading blank, trailing text,
+// hexadecimal), NUMBER_COMMA (the same, with a comma where a decimal point may be meant),
+// NUMBER_INFINITE (inf, nan, out of range).
 enum { NUMBER_OK, NUMBER_NONE, NUMBER_COMMA, NUMBER_INFINITE };
 int numberRead(double *x, const char *s);
 

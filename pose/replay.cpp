@@ -21,6 +21,10 @@ void replayKeys(Replay *r, Viewer *v, OverlayText *text, const char *keys, const
             continue;
         }
         for (int i = 0; i < run.count; ++i) {
+            if (trace->stop && trace->stop->load(std::memory_order_relaxed)) {
+                r->stopped = 1;
+                return;
+            }
             ++r->keys;
             const int escape = poseKeyApply(v, &run.key);
             if (escape || kinLimit(v->model.oki)) {

@@ -8,13 +8,17 @@
 
 #include <stdio.h>
 
+#include <atomic>
+
 // Where the records go (out null: no trace), CSV or JSON Lines. frame, unless null, is called with
-// user after every frame that follows a key, the record's moment (kvo_shot draws it).
+// user after every frame that follows a key, the record's moment (kvo_shot draws it). stop, unless
+// null, is a flag another thread may set: the replay then ends before its next key.
 struct Trace {
     FILE *out;
     int json;
     void (*frame)(void *user, const Viewer *v);
     void *user;
+    const std::atomic<bool> *stop = nullptr;
 };
 
 // The CSV header line, with its line end.

@@ -15,8 +15,10 @@ into forward, tool, frames or inverse through joints(axe), which gives the 6
 joint values in radians. Lengths are the arm's units (links 1 long, shoulder
 1.5 high, tool 0.371 beyond the flange).
 
-The module wraps the viewer's built-in six-joint arm (no display, no GL). It
-is built for Debian's interpreter, /usr/bin/python3, and uses NumPy arrays.
+The module wraps the viewer's built-in six-joint arm. Its kinematics need no
+display and no GL; picture and movie draw the viewer's frames with Mesa's EGL
+in software (no display, no GPU), loaded by their first call. It is built for
+Debian's interpreter, /usr/bin/python3, and uses NumPy arrays.
 
 )";
 
@@ -43,6 +45,8 @@ const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys
 const char kPictureSummary[] = "the frame the viewer's window shows after the keys, as an\n"
                                "(H, W, 3) uint8 array that a notebook shows as an image";
 const char kMovieSummary[] = "the animation of the keys, or of a motion, as a GIF file";
+const char kViewSummary[] = "the live viewer in a notebook cell, from the state of the\n"
+                            "keys; its link goes back into replay and picture";
 
 // After the functions' lines, which their signatures give (python/signature.h).
 const char kModuleDocEnd[] =
@@ -53,12 +57,13 @@ build_id               the version, the source commit and the build's options
 Batches of forward, tool, frames, manipulability, singular and inverse are
 split over worker threads (workers=, by default the machine's cores; one
 thread in a task of a dask.distributed worker, whose threads are the
-parallelism) and run without the GIL; a long batch or solve looks for a
-KeyboardInterrupt every 50 ms and raises it.
+parallelism) and run without the GIL; a long batch or solve, replay, picture
+or movie looks for a KeyboardInterrupt every 50 ms and raises it.
 
 Input that is not numbers where numbers are wanted (a string, None) raises
 TypeError; a wrong shape, a number that is not finite, an unknown key raises
-ValueError; no call ends the process.)";
+ValueError; a file movie cannot write raises OSError; no call ends the
+process.)";
 
 const char kForwardDoc[] =
     R"(The flange frame and the Jacobian of the joint values q (6 numbers, radians).
@@ -255,7 +260,10 @@ lines), tool, axe, selAxe, oki, perspective, dQl, camera and light.
 
 With trace=True, the records of kvo_pose --trace --json, one dict per key up
 to the Escape that ends them, from the same one replay: n, key, axe, oki,
-tool, singular_values and manipulability after the first n keys.)";
+tool, singular_values and manipulability after the first n keys.
+
+link= takes the keys, the start pose and the jog limit from a page's link
+instead (view(...).link, or what the page's "Lien vers cet état" copies).)";
 
 const char kPictureDoc[] =
     R"(The frame the viewer draws after the keys, as kvo_shot writes it: pixel for
@@ -277,6 +285,10 @@ screen of K device pixels a pixel (size is then the picture's, in multiples of
 K), its text in K x K blocks; overlay is 'all', 'none', 'joints' or 'tool' (the
 lines shown); background is 'RRGGBB', 'white' or 'none' (an RGBA picture,
 alpha 0 where the background shows).
+ellipsoid='velocity' or 'force', singular=True and axes=True draw over the
+main window's arm, as kvo_shot's --ellipsoid, --singular and --axes do; with
+none of them the picture is the viewer's own.
+link= is replay's: the state of a page's link.
 
 solutions=T (a 4x4 tool frame, as tool(q) gives it): every configuration of
 the arm that puts the tool on T, side by side, as kvo_shot --solutions draws
@@ -302,7 +314,23 @@ shows delay_ms milliseconds (GIF keeps hundredths). The file is written beside
 path and renamed into place: a failure leaves path as it was. keys, start_deg,
 dql_deg, size, camera_deg, light_deg, view, fit, scale, overlay and background
 are picture's (background='none' excepted: a GIF has no alpha); none adds a
-frame, and fit finds one camera distance for every frame.)";
+frame, and fit finds one camera distance for every frame. ellipsoid, singular
+and axes are picture's too, each frame's drawn for its own pose.)";
+
+const char kViewDoc[] =
+    R"(The live viewer in a notebook cell: a cell that ends with the View shows the
+browser build's page (kvo_visu.html, from share/kvo-visu/) in a frame with
+sandbox="allow-scripts", in the state the keys leave from start_deg (degrees)
+or q (radians, 6 values) with the jog limit dql_deg; keys, start_deg and
+dql_deg are replay's. A click in the frame gives it the keys. The frame needs
+no server, no extension and no widget library, and sends nothing to the
+kernel; width and height are its size in pixels (760 x 680 by default).
+
+view.link is the page's link to that start state (kvo_visu.html's file: address
+and #keys=...&from=...&dql=...). replay(link=...) and picture(link=...) read it
+back, and so the link the page's "Lien vers cet état" copies after keys typed
+in the frame: a state found by hand goes on in code. FileNotFoundError when
+kvo_visu.html is not installed (scripts/web.sh builds it).)";
 
 const char kCoreDoc[] = R"(_forward_core_seconds($module, q, /)
 --

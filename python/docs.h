@@ -22,6 +22,7 @@ extern const char kExplainSummary[];
 extern const char kReplaySummary[];
 extern const char kPictureSummary[];
 extern const char kMovieSummary[];
+extern const char kViewSummary[];
 extern const char kForwardDoc[];
 extern const char kManipulabilityDoc[];
 extern const char kToolDoc[];
@@ -36,6 +37,7 @@ extern const char kExplainDoc[];
 extern const char kReplayDoc[];
 extern const char kPictureDoc[];
 extern const char kMovieDoc[];
+extern const char kViewDoc[];
 extern const char kCoreDoc[];
 extern const char kFillDoc[];
 

@@ -137,4 +137,22 @@ int machineCores();
 bool runBatch(BatchWork &work, Py_ssize_t count, Py_ssize_t block, int workers,
               Py_ssize_t inlineItems);
 
+// Runs work(stop), one long call that never touches Python, on a thread of the pool while the
+// calling thread looks for a signal every 50 ms (runBatch): a signal sets stop, which work polls
+// (between keys, between frames) to return early. False, with the signal's exception set, when
+// it stopped the work.
+template <class Work>
+bool interruptible(Work &&work)
+{
+    struct One final : BatchWork {
+        explicit One(Work &w) : w_(w) {}
+        void run(Py_ssize_t, Py_ssize_t, const std::atomic<bool> &stop) override
+        {
+            w_(stop);
+        }
+        Work &w_;
+    } one(work);
+    return runBatch(one, 1, 1, 1, 0);
+}
+
 #endif

@@ -9,7 +9,7 @@ import numpy.typing as _npt
 
 __all__ = ["forward", "tool", "frames", "manipulability", "joints", "singular", "inverse",
            "reachable", "jog", "inverse_all", "explain", "replay", "picture", "movie", "Picture",
-           "TOOL_FRAME"]
+           "view", "View", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -90,12 +90,13 @@ def inverse_all(target: _Frame, *, frame: Literal["flange", "tool"] = "flange",
     """One target (4, 4): solutions (8, 6); targets (..., 4, 4): (..., 8, 6)."""
 def explain(axe_deg: _Values) -> dict[str, Any]: ...
 @overload
-def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
+def replay(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
            dql_deg: float | None = None, trace: Literal[False] = False, *,
-           start: _Values | None = None, dql: float | None = None) -> dict[str, Any]: ...
+           link: str | None = None, start: _Values | None = None,
+           dql: float | None = None) -> dict[str, Any]: ...
 @overload
-def replay(keys: str | Sequence[str], start_deg: _Values | None = None,
-           dql_deg: float | None = None, *, trace: Literal[True],
+def replay(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
+           dql_deg: float | None = None, *, trace: Literal[True], link: str | None = None,
            start: _Values | None = None, dql: float | None = None) -> list[dict[str, Any]]: ...
 
 class Picture(_np.ndarray[Any, _np.dtype[_np.uint8]]):
@@ -108,16 +109,31 @@ _Overlay = Literal["all", "none", "joints", "tool"]
 
 def picture(keys: str | Sequence[str] | _Values | None = None, start_deg: _Values | None = None,
             dql_deg: float | None = None, window: Literal["main", "help"] = "main",
-            size: tuple[int, int] | None = None, *, start: _Values | None = None,
-            dql: float | None = None, q: _Values | None = None,
+            size: tuple[int, int] | None = None, *, link: str | None = None,
+            start: _Values | None = None, dql: float | None = None, q: _Values | None = None,
             camera_deg: _Values | None = None, light_deg: _Values | None = None,
             view: _View | None = None, fit: bool = False, scale: int = 1,
             overlay: _Overlay = "all", background: str | None = None,
-            solutions: _Frame | None = None) -> Picture: ...
+            ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
+            axes: bool = False, solutions: _Frame | None = None) -> Picture: ...
 def movie(path: str | os.PathLike[str] | bytes, *, keys: str | Sequence[str] | None = None,
           delay_ms: float = 100, start_deg: _Values | None = None,
           dql_deg: float | None = None, size: tuple[int, int] | None = None,
           start: _Values | None = None, dql: float | None = None, q: _Values | None = None,
           poses_deg: _Values | None = None, camera_deg: _Values | None = None,
           light_deg: _Values | None = None, view: _View | None = None, fit: bool = False,
-          scale: int = 1, overlay: _Overlay = "all", background: str | None = None) -> None: ...
+          scale: int = 1, overlay: _Overlay = "all", background: str | None = None,
+          ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
+          axes: bool = False) -> None: ...
+
+class View:
+    """The live viewer in a notebook cell (_repr_html_); link: its start state's link."""
+    width: int
+    height: int
+    @property
+    def link(self) -> str: ...
+    def _repr_html_(self) -> str: ...
+
+def view(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
+         dql_deg: float | None = None, *, q: _Values | None = None, width: int | None = None,
+         height: int | None = None) -> View: ...

@@ -126,6 +126,9 @@ PYBIND11_MODULE(kvo, m)
     addFunctions(m, pictureMethods());
     if (addPictureType(m.ptr()) != 0) throw py::error_already_set();
     py::list(m.attr("__all__")).append("Picture");
+    addFunctions(m, viewMethods());
+    if (addViewType(m.ptr()) != 0) throw py::error_already_set();
+    py::list(m.attr("__all__")).append("View");
     if (PyModule_AddFunctions(m.ptr(), kModuleMethods) != 0) throw py::error_already_set();
     m.doc() = py::str(std::string(kModuleDoc) + moduleSummary() + kModuleDocEnd);
     py::object parameters = py::reinterpret_steal<py::object>(parameterTables());

@@ -4,7 +4,8 @@
 // module and is loaded by the first call. `import kvo` and every other function thus work where
 // libEGL is missing or EGL finds no driver; there these two raise a RuntimeError that names the
 // Debian packages. The arguments are checked here, with replay's names, units and messages,
-// before anything is drawn; the drawing runs without the GIL, and _kvo_shot lets the calls of
+// before anything is drawn; the drawing runs without the GIL on a thread of the module's pool,
+// stopped between two keys or frames by a KeyboardInterrupt, and _kvo_shot lets the calls of
 // several threads take turns.
 #include "python/functions.h"
 
@@ -15,6 +16,7 @@
 #include "shot/capi.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
@@ -85,7 +87,9 @@ bool loadShot()
 // The arguments of picture and movie, by name.
 struct PictureArgs {
     Arg path, keys, delay_ms, start_deg, dql_deg, window, size;
-    Arg q, poses_deg, camera_deg, light_deg, view, fit, scale, overlay, background, solutions;
+    Arg q, poses_deg, camera_deg, light_deg, view, fit, scale, overlay, background, link;
+    Arg ellipsoid, singular, axes;   // the drawings over the arm
+    Arg solutions;
 };
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -98,6 +102,7 @@ const Param kPictureParams[] = {
     {"dql_deg", AT(dql_deg), "None", PARAM_POSITIONAL, "deg"},
     {"window", AT(window), "'main'", PARAM_POSITIONAL, ""},
     {"size", AT(size), "None", PARAM_POSITIONAL, "px"},
+    {"link", AT(link), "None", PARAM_KEYWORD, ""},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
     {"q", AT(q), "None", PARAM_KEYWORD, "rad"},
@@ -108,6 +113,9 @@ const Param kPictureParams[] = {
     {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
     {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
     {"background", AT(background), "None", PARAM_KEYWORD, ""},
+    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
+    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
+    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
     {"solutions", AT(solutions), "None", PARAM_KEYWORD, ""},
 };
 // poses= is not a row: it took degrees, against the module's rule, and is refused by name
@@ -130,6 +138,9 @@ const Param kMovieParams[] = {
     {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
     {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
     {"background", AT(background), "None", PARAM_KEYWORD, ""},
+    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
+    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
+    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
 };
 #undef AT
 const Signature kPicture = {"picture",       picture,    KVO_PARAMS(kPictureParams),
@@ -253,6 +264,28 @@ bool startOfQ(KvoShotRequest *r, PyObject *q, const Arg &start)
     return true;
 }
 
+// A drawing's switch: True or False (None: False).
+bool flagOf(int *flag, PyObject *obj, const char *what)
+{
+    if (!obj || obj == Py_None || obj == Py_False) return *flag = 0, true;
+    if (obj == Py_True) return *flag = 1, true;
+    return fail(PyExc_TypeError, std::string(what) + ": expected True or False, got " + shown(obj)),
+           false;
+}
+
+// The drawings over the arm: ellipsoid None, 'velocity' or 'force'; singular and axes.
+bool drawingsOf(KvoShotRequest *r, const PictureArgs &a)
+{
+    static const char *const ellipsoids[] = {"velocity", "force"};
+    if (PyObject *e = a.ellipsoid.value; e && e != Py_None) {
+        const int k = choice(e, "ellipsoid", ellipsoids, 2);
+        if (k < 0) return false;
+        r->ellipsoid = k == 0 ? KVO_SHOT_ELLIPSOID_VELOCITY : KVO_SHOT_ELLIPSOID_FORCE;
+    }
+    return flagOf(&r->singular, a.singular.value, "singular") &&
+           flagOf(&r->axes, a.axes.value, "axes");
+}
+
 // The request from the arguments both functions share: keys (None: none), start_deg, dql_deg
 // (None: left out; named in the messages as the caller named them), size (None: the window's
 // start size).
@@ -302,7 +335,7 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, const PictureArgs &a)
         r->w = (int)wh[0];
         r->h = (int)wh[1];
     }
-    return lookOf(r, a);
+    return lookOf(r, a) && drawingsOf(r, a);
 }
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
@@ -316,6 +349,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         a.q = a.keys;
         a.keys = Arg();
     }
+    LinkState linked;
+    if (!linkInto(&linked, a.link, &a.keys, &a.start_deg, &a.dql_deg)) return nullptr;
     KvoShotRequest r;
     std::string sequence;
     if (!requestOf(&r, &sequence, a)) return nullptr;
@@ -340,6 +375,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     }
     if (r.window == KVO_SHOT_HELP && kvoShotMainOnly(&r))
         return bad(std::string("window='help': ") + KVO_SHOT_MAIN_ONLY);
+    if (r.window == KVO_SHOT_HELP && (r.ellipsoid || r.singular || r.axes))
+        return bad("ellipsoid, singular and axes draw over the main window, not window='help'");
     if (!loadShot()) return nullptr;
     int w, h;
     shot.size(&r, &w, &h);
@@ -350,11 +387,13 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         return nullptr;
     char msg[512];
     int status;
-    withoutGil([&] {
+    const bool finished = interruptible([&](const std::atomic<bool> &stop) {
         CLocale c;
+        r.stop = &stop;
         status = shot.picture(&r, (unsigned char *)view.buf, msg, sizeof msg);
     });
     PyBuffer_Release(&view);
+    if (!finished) return nullptr;
     if (status) return fail(PyExc_RuntimeError, msg);
     return pic.release();
 }
@@ -443,12 +482,19 @@ PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *k
     if (!loadShot()) return nullptr;
     char msg[512];
     const char *file = PyBytes_AS_STRING(path.get());
-    int status;
-    withoutGil([&] {
+    int status, fileError = 0;
+    const bool finished = interruptible([&](const std::atomic<bool> &stop) {
         CLocale c;
+        r.stop = &stop;
         status = shot.movie(&r, file, poses.x, poses.x ? (long)poses.dims[0] : 0,
                             poses.x ? (int)poses.dims[1] : 0, msg, sizeof msg);
+        fileError = status ? errno : 0;   // this thread's
     });
+    if (!finished) return nullptr;
+    if (status && fileError) {   // as open() raises it: OSError's subclass, errno, the path
+        errno = fileError;
+        return PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, a.path.value);
+    }
     if (status) return fail(PyExc_RuntimeError, msg);
     Py_RETURN_NONE;
 }
@@ -470,6 +516,12 @@ class Picture(_np.ndarray):
         if self.ndim != 3 or self.shape[2] not in (3, 4) or self.dtype != _np.uint8:
             return None
         return _png(_np.ascontiguousarray(self))
+
+    def __array_wrap__(self, out, context=None, return_scalar=False):
+        # A reduction to one value is that number (p.mean() a float), not a 0-d Picture.
+        if out.ndim == 0:
+            return out[()]
+        return _np.ndarray.__array_wrap__(self, out, context)
 
 def _new_picture(h, w, channels=3):
     return _np.empty((h, w, channels), dtype=_np.uint8).view(Picture)

@@ -23,12 +23,14 @@ namespace {
 
 PyObject *jsonLoads;   // json.loads, taken at import and kept
 
-// A list of the JSON objects of text, one a line (kvo_pose --trace --json's records).
+// A list of the JSON objects of text, one a line (kvo_pose --trace --json's records). A long trace
+// takes seconds: a pending signal is looked for every few thousand lines.
 PyObject *jsonLines(const std::string &text)
 {
     Ref list(PyList_New(0));
     if (!list) return nullptr;
-    for (size_t at = 0; at < text.size();) {
+    for (size_t at = 0, n = 0; at < text.size(); ++n) {
+        if (n % 4096 == 4095 && PyErr_CheckSignals() != 0) return nullptr;
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         if (end > at) {
@@ -42,18 +44,23 @@ PyObject *jsonLines(const std::string &text)
 }
 
 // poseMain with args after the program's name; its JSON object as a dict, or with lines, the
-// list of the objects of its lines.
-PyObject *runPose(const std::vector<std::string> &args, bool lines = false)
+// list of the objects of its lines. A replay of keys (keys) may be long: it runs interruptible,
+// a KeyboardInterrupt stopping it between two keys.
+PyObject *runPose(const std::vector<std::string> &args, bool lines = false, bool keys = false)
 {
     std::vector<char *> argv{(char *)"kvo_pose"};
     for (const std::string &s : args) argv.push_back((char *)s.c_str());
     argv.push_back(nullptr);
     std::string text, message;
     int status;
-    withoutGil([&] {
+    auto run = [&](const std::atomic<bool> *stop) {
         CLocale c;
-        status = poseCapture((int)argv.size() - 1, argv.data(), &text, &message);
-    });
+        status = poseCapture((int)argv.size() - 1, argv.data(), &text, &message, stop);
+    };
+    if (!keys)
+        withoutGil([&] { run(nullptr); });
+    else if (!interruptible([&](const std::atomic<bool> &stop) { run(&stop); }))
+        return nullptr;
     if (status == 1 && message.empty()) {
         // The solver's limit ended the replay: kvo_pose wrote the viewer's French message last,
         // after any records, without a line end (or with one, for a frame it could not draw).
@@ -82,14 +89,15 @@ const Signature kExplain = {"explain", explain,       KVO_PARAMS(kAxeParams), "d
                             1,         SUMMARY_NAMES, kExplainSummary,        kExplainDoc};
 
 struct ReplayArgs {
-    Arg keys, start_deg, dql_deg, trace;
+    Arg keys, start_deg, dql_deg, trace, link;
 };
 #define AT(f) offsetof(ReplayArgs, f)
 const Param kReplayParams[] = {
-    {"keys", AT(keys), nullptr, PARAM_POSITIONAL, ""},
+    {"keys", AT(keys), "None", PARAM_POSITIONAL, ""},
     {"start_deg", AT(start_deg), "None", PARAM_POSITIONAL, "deg"},
     {"dql_deg", AT(dql_deg), "None", PARAM_POSITIONAL, "deg"},
     {"trace", AT(trace), "False", PARAM_POSITIONAL, ""},
+    {"link", AT(link), "None", PARAM_KEYWORD, ""},
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
 };
@@ -122,6 +130,10 @@ PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
 {
     ReplayArgs a = {};
     if (!parseArgs(kReplay, args, nargs, kwnames, &a)) return nullptr;
+    LinkState linked;
+    if (!linkInto(&linked, a.link, &a.keys, &a.start_deg, &a.dql_deg)) return nullptr;
+    if (!a.keys.value || a.keys.value == Py_None)
+        return fail(PyExc_TypeError, "replay() needs the keys, or a page's link as link=");
     std::string sequence;
     if (!keyNames(&sequence, a.keys.value)) return nullptr;
     bool trace = false;
@@ -146,7 +158,7 @@ PyObject *replay(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
         for (Py_ssize_t i = 0; i < n; ++i) argv.push_back(exact(axe[i]));
     }
     argv.insert(argv.end(), {"--keys", sequence});
-    return runPose(argv, trace);
+    return runPose(argv, trace, true);
 }
 
 }   // namespace

@@ -4,3 +4,5 @@
 # (platform/offscreen/CMakeLists.txt) and the browser build (web/CMakeLists.txt).
 set(kvo_render_sources solids.cpp lists.cpp scene.cpp overlay.cpp helpview.cpp)
 list(TRANSFORM kvo_render_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The drawings over the arm (render/annotate.h), for the display-free platform's pictures.
+set(kvo_render_annotate_sources ${CMAKE_CURRENT_LIST_DIR}/annotate.cpp)

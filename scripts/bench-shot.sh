@@ -5,7 +5,9 @@
 #   first PNG   kvo_shot -o from a new process, the start view (median of ROUNDS runs, Mesa's
 #               shader cache as the user has it);
 #   Python      kvo.picture at 720 x 576 in one process after the first, the array only (no PNG):
-#               pictures a second, the best of three batches of 1000;
+#               pictures a second, the best of three batches of 1000; and the time of one with the
+#               velocity ellipsoid and the frames drawn over the arm against one without (the
+#               best of five batches of 300 each, taken in turn);
 #   animation   a GIF of the start frame and one frame per key, for the same 200 keys (every key
 #               changes the picture): kvo_shot --gif; the desktop program under Xvfb, each key
 #               typed by xdotool and the window grabbed once it shows the key's frame, the grabs
@@ -14,7 +16,7 @@
 #               joined likewise. Each route is timed from nothing running to the GIF written
 #               (Xvfb's and the browser's start counted), once each.
 # Prints the figures, the ratios and whether each goal holds: a first PNG within 100 ms, at least
-# 500 pictures a second, kvo_shot --gif at least 20 times as fast as Xvfb and xdotool, and faster
+# 500 pictures a second, the drawings over the arm at most 1.5 times the picture's time, kvo_shot --gif at least 20 times as fast as Xvfb and xdotool, and faster
 # than Chromium.
 # Usage: scripts/bench-shot.sh [ROUNDS]   (default 20; needs build/ with the Python module, and
 #        build-web/ with tests/web's puppeteer-core for the browser route: scripts/web.sh and
@@ -71,6 +73,27 @@ PY
 )
 printf '%-44s %8s /s   (720 x 576, the array; goal >= 500/s: %s)\n' "kvo.picture after the first" \
     "$rate" "$(verdict "$rate >= 500")"
+
+# The drawings over the arm: the same picture with the ellipsoid and the frames, batches of the two
+# taken in turn so that the load weighs on both alike.
+read -r plain drawn <<<"$(PYTHONPATH=$root/build/python /usr/bin/python3 - <<'PY'
+import time
+import kvo
+kw = {"ellipsoid": "velocity", "axes": True}
+kvo.picture("x"), kvo.picture("x", **kw)
+best = [float("inf"), float("inf")]
+for _ in range(5):
+    for i, args in enumerate([{}, kw]):
+        t = time.perf_counter()
+        for _ in range(300):
+            kvo.picture("x", **args)
+        best[i] = min(best[i], (time.perf_counter() - t) / 300 * 1000)
+print(f"{best[0]:.3f} {best[1]:.3f}")
+PY
+)"
+r=$(awk "BEGIN { printf \"%.2f\", $drawn / $plain }")
+printf '%-44s %8s ms   (without: %s ms; %sx, goal <= 1.5x: %s)\n' \
+    "kvo.picture with the ellipsoid and the axes" "$drawn" "$plain" "$r" "$(verdict "$r <= 1.5")"
 echo
 
 # kvo_shot --gif of the 200 keys.

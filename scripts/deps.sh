@@ -55,6 +55,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev liborocos-kdl-dev libe
 # for the headless tests with its setuid sandbox helper (an ordinary user needs it where user
 # namespaces are denied), Firefox ESR for the same tests in the other engine, npm for
 # puppeteer-core. npm only when none is on PATH: a nodejs from outside Debian may bundle its own,
-# and Debian's npm package would conflict with it.
-WEB_PACKAGES=(emscripten chromium chromium-sandbox firefox-esr nodejs)
+# and Debian's npm package would conflict with it. Jupyter's nbconvert, classic notebook server
+# and Python kernel for kvo.view's notebook tests.
+WEB_PACKAGES=(emscripten chromium chromium-sandbox firefox-esr nodejs
+              jupyter-nbconvert jupyter-notebook python3-ipykernel)
 command -v npm >/dev/null || WEB_PACKAGES+=(npm)

@@ -3,8 +3,11 @@
 # Saves the pictures of docs/singularities.md: for each singular configuration of the arm, the
 # main window as kvo_shot draws it after the joint keys that bring the arm there from its start
 # pose and one Cartesian key, into docs/singularity-NAME.png (DIR/singularity-NAME.png with
-# --out). First checks that kvo_pose, replaying the same keys, reaches the joint values and the
-# oki the document gives. No display is needed.
+# --out), and the same with the velocity ellipsoid, the singular lines and the frames drawn over
+# it, into singularity-NAME-drawn.png; then the animation of joint 5 turned through the wrist
+# singularity and out of it, drawn likewise, into singularity-wrist-jog.gif. First checks that
+# kvo_pose, replaying the same keys, reaches the joint values and the oki the document gives. No
+# display is needed.
 # Usage: scripts/singularity-shots.sh [--out DIR] [KVO_SHOT [KVO_POSE]]
 #   (default: docs/, build/kvo_shot, and kvo_pose beside it)
 set -euo pipefail
@@ -49,3 +52,18 @@ check shoulder "10 10 -200 -4 64 10" 30 "$shoulder"
 shot wrist "$wrist"
 shot elbow "$elbow"
 shot shoulder "$shoulder"
+
+drawn=(--ellipsoid velocity --singular --axes)
+for name in wrist elbow shoulder; do
+    docshot_png "$out/singularity-$name-drawn.png" --keys "${!name}" "${drawn[@]}" ||
+        { echo "kvo_shot failed for $name, drawn." >&2; exit 1; }
+    echo "Saved $out/singularity-$name-drawn.png"
+done
+
+# Joint 5 from 20 degrees into the singularity at 0 and out again, 2 degrees a frame, the camera
+# nearer the wrist (at 7.5).
+for a in $(seq 20 -2 0) $(seq 2 2 20); do echo "0 60 -120 0 $a 0"; done >"$work/wrist-jog.txt"
+"$shot" --keys "$(repeat E 100)" --size 360x288 --delay 150 "${drawn[@]}" \
+    --poses "$work/wrist-jog.txt" --gif "$out/singularity-wrist-jog.gif" ||
+    { echo "kvo_shot failed for the wrist's animation." >&2; exit 1; }
+echo "Saved $out/singularity-wrist-jog.gif"

@@ -6,7 +6,10 @@
 #include "shot/outfile.h"
 #include "shot/shot.h"
 
+#include <errno.h>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +18,24 @@ namespace {
 
 std::mutex turn;      // one call at a time: the contexts and the frames are shared
 ShotFrames *frames;   // made by the first call, kept for the process
+
+// A child forked while its parent had frames, or while another thread drew, makes its own: the
+// parent's windows are contexts it may not touch (platform/offscreen/egl.cpp), and the turn may
+// have been taken by a thread the fork did not copy.
+void forgetFrames()
+{
+    frames = nullptr;
+    new (&turn) std::mutex;
+}
+
+// The frames, made by the first call (the turn held).
+ShotFrames *theFrames()
+{
+    static const int forks = pthread_atfork(nullptr, nullptr, forgetFrames);
+    (void)forks;
+    if (!frames) frames = shotFramesNew();
+    return frames;
+}
 
 // A request of this library's layout; else the reason.
 int ours(const KvoShotRequest *r, char *msg, size_t size)
@@ -64,11 +85,16 @@ int kvoShotChannels(const KvoShotRequest *r)
     return r->size == sizeof *r ? shotChannels(r) : 0;
 }
 
-// The C interface's failures are -1 with a one-line reason in UTF-8. A frame the viewer would not
-// draw (SHOT_VIEWER_ENDS) brings the viewer's message, Windows-1252 with its line end: its
-// accented letters (those of Latin-1) are recoded, the line end dropped.
+// The C interface's failures are -1 with a one-line reason in UTF-8 (a stopped call's is
+// "stopped"). A frame the viewer would not draw (SHOT_VIEWER_ENDS) brings the viewer's message,
+// Windows-1252 with its line end: its accented letters (those of Latin-1) are recoded, the line end
+// dropped.
 static int oneLine(int status, char *msg, size_t size)
 {
+    if (status == SHOT_STOPPED) {
+        snprintf(msg, size, "stopped");
+        return -1;
+    }
     if (status != SHOT_VIEWER_ENDS) return status;
     char said[512];
     snprintf(said, sizeof said, "%s", msg);
@@ -90,9 +116,9 @@ int kvoShotPicture(const KvoShotRequest *r, unsigned char *rgb, char *msg, size_
 {
     if (ours(r, msg, size)) return -1;
     std::lock_guard<std::mutex> lock(turn);
-    if (!frames) frames = shotFramesNew();
-    const int status = shotPicture(frames, r, rgb, nullptr, msg, size);
-    shotFramesRelease(frames);   // the next call may come from another thread
+    ShotFrames *f = theFrames();
+    const int status = shotPicture(f, r, rgb, nullptr, msg, size);
+    shotFramesRelease(f);   // the next call may come from another thread
     return oneLine(status, msg, size);
 }
 
@@ -128,16 +154,20 @@ int kvoShotMovie(const KvoShotRequest *r, const char *path, const double *poses,
 {
     if (ours(r, msg, size)) return -1;
     std::lock_guard<std::mutex> lock(turn);
-    if (!frames) frames = shotFramesNew();
+    ShotFrames *f = theFrames();
     OutFile out;
-    if (outOpen(&out, path, msg, size)) return -1;
-    int status = shotMovie(frames, r, poses, rows, cols, outWrite, &out, nullptr, msg, size);
-    shotFramesRelease(frames);
+    errno = 0;
+    if (outOpen(&out, path, msg, size, r->stop)) return errno = out.failure, -1;
+    int status = shotMovie(f, r, poses, rows, cols, outWrite, &out, nullptr, msg, size);
+    shotFramesRelease(f);
     if (status) {
         outDiscard(&out, msg, size);
-        return oneLine(status, msg, size);
+        status = oneLine(status, msg, size);
+    } else {
+        status = outCommit(&out, msg, size);
     }
-    return outCommit(&out, msg, size);
+    errno = status ? out.failure : 0;
+    return status;
 }
 
 void kvoShotFree(void *p)

@@ -10,8 +10,14 @@
 
 #include <stddef.h>
 
+// A flag another thread sets to stop a call: one layout in C++ and in C11.
 #ifdef __cplusplus
+#include <atomic>
+typedef std::atomic<bool> KvoShotStop;
 extern "C" {
+#else
+#include <stdatomic.h>
+typedef atomic_bool KvoShotStop;
 #endif
 
 // The limits of a request, which kvo_shot, this interface and the Python module refuse beyond.
@@ -74,6 +80,19 @@ struct KvoShotRequest {
     int solutions;         // 1: the picture is the grid of every configuration that puts the
     Frame solutionsTool;   // tool on this frame (base coordinates), 4 columns x 2 rows of
                            // main-window frames of the size above, a branch per cell
+    // Null, or a flag another thread sets: the call then ends before its next key or frame with
+    // -1, nothing left at the path.
+    const KvoShotStop *stop;
+    // Drawings over the main window's arm, each frame's for its own pose; all 0 (the default):
+    // the viewer's picture as it is (viewer/annotations.h).
+    int ellipsoid;   // KVO_SHOT_ELLIPSOID_NONE, _VELOCITY or _FORCE
+    int singular;    // non-zero: the lines of the singular configurations, the lost motion
+    int axes;        // non-zero: the frames of the base, the joints and the tool
+};
+enum KvoShotEllipsoid {
+    KVO_SHOT_ELLIPSOID_NONE,
+    KVO_SHOT_ELLIPSOID_VELOCITY,
+    KVO_SHOT_ELLIPSOID_FORCE
 };
 
 // Whether the request asks for something only the main window has (a camera, a light, a view,
@@ -103,7 +122,9 @@ int kvoShotPngAlpha(const unsigned char *rgba, int w, int h, unsigned char **png
                     char *msg, size_t size);
 // The animation of the main window as a GIF file at path (written beside it, then renamed):
 // the start frame and one per key, or, with poses (rows of cols values, 6 or 7, degrees), one
-// frame per row from the state after the keys. 0, or -1 with the reason (nothing left at path).
+// frame per row from the state after the keys. 0, or -1 with the reason (nothing left at path);
+// a failure of the file itself (it cannot be made, written or put at path) leaves its errno in
+// errno, any other failure 0.
 int kvoShotMovie(const struct KvoShotRequest *r, const char *path, const double *poses, long rows,
                  int cols, char *msg, size_t size);
 void kvoShotFree(void *p);

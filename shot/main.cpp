@@ -12,6 +12,7 @@
 #include "pose/options.h"
 #include "pose/solutions.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <math.h>
 #include <stddef.h>
@@ -38,13 +39,19 @@ struct Command {
     int help, version;
 };
 
-int intIn(const char *s, long lo, long hi, long *x)
+// A whole number as every number of the command line is written (kvo_pose's rule, numberRead):
+// decimal, a sign allowed, no leading blank. 1, or 0 for what is not one.
+int whole(const char *s, long *x)
 {
     char *end;
     errno = 0;
     *x = strtol(s, &end, 10);
-    return end != s && *end == '\0' && errno == 0 && *x >= lo && *x <= hi && s[0] != ' ' &&
-           s[0] != '+';
+    return end != s && *end == '\0' && errno == 0 && !isspace((unsigned char)s[0]);
+}
+
+int intIn(const char *s, long lo, long hi, long *x)
+{
+    return whole(s, x) && *x >= lo && *x <= hi;
 }
 
 // A path option's file, given once (the option named as the usage names it).
@@ -113,10 +120,29 @@ int takeDelay(void *delayMs, Args *a)
     long ms;
     char q[QUOTED_SIZE];
     if (!v) return -1;
+    if (whole(v, &ms) && ms > KVO_SHOT_DELAY_MAX_MS)
+        return argsFail(a,
+                        "--delay: %s is too large: at most %d milliseconds (a GIF keeps "
+                        "hundredths of a second in 16 bits)",
+                        argQuoted(q, v), KVO_SHOT_DELAY_MAX_MS);
     if (!intIn(v, 0, KVO_SHOT_DELAY_MAX_MS, &ms))
         return argsFail(a, "--delay: %s is not a whole number of milliseconds, 0 to %d",
                         argQuoted(q, v), KVO_SHOT_DELAY_MAX_MS);
     *(int *)delayMs = (int)ms;
+    return 0;
+}
+
+int takeEllipsoid(void *ellipsoid, Args *a)
+{
+    const char *e = optionArgument(a, "velocity or force");
+    char q[QUOTED_SIZE];
+    if (!e) return -1;
+    if (strcmp(e, "velocity") == 0)
+        *(int *)ellipsoid = KVO_SHOT_ELLIPSOID_VELOCITY;
+    else if (strcmp(e, "force") == 0)
+        *(int *)ellipsoid = KVO_SHOT_ELLIPSOID_FORCE;
+    else
+        return argsFail(a, "--ellipsoid: %s is not velocity or force", argQuoted(q, e));
     return 0;
 }
 
@@ -292,6 +318,17 @@ const OptionRow rows[] = {
     {"--background", nullptr, "B", FIELD(request), takeBackground,
      "the main window's background: RRGGBB (hex), white, or none\n"
      "(-o only: a PNG with alpha, the arm and the text opaque)"},
+    {"--ellipsoid", nullptr, "E", FIELD(request.ellipsoid), takeEllipsoid,
+     "draw the velocity or force ellipsoid (E: velocity or force) of the\n"
+     "Jacobian's linear rows in base axes at the tool point: semi-axes\n"
+     "0.25 sigma or 0.25 / sigma (at most 2), sigma their singular values"},
+    {"--singular", nullptr, nullptr, FIELD(request.singular), optionSet,
+     "draw the lines that line up at the three singular configurations,\n"
+     "grey, orange within twice the threshold, red below it, and the lost\n"
+     "motion at the tool when one is near"},
+    {"--axes", nullptr, nullptr, FIELD(request.axes), optionSet,
+     "draw the frames of the base, the joints and the tool (x red, y green,\n"
+     "z blue)"},
     {"--solutions", nullptr, "X..ROL", FIELD(request), takeSolutions,
      "the picture is every configuration of the arm that puts the tool on\n"
      "the pose X Y Z CAP ASS ROL (the overlay's units), side by side: 4 x 2\n"
@@ -311,6 +348,7 @@ void helpWrite(FILE *out)
           "  or:  kvo_shot [--keys ...] [--size WxH] --solutions X Y Z CAP ASS ROL -o FILE.png\n"
           "  either with: [--view V] [--camera A,E,D] [--light A,E,D] [--fit] [--scale K]\n"
           "               [--overlay O] [--background B]\n"
+          "               [--ellipsoid E] [--singular] [--axes]\n"
           "Writes the frames the viewer draws, with no display: no X server, no GPU.\n"
           "\n"
           "The state is the one kvo_pose --keys replays, with the same options and meanings:\n"
@@ -348,6 +386,9 @@ int parse(Command *c, Args *a)
     if (!c->png && !c->gif) return argsFail(a, "give -o FILE.png, --gif FILE.gif, or both");
     if (c->gif && r.window == KVO_SHOT_HELP)
         return argsFail(a, "--gif animates the main window: leave --window help out");
+    if ((r.ellipsoid || r.singular || r.axes) && r.window == KVO_SHOT_HELP)
+        return argsFail(a, "--ellipsoid, --singular and --axes draw over the main window: leave "
+                           "--window help out");
     if (c->poses && !c->gif) return argsFail(a, "--poses gives the frames of --gif: give it too");
     if (r.solutions && (c->gif || r.window == KVO_SHOT_HELP))
         return argsFail(a, "--solutions draws the main window's picture: give it with -o alone");
@@ -361,6 +402,14 @@ int parse(Command *c, Args *a)
                         k);
     if (c->poses && r.start.keys && strcmp(r.start.keys, "-") == 0 && strcmp(c->poses, "-") == 0)
         return argsFail(a, "--keys - and --poses - cannot both read standard input");
+    // The second would replace the first: one file, both pictures asked for.
+    struct stat png, gif;
+    char q[QUOTED_SIZE];
+    if (c->png && c->gif &&
+        (strcmp(c->png, c->gif) == 0 || (stat(c->png, &png) == 0 && stat(c->gif, &gif) == 0 &&
+                                         png.st_dev == gif.st_dev && png.st_ino == gif.st_ino)))
+        return argsFail(a, "-o and --gif name the same file %s: give each its own",
+                        argQuoted(q, c->png));
     return 0;
 }
 
@@ -387,16 +436,32 @@ int readPoses(Args *a, const char *path, std::vector<double> *values, int *cols)
         double row[8];
         int n = 0;
         for (;;) {
-            while (*p == ' ' || *p == '\t' || *p == ',' || *p == ';') ++p;
+            while (*p == ' ' || *p == '\t' || *p == ',') ++p;
             if (*p == '\n' || *p == '\r' || *p == '\0') break;
-            char *end;
-            const double x = strtod(p, &end);
-            if (end == p || !isfinite(x) || n == 8) {
-                n = -1;
-                break;
-            }
+            // One value: up to the next blank or comma, a number as the command line's are.
+            const size_t len = strcspn(p, " \t,\r\n");
+            char value[64];
+            snprintf(value, sizeof value, "%.*s", (int)(len < 40 ? len : 40), p);
+            double x = 0;
+            const int read = len < 40 ? numberRead(&x, value) : NUMBER_NONE;
+            if (read == NUMBER_INFINITE && isnan(x))
+                n = argsFail(a, "--poses: line %ld: value %d is NaN, not a joint value in degrees",
+                             number, n + 1);
+            else if (read == NUMBER_INFINITE)
+                n = argsFail(a, "--poses: line %ld: value %d, %s, is not finite", number, n + 1,
+                             argQuoted(q, value));
+            else if (read != NUMBER_OK)
+                n = argsFail(a,
+                             "--poses: line %ld: %s is not a number (the values are separated by "
+                             "blanks or commas)",
+                             number, argQuoted(q, value));
+            if (n < 0 || n == 8) break;   // a message given, or too many values
             row[n++] = x;
-            p = end;
+            p += len;
+        }
+        if (n < 0) {
+            status = -1;
+            break;
         }
         if (n != 6 && n != 7) {
             argsFail(a, "--poses: line %ld is not 6 or 7 joint values in degrees", number);

@@ -82,9 +82,16 @@ unsigned linesOf(const KvoShotRequest *r)
 }
 
 // The request's look; background receives its colour.
-ShotLook lookOf(const KvoShotRequest *r, float background[4])
+static_assert((int)KVO_SHOT_ELLIPSOID_VELOCITY == (int)ELLIPSOID_VELOCITY &&
+                  (int)KVO_SHOT_ELLIPSOID_FORCE == (int)ELLIPSOID_FORCE,
+              "the request's ellipsoid is the annotations' own");
+
+// The look of the request's pictures; background and annotate receive what it points to.
+ShotLook lookOf(const KvoShotRequest *r, float background[4], AnnotateOptions *annotate)
 {
     ShotLook look = shotWindowLook;
+    *annotate = AnnotateOptions{r->ellipsoid, r->singular, r->axes};
+    look.annotate = annotate;
     look.lines = linesOf(r);
     look.scale = scaleOf(r);
     look.transparent = r->background == KVO_SHOT_BACKGROUND_NONE;
@@ -135,9 +142,10 @@ int robotEnds(int robot, char *msg, size_t size)
 
 // A replay ended by the solver's limit, or by a start frame it could not draw: the viewer ends
 // there with kinResultText's message, or NQMAX_MESSAGE and a line end. SHOT_VIEWER_ENDS with that
-// message then, else 0.
+// message then, SHOT_STOPPED for a replay the request's stop ended, else 0.
 int limitEnds(const Replay *r, char *msg, size_t size)
 {
+    if (r->stopped) return SHOT_STOPPED;
     if (r->noFrame)
         snprintf(msg, size, "%s\n", NQMAX_MESSAGE);
     else if (r->limit)
@@ -148,8 +156,9 @@ int limitEnds(const Replay *r, char *msg, size_t size)
 }
 
 // Replays keys on v with their frames counted, not drawn: the angles the last two frames left.
-// *ended receives the replay's ends (Replay::limit, Replay::noFrame).
-Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended)
+// *ended receives the replay's ends (Replay::limit, Replay::noFrame, Replay::stopped).
+Angles replayAngles(Viewer *v, const char *keys, const KvoShotStop *stop, int *escape,
+                    Replay *ended)
 {
     Angles a = {v->model.toolAngles, v->model.toolAngles};
     Viewer start = *v;
@@ -157,11 +166,12 @@ Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended)
     overlayOf(&text, &start);
     a.last = start.model.toolAngles;
     Replay r;
-    const Trace trace = {nullptr, 0, angleFrame, &a};
+    const Trace trace = {nullptr, 0, angleFrame, &a, stop};
     replayKeys(&r, v, &text, keys, &trace);
     if (escape) *escape = r.escape;
     ended->limit = r.limit;
     ended->noFrame = r.noFrame;
+    ended->stopped = r.stopped;
     return a;
 }
 
@@ -169,6 +179,7 @@ Angles replayAngles(Viewer *v, const char *keys, int *escape, Replay *ended)
 struct Movie {
     ShotFrames *f;
     ShotGif *gif;
+    const KvoShotStop *stop;
     Vec3 angles;
     std::vector<unsigned char> rgb;
     int failed;   // 0, or the first failure's result (-1, SHOT_VIEWER_ENDS)
@@ -181,6 +192,7 @@ struct Movie {
 int movieFrame(Movie *m, const Viewer *v)
 {
     if (m->failed) return m->failed;
+    if (m->stop && m->stop->load(std::memory_order_relaxed)) return m->failed = SHOT_STOPPED;
     Viewer fit;
     if (m->distCam > 0) {   // one distance for the whole motion: the camera does not jump
         fit = *v;
@@ -305,10 +317,11 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
         return shotDrawHelp(f, v.windows.helpW, v.windows.helpH, scaleOf(r), rgb, msg, size);
     // The last frame draws from the angles the one before left (no keys: the start's).
     Replay replay = {0, 0, 0, 0, 0};
-    if (keys) v.model.toolAngles = replayAngles(&v, keys, escape, &replay).before;
+    if (keys) v.model.toolAngles = replayAngles(&v, keys, r->stop, escape, &replay).before;
     if (limitEnds(&replay, msg, size)) return SHOT_VIEWER_ENDS;
     float background[4];
-    const ShotLook look = lookOf(r, background);
+    AnnotateOptions annotate;
+    const ShotLook look = lookOf(r, background, &annotate);
     if (r->fit && fitted(&v, look.lines, msg, size)) return -1;
     if (r->solutions) return solutionsGrid(f, r, &v, &look, rgb, msg, size);
     return shotDrawMain(f, &v, &v.model.toolAngles, rgb, msg, size, &look);
@@ -325,7 +338,10 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
     if (robotEnds(robot, msg, size)) return SHOT_VIEWER_ENDS;
     const char *keys = r->start.keys;
     float background[4];
-    Movie m = {f, nullptr, v.model.toolAngles, {}, 0, msg, size, lookOf(r, background), 0};
+    AnnotateOptions annotate;
+    Movie m = {
+        f, nullptr, r->stop, v.model.toolAngles, {}, 0, msg, size, lookOf(r, background, &annotate),
+        0};
     int W, H;
     shotSize(r, &W, &H);
     m.rgb.resize((size_t)W * H * 3);
@@ -341,25 +357,27 @@ int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long 
             Viewer at = v;
             Replay counted;
             OverlayText text;
-            const Trace trace = {nullptr, 0, reachFrame, &reach};
+            const Trace trace = {nullptr, 0, reachFrame, &reach, r->stop};
             reachFrame(&reach, &at);
             if (keys) replayKeys(&counted, &at, &text, keys, &trace);
+            if (keys && counted.stopped) m.failed = SHOT_STOPPED;
             m.distCam = reach.distCam;
         }
-        if (r->fit && m.distCam <= 0)
+        if (!m.failed && r->fit && m.distCam <= 0)
             m.failed = fitted(&v, m.look.lines, msg, size);   // the reason
-        else
+        else if (!m.failed)
             movieFrame(&m, &v);   // the start frame
         if (keys && !m.failed) {
             OverlayText text;
-            const Trace trace = {nullptr, 0, movieKey, &m};
+            // The request's stop ends the replay as well as its frames.
+            const Trace trace = {nullptr, 0, movieKey, &m, r->stop};
             replayKeys(&replay, &v, &text, keys, &trace);
             if (!m.failed) m.failed = limitEnds(&replay, msg, size);
         }
     } else {
         // The keys set the scene (camera, light, selection); their frames are not drawn, but
         // the angles they carry over are.
-        if (keys) m.angles = replayAngles(&v, keys, nullptr, &replay).last;
+        if (keys) m.angles = replayAngles(&v, keys, r->stop, nullptr, &replay).last;
         m.failed = limitEnds(&replay, msg, size);
         if (r->fit && !m.failed) {
             Viewer at = v;

@@ -14,6 +14,9 @@
 
 // The request is the C interface's (shot/capi.h); its size field is not read here.
 
+// The request's stop was set: the work ended before its next key or frame.
+enum { SHOT_STOPPED = -3 };
+
 // The grid of a request's solutions: its columns and rows of frames, a branch per cell.
 enum { SHOT_GRID_COLUMNS = 4, SHOT_GRID_ROWS = 2 };
 
@@ -29,7 +32,7 @@ int shotCheck(const KvoShotRequest *r, char *msg, size_t size);
 // The window's frame after the keys into rgb (shotSize's w * h * shotChannels bytes, top row
 // first), drawn as the request's view, camera, light, fit, scale, overlay and background ask.
 // escape, unless null, receives the position of the Escape that ended the keys, or 0.
-// 0, or -1 with a one-line reason, or SHOT_VIEWER_ENDS with the viewer's message.
+// 0, or -1 with a one-line reason, or SHOT_VIEWER_ENDS with the viewer's message, or SHOT_STOPPED.
 int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int *escape, char *msg,
                 size_t size);
 
@@ -37,7 +40,7 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
 // the start frame and one after every key; or, with poses (rows of cols values, 6 or 7, degrees,
 // row after row), the state after the keys with each row's joint values in turn (a seventh the
 // gripper opening), one frame a row. r->window is not read: a movie is the main window's. 0, -1
-// with a one-line reason, or SHOT_VIEWER_ENDS with the viewer's message.
+// with a one-line reason, or SHOT_VIEWER_ENDS with the viewer's message, or SHOT_STOPPED.
 int shotMovie(ShotFrames *f, const KvoShotRequest *r, const double *poses, long rows, int cols,
               ShotWrite write, void *user, GifStats *stats, char *msg, size_t size);
 

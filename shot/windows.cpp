@@ -5,6 +5,8 @@
 #include "viewer/sceneview.h"
 #include "viewer/viewer.h"
 #include "kinematics/kinematics.h"
+#include "pose/annotate.h"
+#include "render/annotate.h"
 #include "render/helpview.h"
 #include "render/lists.h"
 #include "render/overlay.h"
@@ -17,7 +19,7 @@
 #include <new>
 #include <vector>
 
-const ShotLook shotWindowLook = {nullptr, 0, OVERLAY_ALL_LINES, 1, nullptr, 0, 0};
+const ShotLook shotWindowLook = {nullptr, 0, OVERLAY_ALL_LINES, 1, nullptr, nullptr, 0, 0};
 
 struct ShotFrames {
     OffscreenWindow *main = nullptr, *help = nullptr;
@@ -102,15 +104,23 @@ static void overText(const unsigned char *text, int w, int h, int k, int channel
         }
 }
 
+// The scene, then the drawings over the arm when there are any (a null).
+static void sceneWith(const SceneView *scene, const Annotations *a)
+{
+    drawScene(scene);
+    if (a) drawAnnotations(scene, a);
+}
+
 // The scene alone at K winW x K winH into rgb (3 bytes a pixel), or, transparent, into rgba: drawn
-// on black and on white, a pixel the two agree on is the arm's, the others the background's.
-static int layeredScene(ShotFrames *f, SceneView *scene, const ShotLook *look, unsigned char *out,
-                        char *msg, size_t size)
+// on black and on white, a pixel the two agree on is the arm's, the others the background's (so
+// a drawing seen through, the ellipsoid, counts as background there).
+static int layeredScene(ShotFrames *f, SceneView *scene, const Annotations *drawn,
+                        const ShotLook *look, unsigned char *out, char *msg, size_t size)
 {
     const int W = scene->winW, H = scene->winH;
     const size_t n = (size_t)W * H;
     if (!look->transparent) {
-        drawScene(scene);
+        sceneWith(scene, drawn);
         offscreenRead(f->main, out);
         return 0;
     }
@@ -120,10 +130,10 @@ static int layeredScene(ShotFrames *f, SceneView *scene, const ShotLook *look, u
     }
     static const float black[4] = {0, 0, 0, 0}, white[4] = {1, 1, 1, 0};
     scene->background = black;
-    drawScene(scene);
+    sceneWith(scene, drawn);
     offscreenRead(f->main, f->small.data());
     scene->background = white;
-    drawScene(scene);
+    sceneWith(scene, drawn);
     offscreenRead(f->main, f->second.data());
     const unsigned char *a = f->small.data(), *b = f->second.data();
     for (size_t i = 0; i < n; ++i, a += 3, b += 3, out += 4) {
@@ -157,8 +167,11 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     scene.lists = f->lists;
     scene.background = look->background;
     viewerOverlay(&overlay, v);
+    Annotations drawn;
+    const Annotations *a =
+        annotateNothing(look->annotate) ? nullptr : annotate(&drawn, look->annotate, v);
     if (!layered) {   // the window's own frame: the lines drawn over the scene
-        if (!look->blank) drawScene(&scene);
+        if (!look->blank) sceneWith(&scene, a);
         if (!look->blank && !drawOverlayLines(&overlay, toolAngles, look->lines)) {
             snprintf(msg, size, "%s\n", NQMAX_MESSAGE);   // as the display callback ends the viewer
             return SHOT_VIEWER_ENDS;
@@ -174,7 +187,7 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     const int channels = look->transparent ? 4 : 3;
     if (look->blank)
         memset(rgb, 255, (size_t)w * k * h * k * channels);
-    else if (layeredScene(f, &scene, look, rgb, msg, size))
+    else if (layeredScene(f, &scene, a, look, rgb, msg, size))
         return -1;
     if (!sized(&f->text_, (size_t)w * h * 3)) {
         snprintf(msg, size, "no memory for a picture of %d x %d pixels", w, h);
@@ -216,6 +229,7 @@ int shotDrawHelp(ShotFrames *f, int helpW, int helpH, int scale, unsigned char *
 
 void shotFramesRelease(ShotFrames *f)
 {
-    (void)f;
     offscreenRelease();
+    offscreenShrink(f->main, SHOT_KEEP_PIXELS);
+    offscreenShrink(f->help, SHOT_KEEP_PIXELS);
 }

@@ -6,6 +6,7 @@
 #ifndef SHOT_WINDOWS_H
 #define SHOT_WINDOWS_H
 
+#include "viewer/annotations.h"
 #include "viewer/viewer.h"
 #include "numeric/geom3.h"
 
@@ -24,6 +25,9 @@ struct ShotLook {
     int transparent;           // RGBA out, alpha 0 where the background shows, 255 elsewhere
     unsigned lines;            // the status lines drawn (drawOverlayLines' bits)
     int scale;                 // device pixels per window pixel, 1 to KVO_SHOT_SCALE_MAX
+    // The drawings over the arm for the frame's pose, between the scene and the lines; null or
+    // nothing asked for: none.
+    const AnnotateOptions *annotate;
     // Lines more of text (Windows-1252, the status lines' black font) under the status lines'
     // first two (null: none); with blank, no scene and no status lines: the label alone on
     // white, for a frame that has nothing else to show (kvo_shot --solutions' cells).
@@ -56,7 +60,10 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
 int shotDrawHelp(ShotFrames *f, int helpW, int helpH, int scale, unsigned char *rgb, char *msg,
                  size_t size);
 
-// No context current on the calling thread (before another thread draws).
+// No context current on the calling thread (before another thread draws), and the memory of a
+// window drawn larger than SHOT_KEEP_PIXELS given back: a process that drew one big picture does
+// not keep its hundreds of megabytes for the small ones that follow.
+enum { SHOT_KEEP_PIXELS = 1920 * 1080 };
 void shotFramesRelease(ShotFrames *f);
 
 #endif

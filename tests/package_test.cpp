@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,15 @@ TEST(Package, InstalledFilesWork)
     EXPECT_EQ(0, installed.status) << installed.err;
     EXPECT_NE("", installed.out);
     EXPECT_EQ(built.out, installed.out);
+    // kvo.view's page, when the build had it: in share/kvo-visu/, where the installed module
+    // finds it.
+    const std::string page = root + "/usr/share/kvo-visu/kvo_visu.html";
+    if (access(page.c_str(), R_OK) == 0) {
+        Output view = run("/usr/bin/env", {"PYTHONPATH=" + root + "/usr/" KVO_PYTHON_DIR,
+                                           KVO_PYTHON, "-c", "import kvo; print(kvo.view().link)"});
+        EXPECT_EQ(0, view.status) << view.err;
+        EXPECT_EQ("file://" + page + "#keys=\n", view.out);
+    }
 #endif
     shell("rm -rf '" + root + "'");
 }

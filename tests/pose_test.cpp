@@ -1916,7 +1916,8 @@ TEST(PoseDocs, ExamplesMatchTheProgram)
     EXPECT_GE(examples, 5);
 }
 
-// The pictures singularities.md shows are in docs/.
+// The pictures singularities.md shows are in docs/: each configuration plain and drawn over, and
+// the animation of the wrist.
 TEST(PoseDocs, PicturesExist)
 {
     const std::string text = fileText(std::string(KVO_SOURCE_DIR) + "/docs/singularities.md");
@@ -1927,7 +1928,7 @@ TEST(PoseDocs, PicturesExist)
         EXPECT_NE("", fileText(std::string(KVO_SOURCE_DIR) + "/docs/" + name)) << name;
         at = end;
     }
-    EXPECT_EQ(3, pictures);
+    EXPECT_EQ(7, pictures);   // the three, the three drawn over, the wrist's animation
 }
 
 }   // namespace

@@ -27,3 +27,19 @@ add_test(NAME python_picture COMMAND ${Python3_EXECUTABLE}
                                      ${CMAKE_CURRENT_LIST_DIR}/python_picture_test.py)
 set_tests_properties(python_picture PROPERTIES LABELS shot ENVIRONMENT
                      "${kvo_python_env};KVO_SHOT=$<TARGET_FILE:kvo_shot>")
+# The drawings over the arm against NumPy: the ellipsoid's outline, the frames' origins.
+add_test(NAME python_annotate COMMAND ${Python3_EXECUTABLE}
+                                      ${CMAKE_CURRENT_LIST_DIR}/python_annotate_test.py)
+set_tests_properties(python_annotate PROPERTIES LABELS shot ENVIRONMENT "${kvo_python_env}")
+# kvo.view: its frame, its link through replay and picture, its refusals, and the clear error
+# without the page; python_view_page puts the browser build's one file beside the module first, as
+# every build does when build-web/ holds it (python/CMakeLists.txt). The docs' session shows a
+# view too.
+add_test(NAME python_view_page COMMAND ${CMAKE_COMMAND} -E copy ${KVO_WEB_DIR}/kvo_visu.html
+                                       $<TARGET_FILE_DIR:kvo>/kvo_visu.html)
+set_tests_properties(python_view_page PROPERTIES FIXTURES_SETUP python_view_page
+                     FIXTURES_REQUIRED web_page LABELS pure)
+add_test(NAME python_view COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/python_view_test.py)
+set_tests_properties(python_view PROPERTIES LABELS shot ENVIRONMENT "${kvo_python_env}"
+                     FIXTURES_REQUIRED python_view_page)
+set_tests_properties(python_docs PROPERTIES FIXTURES_REQUIRED python_view_page)

@@ -380,6 +380,7 @@ class Interrupt(unittest.TestCase):
             "inverse": lambda: kvo.inverse(far, start, max_iter=10**7),
             "batch": lambda: kvo.inverse(np.tile(far, (64, 1, 1)), start,
                                          max_iter=10**6, workers=2),
+            "replay": lambda: kvo.replay("x*100000 " * 20),  # a minute of presses
         }
         call = calls[sys.argv[1]]
         sent = []
@@ -407,7 +408,7 @@ class Interrupt(unittest.TestCase):
     """)
 
     def test_keyboard_interrupt(self):
-        for call in ["forward", "singular", "inverse", "batch"]:
+        for call in ["forward", "singular", "inverse", "batch", "replay"]:
             with self.subTest(call=call):
                 run = subprocess.run([sys.executable, "-c", self.SCRIPT, call], capture_output=True,
                                      text=True, timeout=120)

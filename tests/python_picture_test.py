@@ -2,16 +2,24 @@
 # SPDX-License-Identifier: MIT
 """kvo.picture and kvo.movie against kvo_shot on the same inputs: the array is the PNG's pixels,
 the animation the GIF's bytes; a notebook's PNG and plt.imshow; pictures from several threads at
-once; the refusals; and, where EGL finds no driver, the module still imported and used, these two
+once; the refusals, OSError for a path that cannot be written, outputs onto a FIFO, a link and a
+read-only file; Ctrl-C and SIGTERM during a movie; children forked after the parent drew; and, where EGL finds no driver, the module still imported and used, these two
 naming the Debian packages. The environment gives KVO_SHOT, the program, and PYTHONPATH, the
 folder holding the module (and _kvo_shot.so beside it)."""
+import errno
 import io
+import math
+import multiprocessing
 import os
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import textwrap
 import threading
+import time
 import unittest
 
 import numpy as np
@@ -35,6 +43,12 @@ SCRIPTS = [
     ({"keys": "1 + + e E V", "size": (400, 300)}, ["--keys", "1 + + e E V", "--size", "400x300"]),
     ({"window": "help"}, ["--window", "help"]),
     ({"window": "help", "size": (600, 400)}, ["--window", "help", "--size", "600x400"]),
+    # Joint 5 at 4 degrees: inside the wrist's threshold of 5, not on it (at 5 the distance
+    # lies within rounding of the threshold).
+    ({"keys": "5 -*112", "ellipsoid": "velocity", "singular": True, "axes": True},
+     ["--keys", "5 -*112", "--ellipsoid", "velocity", "--singular", "--axes"]),
+    ({"keys": "f", "ellipsoid": "force", "size": (400, 300)},
+     ["--keys", "f", "--ellipsoid", "force", "--size", "400x300"]),
     # Every configuration of the start pose's tool, in a scene the keys turned.
     ({"solutions": [[1, 0, 0, 0], [0, 1, 0, 1.371], [0, 0, 1, 1.5], [0, 0, 0, 1]],
       "size": (240, 192), "keys": "Left Left"},
@@ -139,6 +153,10 @@ class AgainstKvoShot(unittest.TestCase):
             ({"keys": "3 + +", "delay_ms": 40}, ["--keys", "3 + +", "--delay", "40"]),
             ({"keys": "x*2 2 +*2 y"}, ["--keys", "x x 2 + + y"]),  # a frame per press
             ({"poses_deg": poses}, None),
+            ({"poses_deg": poses, "ellipsoid": "force", "axes": True},
+             ["--ellipsoid", "force", "--axes"]),
+            ({"keys": "5 -*3", "ellipsoid": "velocity", "singular": True, "axes": True},
+             ["--keys", "5 - - -", "--ellipsoid", "velocity", "--singular", "--axes"]),
             ({"poses_deg": poses7.tolist(), "keys": "V", "size": (320, 240)},
              ["--keys", "V", "--size", "320x240"]),
             # q in radians: the degrees kvo_shot reads are the module's own conversion.
@@ -183,9 +201,17 @@ class Notebook(unittest.TestCase):
             fig.canvas.draw()
         finally:
             plt.close(fig)
-        # A slice is an array like any other, and no longer claims to be a picture.
+        # A slice is an array like any other, and no longer claims to be a picture; a reduction to
+        # one value is a number.
         self.assertIsNone(p[..., 0]._repr_png_())
         self.assertIsInstance(p, kvo.Picture)
+        for value in (p.mean(), p[..., 1].std(), np.mean(p)):
+            self.assertIsInstance(value, float)
+        self.assertEqual(p.max(), 255)
+        self.assertEqual(repr(p.mean()), repr(float(np.asarray(p).mean())))
+        # help(kvo) says what these two need.
+        self.assertIn("Mesa's EGL", kvo.__doc__)
+        self.assertNotIn("(no display, no GL)", kvo.__doc__)
 
 
 class Threads(unittest.TestCase):
@@ -258,8 +284,6 @@ class Refusals(unittest.TestCase):
                  lambda: kvo.picture(window="help", view="left")),
                 (ValueError, "delay_ms", lambda: kvo.movie(gif, keys="x", delay_ms=-1)),
                 (TypeError, "at most 1", lambda: kvo.movie(gif, "x")),
-                (RuntimeError, "cannot be written",
-                 lambda: kvo.movie(os.path.join(d, "no", "m.gif"), keys="x")),
             ]
             for error, says, call in table:
                 with self.subTest(says=says):
@@ -267,6 +291,237 @@ class Refusals(unittest.TestCase):
                         call()
                     self.assertIn(says, str(cm.exception))
             self.assertEqual(os.listdir(d), [])
+
+    def test_a_file_that_cannot_be_written_raises_oserror(self):
+        with tempfile.TemporaryDirectory() as d:
+            os.mkdir(os.path.join(d, "folder"))
+            table = [(os.path.join(d, "no", "m.gif"), errno.ENOENT, FileNotFoundError),
+                     (os.path.join(d, "folder"), errno.EISDIR, IsADirectoryError)]
+            if os.geteuid() == 0:  # a node of the full device, never /dev/full itself
+                os.mknod(os.path.join(d, "full"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+                table.append((os.path.join(d, "full"), errno.ENOSPC, OSError))
+            for path, code, error in table:
+                with self.subTest(path=os.path.basename(path)):
+                    with self.assertRaises(error) as cm:
+                        kvo.movie(path, keys="x x")
+                    self.assertEqual((cm.exception.errno, cm.exception.filename), (code, path))
+            self.assertEqual(sorted(os.listdir(d)), sorted(["folder"] + ["full"] * (len(table) > 2)))
+
+
+class Outputs(unittest.TestCase):
+    def test_a_fifo_a_link_and_a_read_only_file(self):
+        with tempfile.TemporaryDirectory() as d:
+            want = os.path.join(d, "want.gif")
+            shot(["--keys", "x x", "--gif", want])
+            with open(want, "rb") as f:
+                gif = f.read()
+            fifo, target, link = (os.path.join(d, n) for n in ("fifo", "target.gif", "link.gif"))
+            os.mkfifo(fifo)
+            got = {}
+
+            def read():
+                with open(fifo, "rb") as f:
+                    got["fifo"] = f.read()
+
+            reader = threading.Thread(target=read, daemon=True)  # a replaced FIFO: no writer
+            reader.start()
+            kvo.movie(fifo, keys="x x")
+            reader.join(30)
+            self.assertEqual(got.get("fifo"), gif)
+            self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+            with open(target, "w") as f:
+                f.write("old")
+            os.chmod(target, 0o444)
+            os.symlink("target.gif", link)
+            if os.geteuid() == 0:  # root may replace it: as read-only as it was
+                kvo.movie(link, keys="x x")
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), gif)
+            else:
+                with self.assertRaises(PermissionError):
+                    kvo.movie(link, keys="x x")
+            self.assertTrue(os.path.islink(link))
+            self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o444)
+            self.assertEqual(sorted(os.listdir(d)), ["fifo", "link.gif", "target.gif", "want.gif"])
+
+
+class Interrupt(unittest.TestCase):
+    """SIGINT (what "Interrupt kernel" sends) 0.5 s into a long movie or picture, or a movie onto a
+    FIFO that no one reads, raises KeyboardInterrupt within 100 ms, plus what a busy machine adds, and the old file stays, with
+    nothing beside it; so does SIGTERM, which ends the process. Each case in a process of its own."""
+
+    SCRIPT = textwrap.dedent("""
+        import os, signal, sys, threading, time, kvo
+        path = sys.argv[2]
+        fifo = path + ".fifo"
+        os.mkfifo(fifo)
+        calls = {
+            "movie": lambda: kvo.movie(path, keys="x*20000"),  # 40 s of frames
+            "picture": lambda: kvo.picture("x*100000 " * 20),  # a minute of presses
+            "fifo": lambda: kvo.movie(fifo, keys="x"),  # no one reads it
+        }
+        sent = []
+        def interrupt():
+            time.sleep(0.5)
+            sent.append(time.perf_counter())
+            os.kill(os.getpid(), signal.SIGINT)
+        threading.Thread(target=interrupt).start()
+        try:
+            calls[sys.argv[1]]()
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted after %.3f s" % (time.perf_counter() - sent[0]))
+        os.remove(fifo)
+        print(kvo.picture("x").shape)  # the next call draws
+    """)
+
+    def test_keyboard_interrupt(self):
+        for call in ["movie", "picture", "fifo"]:
+            with self.subTest(call=call), tempfile.TemporaryDirectory() as d:
+                path = os.path.join(d, "m.gif")
+                with open(path, "w") as f:
+                    f.write("old")
+                run = subprocess.run([sys.executable, "-c", self.SCRIPT, call, path],
+                                     capture_output=True, text=True, timeout=120)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                lines = run.stdout.splitlines()
+                self.assertRegex(lines[0], r"^interrupted after ")
+                after = float(lines[0].split()[2])
+                print(f"\n{call}: KeyboardInterrupt {after * 1000:.0f} ms after SIGINT")
+                self.assertLess(after, 0.1 + 0.15)
+                self.assertEqual(lines[1], "(576, 720, 3)")
+                self.assertEqual(os.listdir(d), ["m.gif"])
+                with open(path) as f:
+                    self.assertEqual(f.read(), "old")
+
+    def test_sigterm_leaves_the_old_file(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "m.gif")
+            with open(path, "w") as f:
+                f.write("old")
+            child = subprocess.Popen([sys.executable, "-c",
+                                      "import sys, kvo; kvo.movie(sys.argv[1], keys='x*20000')",
+                                      path])
+            try:
+                deadline = time.monotonic() + 60
+                while not any(n.startswith(".m.gif.") and os.path.getsize(os.path.join(d, n))
+                              for n in os.listdir(d)) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                child.terminate()
+                self.assertEqual(child.wait(60), -signal.SIGTERM)
+            finally:
+                child.kill()
+            self.assertEqual(os.listdir(d), ["m.gif"])
+            with open(path) as f:
+                self.assertEqual(f.read(), "old")
+
+
+class HugeAngles(unittest.TestCase):
+    def test_a_pose_draws_as_its_angles_reduced_to_one_turn(self):
+        # Below the two status lines at the top and above the two at the bottom the scene is the
+        # reduced pose's; the top line (the tool pose, from the angles as given) too, as long as
+        # the kinematics can tell the angle (1e8 degrees is 1.7e6 radians: still exact to 1e-9).
+        for angle, tool_line in [(1e8 + 30, True), (-7e5 - 100, True), (3.5e38, False)]:
+            for joint in range(6):
+                with self.subTest(angle=angle, joint=joint):
+                    q, reduced = list(START), list(START)
+                    q[joint], reduced[joint] = angle, math.fmod(angle, 360)
+                    a = np.asarray(kvo.picture(start=q))
+                    b = np.asarray(kvo.picture(start=reduced))
+                    self.assertTrue(np.array_equal(a[36:540], b[36:540]))
+                    if tool_line:
+                        self.assertTrue(np.array_equal(a[:18], b[:18]))
+
+
+class Memory(unittest.TestCase):
+    def test_a_big_picture_gives_its_memory_back_once_dropped(self):
+        # In a process of its own: the resident memory after small pictures, then after an
+        # 8192 x 8192 one (200 MB of array, twice that of surfaces) is dropped.
+        code = textwrap.dedent("""
+            import gc, kvo
+            def rss():
+                with open("/proc/self/status") as f:
+                    return next(int(l.split()[1]) // 1024 for l in f if l.startswith("VmRSS"))
+            for _ in range(5):
+                kvo.picture("x")
+            before = rss()
+            p = kvo.picture("x", size=(8192, 8192))
+            held = rss()
+            del p
+            gc.collect()
+            print(before, held, rss())
+        """)
+        run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                             timeout=120, check=True)
+        before, held, after = map(int, run.stdout.split())
+        print(f"\nresident: {before} MB after small pictures, {held} MB holding an 8192 x 8192 "
+              f"one, {after} MB once it is dropped")
+        self.assertLess(after - before, 64)
+
+
+def _pool_picture(keys):
+    return np.asarray(kvo.picture(keys)).copy()
+
+
+class Fork(unittest.TestCase):
+    """A child forked after its parent drew draws with contexts of its own, the same pictures, and
+    as fast as a new process (Mesa's threads are not copied by a fork: the parent's contexts would
+    wait for them for ever). Each case in a child bounded by an alarm."""
+
+    def first_picture_in(self, child_code):
+        r, w = os.pipe()
+        pid = os.fork()
+        if pid == 0:  # the child: the answer through the pipe, never back into unittest
+            try:
+                signal.alarm(30)
+                os.write(w, repr(child_code()).encode())
+            finally:
+                os._exit(0)
+        os.close(w)
+        with os.fdopen(r, "rb") as f:
+            said = f.read().decode()
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(status, 0, "the child hung (ended by its alarm)")
+        return said
+
+    def test_a_child_of_a_parent_that_drew(self):
+        want = np.asarray(kvo.picture("x x 2 +")).copy()
+
+        def child():
+            start = time.perf_counter()
+            p = np.asarray(kvo.picture("x x 2 +"))
+            return (time.perf_counter() - start, bool(np.array_equal(p, want)))
+
+        seconds, same = eval(self.first_picture_in(child))
+        self.assertTrue(same)
+        fresh = subprocess.run([sys.executable, "-c", "import time, kvo\n"
+                                "t = time.perf_counter(); kvo.picture('x x 2 +')\n"
+                                "print(time.perf_counter() - t)"],
+                               capture_output=True, text=True, timeout=60, check=True)
+        print(f"\nfirst picture: {seconds * 1000:.0f} ms in a forked child, "
+              f"{float(fresh.stdout) * 1000:.0f} ms in a new process")
+
+        # Its own child, forked after it drew too, has no display left that no parent drew in:
+        # refused, not left waiting.
+        def third():
+            try:
+                return kvo.picture("x").shape
+            except RuntimeError as e:
+                return str(e)
+
+        def grandchild():
+            kvo.picture("x")
+            return eval(self.first_picture_in(third))
+
+        self.assertIn("no EGL display left", eval(self.first_picture_in(grandchild)))
+
+    def test_a_pool_forked_after_the_parent_drew(self):
+        keys = ["x", "x x", "y y 2 +", "Left Left"]
+        want = [np.asarray(kvo.picture(k)).copy() for k in keys]
+        with multiprocessing.Pool(2) as pool:
+            got = pool.map_async(_pool_picture, keys).get(60)
+        for k, a, b in zip(keys, want, got):
+            self.assertTrue(np.array_equal(a, b), k)
 
 
 class WithoutEgl(unittest.TestCase):

@@ -800,18 +800,22 @@ class Signatures(unittest.TestCase):
         "inverse_all": "(target, *, frame='flange', workers=None)",
         "jog": "(axe_deg, key, dql_deg=10.0, *, dql=None)",
         "explain": "(axe_deg)",
-        "replay": "(keys, start_deg=None, dql_deg=None, trace=False, *, start=None, dql=None)",
+        "replay": "(keys=None, start_deg=None, dql_deg=None, trace=False, *, link=None, "
+                  "start=None, dql=None)",
         "picture": "(keys=None, start_deg=None, dql_deg=None, window='main', size=None, *, "
-                   "start=None, dql=None, q=None, camera_deg=None, light_deg=None, view=None, "
-                   "fit=False, scale=1, overlay='all', background=None, solutions=None)",
+                   "link=None, start=None, dql=None, q=None, camera_deg=None, light_deg=None, "
+                   "view=None, fit=False, scale=1, overlay='all', background=None, ellipsoid=None, "
+                   "singular=False, axes=False, solutions=None)",
         "movie": "(path, *, keys=None, delay_ms=100, start_deg=None, dql_deg=None, "
                  "size=None, start=None, dql=None, q=None, poses_deg=None, camera_deg=None, "
-                 "light_deg=None, view=None, fit=False, scale=1, overlay='all', background=None)",
+                 "light_deg=None, view=None, fit=False, scale=1, overlay='all', background=None, "
+                 "ellipsoid=None, singular=False, axes=False)",
+        "view": "(keys=None, start_deg=None, dql_deg=None, *, q=None, width=None, height=None)",
     }
 
     def test_signatures(self):
         import inspect
-        self.assertEqual(sorted(kvo.__all__), sorted(list(self.WANT) + ["Picture", "TOOL_FRAME"]))
+        self.assertEqual(sorted(kvo.__all__), sorted(list(self.WANT) + ["Picture", "View", "TOOL_FRAME"]))
         for name, want in self.WANT.items():
             with self.subTest(name=name):
                 self.assertEqual(str(inspect.signature(getattr(kvo, name))), want)

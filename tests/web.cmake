@@ -63,6 +63,23 @@ kvo_web_test(scale scale_test.js ARGS ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:k
              FIXTURES web_refs_keys)
 # The panel "Pourquoi ?" against kvo_pose --explain.
 kvo_web_test(why why_test.js ARGS ${web_page_args})
+# The drawings over the arm (the controls and draw= in the link) against kvo_shot's.
+kvo_web_test(drawings drawings_test.js ARGS ${KVO_WEB_DIR} ${web_refs} $<TARGET_FILE:kvo_shot>
+             FIXTURES web_refs_keys)
+# The one file kvo_visu.html from file:, in a sandboxed frame and in a srcdoc frame, with no
+# network; the start check with frames the browser does not draw.
+kvo_web_test(onefile onefile_test.js ARGS ${web_page_args} FIXTURES web_refs_keys)
+# kvo.view in notebooks: run by jupyter nbconvert --execute, exported to HTML and opened from
+# file: with the network off (both engines); in Debian's classic notebook server, driven in
+# Chromium. The module's page beside it first (python_view_page, tests/python.cmake).
+if(TARGET kvo)
+  kvo_web_test(notebook notebook_test.js ARGS ${web_page_args} $<TARGET_FILE_DIR:kvo>
+               FIXTURES web_refs_keys python_view_page)
+  add_test(NAME web_notebook_server COMMAND node ${web_tests}/notebook_server_test.js
+                                            ${web_page_args} $<TARGET_FILE_DIR:kvo>)
+  set_tests_properties(web_notebook_server PROPERTIES ENVIRONMENT KVO_BROWSER=chromium LABELS web
+                       FIXTURES_REQUIRED "web_refs_keys;web_page;python_view_page" TIMEOUT 300)
+endif()
 set_tests_properties(web_desktop_keys web_desktop_scripts_0 web_desktop_scripts_1 PROPERTIES
                      LABELS web TIMEOUT 300)
 # The page test as an ordinary user where Chromium has no sandbox (no user namespaces, and no

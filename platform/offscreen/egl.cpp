@@ -4,12 +4,21 @@
 // config with exactly 8 bits of red, green and blue, no alpha, pbuffers and desktop GL; per window
 // a context (no version asked: Mesa gives its compatibility profile, where GL 1.1 and display lists
 // work) and a pbuffer.
+//
+// Forks: Mesa's llvmpipe rasterises on threads of its own, made with the display. A child forked
+// after its parent drew has the display without them, and its first frame would wait for them
+// for ever; tearing the display down would wait for them too. So the child leaves that display,
+// and every context in it, as the fork copied it (never touched again: its pages stay the
+// parent's) and opens another: the software device of EGL_EXT_platform_device, which Mesa keeps
+// as a display of its own with threads of its own. A grandchild whose parent drew there as well
+// has no untouched display left: offscreenOpen says so.
 #include "platform/offscreen/offscreen.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+#include <pthread.h>
 #include <stdio.h>
 #include <string.h>
 #include <vector>
@@ -28,6 +37,17 @@ namespace {
 EGLDisplay display = EGL_NO_DISPLAY;
 EGLConfig config;
 
+// The two displays there are: the surfaceless platform's, then the software device's.
+enum { SURFACELESS, SOFTWARE_DEVICE, PLATFORMS };
+int platform;   // display's
+int copied;     // bit p: this process is a fork of one that had platform p's display open
+
+void forgetDisplay()
+{
+    if (display != EGL_NO_DISPLAY) copied |= 1 << platform;
+    display = EGL_NO_DISPLAY;
+}
+
 int fail(char *msg, size_t size, const char *what)
 {
     const EGLint error = eglGetError();
@@ -38,19 +58,54 @@ int fail(char *msg, size_t size, const char *what)
     return -1;
 }
 
+// Mesa's software device (EGL_MESA_device_software), or null.
+EGLDeviceEXT softwareDevice(const char *ext)
+{
+    auto queryDevices = (PFNEGLQUERYDEVICESEXTPROC)eglGetProcAddress("eglQueryDevicesEXT");
+    auto queryString = (PFNEGLQUERYDEVICESTRINGEXTPROC)eglGetProcAddress("eglQueryDeviceStringEXT");
+    if (!strstr(ext, "EGL_EXT_platform_device") || !queryDevices || !queryString) return nullptr;
+    enum { DEVICES_MAX = 16 };
+    EGLDeviceEXT devices[DEVICES_MAX];
+    EGLint n = 0;
+    if (!queryDevices(DEVICES_MAX, devices, &n)) return nullptr;
+    for (int i = 0; i < n; ++i) {
+        const char *has = queryString(devices[i], EGL_EXTENSIONS);
+        if (has && strstr(has, "EGL_MESA_device_software")) return devices[i];
+    }
+    return nullptr;
+}
+
 // The display and the config, once. 0, or -1 with the reason.
 int openDisplay(char *msg, size_t size)
 {
     if (display != EGL_NO_DISPLAY) return 0;
+    static const int forks = pthread_atfork(nullptr, nullptr, forgetDisplay);
+    (void)forks;
     const char *ext = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getDisplay =
         (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
     if (!ext || !strstr(ext, "EGL_MESA_platform_surfaceless") || !getDisplay)
         return fail(msg, size, "no EGL driver with the surfaceless platform");
-    EGLDisplay d = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay d = EGL_NO_DISPLAY;
+    int p = SURFACELESS;
+    while (p < PLATFORMS && (copied & 1 << p)) ++p;
+    if (p == SURFACELESS) {
+        d = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    } else if (p == SOFTWARE_DEVICE) {
+        EGLDeviceEXT device = softwareDevice(ext);
+        if (!device) return fail(msg, size, "no EGL software device for a forked process");
+        d = getDisplay(EGL_PLATFORM_DEVICE_EXT, device, nullptr);
+    } else {
+        snprintf(msg, size,
+                 "no EGL display left for this process: it was forked from processes that drew "
+                 "in both");
+        return -1;
+    }
     EGLint major, minor;
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor))
-        return fail(msg, size, "no EGL driver for the surfaceless platform");
+        return fail(msg, size,
+                    p == SURFACELESS ? "no EGL driver for the surfaceless platform"
+                                     : "no EGL driver for the software device");
     if (!eglBindAPI(EGL_OPENGL_API)) {
         eglTerminate(d);
         return fail(msg, size, "EGL refuses desktop OpenGL");
@@ -91,6 +146,7 @@ int openDisplay(char *msg, size_t size)
     }
     config = configs[best];
     display = d;
+    platform = p;
     return 0;
 }
 
@@ -156,6 +212,19 @@ int offscreenResize(OffscreenWindow *win, int w, int h, char *msg, size_t size)
     win->h = h;
     win->pixels.resize((size_t)w * h * 4);
     return 0;
+}
+
+void offscreenShrink(OffscreenWindow *win, long maxPixels)
+{
+    if (!win || (long)win->w * win->h <= maxPixels) return;
+    char msg[160];
+    if (offscreenResize(win, 1, 1, msg, sizeof msg) == 0) {
+        std::vector<unsigned char>(4).swap(win->pixels);
+        // Mesa lets go of the old surface's buffers once the context has drawn on the new one.
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
+    offscreenRelease();
 }
 
 int offscreenMakeCurrent(OffscreenWindow *win)

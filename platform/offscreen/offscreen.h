@@ -28,6 +28,10 @@ OffscreenWindow *offscreenOpen(int w, int h, char *msg, size_t size);
 // A new w x h surface for the window, its context and everything in it (display lists) kept;
 // the window is current on return. 0, or -1 with the reason in msg (the old surface then stays).
 int offscreenResize(OffscreenWindow *win, int w, int h, char *msg, size_t size);
+// Gives back the surface and the read buffer of a window larger than maxPixels (w * h): the
+// window keeps its context (and its display lists) on a 1 x 1 surface until the next resize.
+// Leaves no context current.
+void offscreenShrink(OffscreenWindow *win, long maxPixels);
 // Makes win current on the calling thread (0), or -1.
 int offscreenMakeCurrent(OffscreenWindow *win);
 // No context current on the calling thread.

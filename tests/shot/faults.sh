@@ -50,6 +50,8 @@ done <<'ROWS'
 --size needs a size|--size
 --window: "side" is not main or help|--window side
 --delay: "-1" is not a whole number|--gif x.gif --delay -1
+--delay: "700000" is too large: at most 655350|--gif x.gif --delay 700000
+--delay: "0x10" is not a whole number|--gif x.gif --delay 0x10
 --gif animates the main window|--gif x.gif --window help
 --poses gives the frames of --gif|--poses x.txt
 --camera: "55,23" is not A,E,D|--camera 55,23
@@ -77,6 +79,15 @@ ROWS
 run --keys "x"
 [ $rc -eq 2 ] && grep -qF 'give -o FILE.png, --gif FILE.gif, or both' <<<"$err" ||
     fail "no output named: status $rc, '$err'"
+# -o and --gif onto one file, by one name or two: the second would replace the first.
+printf 'the old picture\n' >"$work/same.out"
+ln -s same.out "$work/same.link"
+for gif in "$work/same.out" "$work/same.link"; do
+    run -o "$work/same.out" --gif "$gif"
+    [ $rc -eq 2 ] && grep -qF 'name the same file' <<<"$err" &&
+        [ "$(cat "$work/same.out")" = "the old picture" ] ||
+        fail "-o and --gif $gif: status $rc, '$err'"
+done
 
 # kvo_pose's options: kvo_pose's messages, in kvo_shot's name.
 while IFS='|' read -r args; do
@@ -99,6 +110,8 @@ done <<'ROWS'
 --dql nan --keys x
 --from 1 2 3 --keys x
 --from 1 2 3 4 5 b --keys x
+--from 0x10 0 0 0 0 0 --keys x
+--from 1 2 3 4 5 6 -0X1p3 --keys x
 ROWS
 printf 'x y\n qq\n' | "$shot" --keys - -o "$work/refused.png" 2>"$work/err"
 rc=$?
@@ -138,7 +151,7 @@ run --keys "x x 2 + +" -o "$work/a.png"
 [ $rc -eq 0 ] && [ -z "$err" ] || fail "a picture: status $rc, '$err'"
 [ "$(/usr/bin/identify -format '%m %wx%h' "$work/a.png")" = "PNG 720x576" ] || fail "not a 720x576 PNG"
 run --keys "x x 2 + +" -o - && cmp -s "$work/out" "$work/a.png" || fail "-o - is not the same PNG"
-run --keys "x x 2 + +" --size 333x222 -o "$work/b.png"
+run --keys "x x 2 + +" --size +333x222 -o "$work/b.png"   # a sign, as --from's numbers take
 [ "$(/usr/bin/identify -format '%wx%h' "$work/b.png")" = 333x222 ] || fail "--size 333x222 not kept"
 # An Escape ends the keys, as in the viewer: the picture of the keys before it, and a note.
 run --keys "x x 2 + + Escape y y" -o "$work/esc.png"
@@ -181,10 +194,19 @@ run --poses "$work/poses.txt" --gif "$work/p.gif"
 [ "$("$CONVERT" "$work/pose-2.png" -crop 720x18+0+18 +repage -depth 8 rgb:- | md5sum)" = \
   "$("$CONVERT" "$work/pose.png" -crop 720x18+0+18 +repage -depth 8 rgb:- | md5sum)" ] ||
     fail "--poses: the last frame does not show the last line's joints"
-printf '1 2 3\n' | "$shot" --poses - --gif "$work/bad.gif" 2>"$work/err"
-rc=$?
-[ $rc -eq 2 ] && grep -q 'line 1 is not 6 or 7 joint values' "$work/err" && [ ! -e "$work/bad.gif" ] ||
-    fail "--poses with 3 values: status $rc, '$(cat "$work/err")'"
+# Values separated by blanks or commas, as the help says, numbers as the command line's.
+while IFS='|' read -r want line; do
+    printf '0 60 -120 0 60 0\n%s\n' "$line" | "$shot" --poses - --gif "$work/bad.gif" 2>"$work/err"
+    rc=$?
+    [ $rc -eq 2 ] && grep -qF "$want" "$work/err" && [ ! -e "$work/bad.gif" ] ||
+        fail "--poses line '$line': status $rc, '$(cat "$work/err")'"
+done <<'ROWS'
+line 2 is not 6 or 7 joint values|1 2 3
+line 2: value 2 is NaN|0 nan -120 0 60 0
+line 2: value 6, "-inf", is not finite|0 60 -120 0 60 -inf
+line 2: "0;60;-120;0;60;0" is not a number (the values are separated by blanks or commas)|0;60;-120;0;60;0
+line 2: "0x10" is not a number|0 60 -120 0 60 0x10
+ROWS
 
 # An unprivileged user with no home folder and nothing of the environment: the same picture. A
 # sanitized build's options (its leak suppressions for the system's GL stack) go along.
@@ -225,5 +247,85 @@ fi
 "$shot" --scale 2 --size 1920x1080 --background white -o "$work/slide.png" &&
     [ "$(/usr/bin/identify -format '%[channels] %wx%h' "$work/slide.png")" = "srgb 1920x1080" ] ||
     fail "--scale 2 --size 1920x1080: not an RGB PNG of 1920 x 1080"
+# What the path leads to decides how it is written: a regular file, or a link to one, is replaced
+# whole with its mode kept; a device, a FIFO or a descriptor's name is written in place with no new
+# file beside it; a file the user may not write is refused. As the user running the suite and, run
+# as root, as an unprivileged one too. The devices are nodes made here, never the real ones of
+# /dev, which a faulty write would replace.
+# outputs WHO DIR RUNNER...: the cases in DIR (owned by WHO), kvo_shot run by RUNNER.
+outputs() {
+    local who=$1 dir=$2
+    shift 2
+    local out=(--keys "x x 2 + +")
+    mknod "$dir/full" c 1 7 && mknod "$dir/null" c 1 3 && chmod 666 "$dir/full" "$dir/null" ||
+        { fail "$who: mknod refused"; return; }
+    mkfifo "$dir/fifo" && ln -s /proc/self/fd/1 "$dir/stdout"
+    printf 'the old picture\n' >"$dir/target.png"
+    ln -s target.png "$dir/link.png"
+    printf 'the old picture\n' >"$dir/readonly.png"
+    chmod 640 "$dir/target.png"
+    chmod 444 "$dir/readonly.png"
+    chown -h "$who" "$dir"/* 2>/dev/null
+    for opt in -o --gif; do
+        "$@" "${out[@]}" "$opt" "$dir/full" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 1 ] && grep -qF "$dir/full: cannot be written: No space left on device" "$work/err" ||
+            fail "$who: $opt full: status $rc, '$(cat "$work/err")'"
+        "$@" "${out[@]}" "$opt" "$dir/null" 2>"$work/err" ||
+            fail "$who: $opt null: status $?, '$(cat "$work/err")'"
+        timeout 30 cat "$dir/fifo" >"$work/fifo.out" &   # a replaced FIFO gets no writer
+        "$@" "${out[@]}" "$opt" "$dir/fifo" 2>"$work/err" || fail "$who: $opt fifo: status $?"
+        wait
+        "$@" "${out[@]}" "$opt" "$dir/stdout" >"$work/stdout.out" 2>"$work/err" ||
+            fail "$who: $opt standard output by name: status $?, '$(cat "$work/err")'"
+        cmp -s "$work/fifo.out" "$work/stdout.out" && [ -s "$work/fifo.out" ] ||
+            fail "$who: $opt: the FIFO and standard output did not get the same picture"
+        [ -c "$dir/full" ] && [ -c "$dir/null" ] && [ -p "$dir/fifo" ] && [ -L "$dir/stdout" ] ||
+            fail "$who: $opt: a device, the FIFO or the link was replaced: $(ls -l "$dir")"
+        "$@" "${out[@]}" "$opt" "$dir/link.png" 2>"$work/err" || fail "$who: $opt link: status $?"
+        [ -L "$dir/link.png" ] && cmp -s "$dir/target.png" "$work/fifo.out" ||
+            fail "$who: $opt: the link was not followed: $(ls -l "$dir")"
+        [ "$(stat -c %a "$dir/target.png")" = 640 ] || fail "$who: $opt: the mode 640 not kept"
+        "$@" "${out[@]}" "$opt" "$dir/readonly.png" 2>"$work/err"
+        rc=$?
+        if [ "$who" = root ]; then   # root may write any file: replaced, still read-only
+            [ $rc -eq 0 ] && cmp -s "$dir/readonly.png" "$work/fifo.out" &&
+                [ "$(stat -c %a "$dir/readonly.png")" = 444 ] ||
+                fail "$who: $opt read-only file: status $rc, mode $(stat -c %a "$dir/readonly.png")"
+        else
+            [ $rc -eq 1 ] && grep -qF "readonly.png: cannot be written: Permission denied" "$work/err" &&
+                [ "$(cat "$dir/readonly.png")" = "the old picture" ] ||
+                fail "$who: $opt read-only file: status $rc, '$(cat "$work/err")'"
+        fi
+        [ "$(ls -A "$dir" | tr '\n' ' ')" = "fifo full link.png null readonly.png stdout target.png " ] ||
+            fail "$who: $opt: left $(ls -A "$dir" | tr '\n' ' ')"
+    done
+}
+mkdir "$work/outputs"
+outputs root "$work/outputs" "$shot"
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    mkdir -p "$work/nobody-out" && cp "$shot" "$work/kvo_shot-out" && chown 65534:65534 "$work/nobody-out"
+    outputs 65534 "$work/nobody-out" setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env -i PATH=/usr/bin:/bin "${sanitizer[@]}" HOME=/nonexistent "$work/kvo_shot-out"
+fi
+
+# A signal that ends kvo_shot while it writes leaves the old file and nothing beside it.
+mkdir "$work/signal"
+for sig in INT TERM; do
+    printf 'the old picture\n' >"$work/signal/m.gif"
+    # A job started by a script ignores SIGINT: kvo_shot gets it at its default.
+    env --default-signal=INT "$shot" --keys "x*3000" --gif "$work/signal/m.gif" 2>/dev/null &
+    pid=$!
+    for _ in $(seq 200); do   # until the new file is begun
+        [ -n "$(find "$work/signal" -name '.m.gif.*' -size +1k -print -quit)" ] && break
+        sleep 0.05
+    done
+    kill -s $sig $pid
+    wait $pid
+    rc=$?
+    [ $rc -gt 128 ] || fail "SIG$sig: status $rc, not ended by the signal"
+    [ "$(cat "$work/signal/m.gif")" = "the old picture" ] && [ "$(ls -A "$work/signal")" = m.gif ] ||
+        fail "SIG$sig: left $(ls -A "$work/signal" | tr '\n' ' ')"
+done
 [ $failed -eq 0 ] && echo "shot_faults: every refusal, failure and output as expected"
 exit $failed

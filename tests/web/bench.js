@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: MIT
 // The browser build's benchmark, run by scripts/bench-web.sh under tests/with-xvfb.sh (the
 // desktop program's figures come from the same run, so both see the same load). Prints Markdown:
-//   - download: every file of the page folder, raw and gzipped (gzip -9, as a server would send it);
+//   - download: every file of the page folder, raw and gzipped (gzip -9, as a server would send it),
+//     the one file kvo_visu.html apart;
 //   - first frame: navigation start (performance.timeOrigin) to the first kvoFrames increment,
 //     RUNS fresh pages, no cache, in one browser; and a third as many (3 at least) first pages of
-//     a browser just launched (its start not counted: it starts before the navigation);
+//     a browser just launched (its start not counted: it starts before the navigation); and RUNS
+//     fresh pages of the one file from its file: address;
 //   - key to frame: keys c and f in turn (the preset views right and front: the whole scene and
 //     the overlay's AziCam field change with every key); in the page from the keydown event's
 //     time stamp to the kvoFrames increment of the frame it asked for, on the desktop from the X
@@ -31,6 +33,7 @@ const quartiles = (xs) => {
   return [q(0.25), median(s), q(0.75)];
 };
 const f1 = (x) => x.toFixed(1), f2 = (x) => x.toFixed(2);
+const ONE_FILE = 'kvo_visu.html';   // the page, its JavaScript and its wasm in one
 
 // Before the page's own scripts: the time of the first frame and of each frame after a key, and
 // the main thread's time in each animation frame callback.
@@ -183,11 +186,15 @@ async function main() {
   if (!keyLatency) throw new Error('usage: bench.js BUILD_WEB VIEWER FRAMES600 KEY_LATENCY [RUNS]');
   const runs = Number(runsArg || 15), keys = 41, redrawFrames = 600;
 
-  const rows = sizes(web), total = rows.reduce((s, r) => s + r[2], 0);
+  const all = sizes(web), rows = all.filter((r) => r[0] !== ONE_FILE);
+  const total = rows.reduce((s, r) => s + r[2], 0);
   console.log('### Download\n');
   console.log('| File | Bytes | Gzipped |\n|---|---:|---:|');
   for (const [f, raw, gz] of rows) console.log(`| \`${f}\` | ${raw} | ${gz} |`);
-  console.log(`| all | ${rows.reduce((s, r) => s + r[1], 0)} | ${total} (${f1(total / 1024)} KB; target at most 100 KB) |\n`);
+  console.log(`| all | ${rows.reduce((s, r) => s + r[1], 0)} | ${total} (${f1(total / 1024)} KB; target at most 100 KB) |`);
+  for (const [f, raw, gz] of all.filter((r) => r[0] === ONE_FILE))
+    console.log(`| the one file \`${f}\` | ${raw} (${f1(raw / 1024)} KB; at most 250) | ${gz} (${f1(gz / 1024)} KB; at most 120) |`);
+  console.log('');
 
   const server = await serve(web);
   const browser = await launch();
@@ -203,7 +210,9 @@ async function main() {
     console.log(`### First frame (${version}, headless)\n`);
     console.log('| Navigation start to the first frame, ms | q1 | median | q3 |\n|---|---:|---:|---:|');
     console.log(frameRow(`${runs} new pages in one browser`, first));
-    console.log(frameRow(`${coldRuns} first pages of a browser just launched`, cold) + '\n');
+    console.log(frameRow(`${coldRuns} first pages of a browser just launched`, cold));
+    const oneFile = await firstFrames(browser, 'file://' + path.resolve(web, ONE_FILE), runs);
+    console.log(frameRow(`the one file from file:, ${runs} new pages in one browser`, oneFile) + '\n');
     console.log(`Target: at most 1500 ms; the medians are ${f2(median(first) / 1500)} and ` +
                 `${f2(median(cold) / 1500)} of it.\n`);
 

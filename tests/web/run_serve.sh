@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # ./run.sh --web prints the page's address only once its server listens: a client that connects
-# the moment the line appears gets the page (five runs, each on a fresh port, no retry). A port
+# the moment the line appears gets the page (five runs, each on a fresh port, no retry); before
+# it, where the one file kvo_visu.html is. A port
 # another program listens on is refused before the build, with status 1, one line on standard
 # error that says the port is taken, and no address. Runs run.sh in a copy of the script and its
 # helpers whose scripts/web.sh is a stand-in that writes a small page at once (and logs that it
@@ -26,6 +27,7 @@ cat >"$tree/scripts/web.sh" <<EOF
 #!/bin/sh
 echo web.sh >>"$ran"
 mkdir -p "$tree/build-web" && echo "the page" >"$tree/build-web/index.html"
+echo "the one file" >"$tree/build-web/kvo_visu.html"
 EOF
 printf '#!/bin/sh\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
 chmod +x "$tree/scripts/web.sh" "$work/bin/dpkg-query"
@@ -66,11 +68,13 @@ for run in 1 2 3 4 5; do
     PORT=$port "$tree/run.sh" --web >"$work/out.$run" 2>"$work/err.$run" &
     pids+=($!)
     exec 3<"$work/out.$run"
-    line=
+    line= one=
     while read -r -t 30 line <&3; do
+        [[ $line == *"$tree/build-web/kvo_visu.html"* ]] && one=$line
         [[ $line == *"http://127.0.0.1:$port/"* ]] && break
     done
     [[ $line == *"http://127.0.0.1:$port/"* ]] || fail "run $run: no address printed: $(cat "$work/err.$run")"
+    [ -n "$one" ] || fail "run $run: does not say where the one file kvo_visu.html is"
     reply=$(get "$port" 2>&1) || fail "run $run: the address was printed, the port refused the connection"
     [[ $reply == "HTTP/1."?" 200 "* && $reply == *"the page"* ]] ||
         fail "run $run: the address was printed, the server answered: $reply"

@@ -87,7 +87,8 @@ void kvoglSideClear(int, unsigned, float, float, float, float)
     ++clears;
 }
 
-void kvoglSideDraw(int, int prim, const float *vertices, int count, int, int, int, int, int, int)
+void kvoglSideDraw(int, int prim, const float *vertices, int count, int, int, int, int, int, int,
+                   const KvoglBlend *)
 {
     if (!keepDrawn) return;
     const int n = prim == KVOGL_TRIANGLES ? 3 : prim == KVOGL_LINES ? 2 : 1;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The link to a state, #keys=...&from=...&dql=...&why=1, read into kvo_pose's options by
-// kvo_pose's rules: its key names and key sequence, its numbers and the viewer's dQl floor; why,
-// the panel "Pourquoi ?" shown. Every parameter and every key is checked before the viewer
-// changes.
+// The link to a state, #keys=...&from=...&dql=...&why=1&draw=..., read into kvo_pose's options
+// by kvo_pose's rules: its key names and key sequence, its numbers and the viewer's dQl floor; why,
+// the panel "Pourquoi ?" shown; draw, the drawings over the arm. Every parameter and every key is
+// checked before the viewer changes.
 #include "web/page/page.h"
 
 #include <string.h>
@@ -93,11 +93,11 @@ int checkKeys(const char *keys)
 
 }   // namespace
 
-int linkRead(char *link, PoseStart *o, int *why)
+int linkRead(char *link, PoseStart *o, int *why, AnnotateOptions *draw)
 {
-    enum { PARAMETERS = 4 };
-    char *values[PARAMETERS] = {nullptr, nullptr, nullptr, nullptr};   // keys, from, dql, why
-    static const char *const names[PARAMETERS] = {"keys", "from", "dql", "why"};
+    enum { PARAMETERS = 5 };
+    char *values[PARAMETERS] = {nullptr, nullptr, nullptr, nullptr, nullptr};   // as names
+    static const char *const names[PARAMETERS] = {"keys", "from", "dql", "why", "draw"};
     char q[QUOTED_SIZE];
     for (char *p = link; *p;) {
         char *amp = strchr(p, '&'), *next = amp ? amp + 1 : p + strlen(p);
@@ -122,5 +122,6 @@ int linkRead(char *link, PoseStart *o, int *why)
     if (strcmp(w, "0") != 0 && strcmp(w, "1") != 0)
         return messageSay(MESSAGE_NOT_SWITCH, "why", messageQuoted(q, w));
     *why = w[0] == '1';
+    if (values[4] && drawRead(values[4], draw)) return -1;
     return checkKeys(o->keys);
 }

@@ -12,7 +12,7 @@ namespace {
 const char *const messages[PAGE_MESSAGES] = {
     /* MESSAGE_NOT_NAME_VALUE */ "« %s » n'est pas de la forme nom=valeur.",
     /* MESSAGE_UNKNOWN_PARAMETER */
-    "paramètre inconnu « %s » (le lien prend keys, from, dql et why).",
+    "paramètre inconnu « %s » (le lien prend keys, from, dql, why et draw).",
     /* MESSAGE_GIVEN_TWICE */ "%s est donné deux fois.",
     /* MESSAGE_BAD_ESCAPE */ "%s : la valeur contient un échappement %% invalide.",
     /* MESSAGE_NOT_FINITE */ "%s : « %s » n'est pas un nombre fini.",
@@ -32,6 +32,9 @@ const char *const messages[PAGE_MESSAGES] = {
     "keys : Échap (touche %lld) aurait arrêté le visualiseur ; les touches à partir de là ne sont "
     "pas rejouées.",
     /* MESSAGE_NOT_SWITCH */ "%s : « %s » n'est ni 0 ni 1.",
+    /* MESSAGE_BAD_DRAW */
+    "draw : « %s » n'est pas un dessin (velocity ou force, singular, axes, séparés par des "
+    "virgules).",
 };
 
 char message[512];   // "" when nothing was refused or noted

@@ -67,7 +67,9 @@ EMSCRIPTEN_KEEPALIVE int kvoPageStart(void)
     linkIn[LINK_SIZE - 1] = '\0';
     PoseStart o = optionsDefaults.start;
     int why = 0;
-    if (linkRead(linkIn, &o, &why)) return -1;
+    AnnotateOptions draw = {0, 0, 0};
+    if (linkRead(linkIn, &o, &why, &draw)) return -1;
+    pageDrawings = draw;
     optionsStart(&viewer, &o);
     start = o;
     if (const long long escape = replayLink(o.keys)) messageSay(MESSAGE_ESCAPE, escape);
@@ -102,6 +104,31 @@ EMSCRIPTEN_KEEPALIVE const char *kvoPageMessage(void)
 EMSCRIPTEN_KEEPALIVE const char *kvoPageLink(void)
 {
     return recordLink(linkOut, &start);
+}
+
+// The drawings over the arm, as the page's controls set them: the ellipsoid (0 none, 1 velocity,
+// 2 force), the singular configurations' lines and the frames (0 or 1); the main window is drawn
+// again.
+EMSCRIPTEN_KEEPALIVE void kvoPageDraw(int ellipsoid, int singular, int axes)
+{
+    pageDrawings.ellipsoid = ellipsoid == ELLIPSOID_VELOCITY || ellipsoid == ELLIPSOID_FORCE
+                                 ? ellipsoid
+                                 : ELLIPSOID_NONE;
+    pageDrawings.singular = singular != 0;
+    pageDrawings.axes = axes != 0;
+    const int current = glutGetWindow();
+    glutSetWindow(mainWindow);
+    glutPostRedisplay();
+    if (current) glutSetWindow(current);
+}
+
+// What is drawn over the arm: the ellipsoid (as kvoPageDraw takes it), singular, axes.
+EMSCRIPTEN_KEEPALIVE int kvoPageDrawn(int which)
+{
+    return which == 0   ? pageDrawings.ellipsoid
+           : which == 1 ? pageDrawings.singular
+           : which == 2 ? pageDrawings.axes
+                        : 0;
 }
 
 // The overlay's four lines of the last frame, Windows-1252, one per line.

@@ -12,6 +12,8 @@
 #include "pose/keyseq.h"
 #include "pose/options.h"
 
+#include "viewer/annotations.h"
+
 // --- The key record.
 
 // A key the viewer's rules act on, pressed or replayed, added to the record; any other key is
@@ -24,8 +26,8 @@ enum { RECORD_RUNS = 32768, LINK_SIZE = RECORD_RUNS * (KEY_NAME_SIZE + 3) + 1024
 
 // The fragment of the link to the present state (without '#') into out, LINK_SIZE bytes: the
 // keys since the start as a key sequence, NAME*N for N presses in a row, then start's --from
-// and --dql, and why=1 while the panel "Pourquoi ?" is shown; "" when the session has more runs
-// than the link can follow.
+// and --dql, why=1 while the panel "Pourquoi ?" is shown, then the drawings over the arm asked
+// for (draw=, drawText); "" when the session has more runs than the link can follow.
 const char *recordLink(char out[LINK_SIZE], const PoseStart *start);
 
 // --- Reading the link.
@@ -36,9 +38,9 @@ constexpr long long PRESS_MAX = 1000000;
 
 // The fragment link (after '#', as the address holds it; unescaped in place) into o, which holds
 // optionsDefaults.start: its keys (o->keys, "" without them), from and dql, every key checked; and
-// into *why, why=1 or why=0 (the panel "Pourquoi ?" shown or not; 0 without it). 0, or -1 with
-// the refusal in pageMessage.
-int linkRead(char *link, PoseStart *o, int *why);
+// into *why, why=1 or why=0 (the panel "Pourquoi ?" shown or not; 0 without it); and into draw,
+// all zero before, the drawings of draw= (drawRead). 0, or -1 with the refusal in pageMessage.
+int linkRead(char *link, PoseStart *o, int *why, AnnotateOptions *draw);
 
 // --- The replay.
 
@@ -46,6 +48,21 @@ int linkRead(char *link, PoseStart *o, int *why);
 // (its carried angles, as kvo_pose --keys draws them), up to an Escape; each applied key is
 // recorded. Returns the Escape's position in presses, or 0.
 long long replayLink(const char *keys);
+
+// --- The drawings over the arm (drawings.cpp), off at the start: the page's controls set them.
+
+extern AnnotateOptions pageDrawings;
+
+// draw=: a comma-separated list of velocity or force (the ellipsoid), singular and axes, into
+// draw. 0, or -1 with the refusal in pageMessage.
+int drawRead(char *value, AnnotateOptions *draw);
+// The list draw= writes for draw ("" for none) into out, DRAW_TEXT_SIZE bytes.
+enum { DRAW_TEXT_SIZE = 32 };
+const char *drawText(char out[DRAW_TEXT_SIZE], const AnnotateOptions *draw);
+
+// The main window's frame: displayMain's, with the drawings asked for between the scene and the
+// status lines (nothing asked for: displayMain itself).
+void drawingsFrame();
 
 // --- The page text.
 
@@ -85,6 +102,7 @@ enum PageMessage {
     MESSAGE_TOO_MANY_KEYS,       // PRESS_MAX (long long)
     MESSAGE_ESCAPE,              // the Escape's press (long long)
     MESSAGE_NOT_SWITCH,          // the parameter's name, the value quoted
+    MESSAGE_BAD_DRAW,            // the word, quoted
     PAGE_MESSAGES
 };
 

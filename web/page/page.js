@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page around the viewer (web/page/page.cpp), as an Emscripten JS library on the GLUT subset's
 // page side (platform/browser/glut/glut.js): the link to a state and its control #kvo-link, the
-// overlay's lines as the page text #kvo-text and the help panel's own text, the key pad #kvo-pad
+// drawings over the arm (#kvo-drawings: the ellipsoid, the singular configurations, the frames),
+// the overlay's lines as the page text #kvo-text and the help panel's own text, the key pad #kvo-pad
 // (its key buttons made from the viewer's key table, each one's data-key a kvo_pose key name,
 // sent where the keyboard's keys go, repeated while held; the selected joint's button pressed), a
 // long press on the main window for the menu, names for the canvases, the hint when keys are
@@ -55,6 +56,7 @@ var LibraryKvoPage = {
       KVOPAGE.markJoint();
       KVOG.closing = KVOPAGE.closing;
       KVOPAGE.why();
+      KVOPAGE.drawings();
       var link = KVOPAGE.el('kvo-link');
       if (link) link.addEventListener('click', KVOPAGE.giveLink);
       document.addEventListener('keydown', KVOPAGE.strayKey);
@@ -70,9 +72,13 @@ var LibraryKvoPage = {
       });
     },
 
-    // The address's link, read by the program before its first frame.
+    // The address's link, read by the program before its first frame; without one, the state
+    // block #kvo-state (a <script type="text/plain"> holding a link's part after '#'), which a
+    // srcdoc frame gives since its address takes no hash.
     startLink: function() {
       var hash = location.hash.replace(/^#/, ''), size = _kvoPageLinkSize();
+      var state = KVOPAGE.el('kvo-state');
+      if (!hash && state) hash = state.textContent.trim();
       var status, note;
       if (lengthBytesUTF8(hash) >= size) {
         stringToUTF8('', _kvoPageLinkBuffer(), size);
@@ -212,6 +218,21 @@ var LibraryKvoPage = {
       else
         byHand();
       if (done) done.hidden = false;
+    },
+
+    // The drawings over the arm: the controls show what the link asked for, and each change
+    // draws the main window again with them.
+    drawings: function() {
+      var ellipsoid = KVOPAGE.el('kvo-ellipsoid'), singular = KVOPAGE.el('kvo-singular');
+      var axes = KVOPAGE.el('kvo-axes');
+      if (!ellipsoid || !singular || !axes) return;
+      ellipsoid.value = String(_kvoPageDrawn(0));
+      singular.checked = !!_kvoPageDrawn(1);
+      axes.checked = !!_kvoPageDrawn(2);
+      var set = function() {
+        _kvoPageDraw(Number(ellipsoid.value), singular.checked ? 1 : 0, axes.checked ? 1 : 0);
+      };
+      [ellipsoid, singular, axes].forEach(function(e) { e.addEventListener('change', set); });
     },
 
     // The overlay's lines of the frame just drawn; on a touch screen the menu is a long press

@@ -61,6 +61,9 @@ const char *recordLink(char out[LINK_SIZE], const PoseStart *start)
     }
     if (start->dqlGiven)
         p += snprintf(p, (size_t)(end - p), "&dql=%s", numberText(x, start->dQl, 15, 2));
-    if (explainShown()) snprintf(p, (size_t)(end - p), "&why=1");
+    if (explainShown()) p += snprintf(p, (size_t)(end - p), "&why=1");
+    char d[DRAW_TEXT_SIZE];
+    if (!annotateNothing(&pageDrawings))
+        snprintf(p, (size_t)(end - p), "&draw=%s", drawText(d, &pageDrawings));
     return out;
 }

@@ -38,7 +38,7 @@ void textOf(char *out, const Vec3 *angles)
 void textDisplay()
 {
     const Vec3 before = viewer.model.toolAngles;
-    displayMain();
+    drawingsFrame();
     if (viewer.windows.winH == 0) return;
     explainFrame();
     static char now[sizeof pageText];

@@ -9,12 +9,15 @@
 void kvoglFlushBatch(KvoglContext *c)
 {
     if (c->batchCount == 0) return;
+    const KvoglBlend blend = {c->blend ? (int)c->blendSrc : 0, c->blend ? (int)c->blendDst : 0,
+                              c->depthMask};
     if (c->batchWindow)
         kvoglSideDraw(c->handle, c->batchPrim, c->batch, c->batchCount, 0, 0, c->width, c->height,
-                      c->depthTest, 0);
+                      c->depthTest, 0, &blend);
     else
         kvoglSideDraw(c->handle, c->batchPrim, c->batch, c->batchCount, c->viewport[0],
-                      c->viewport[1], c->viewport[2], c->viewport[3], c->depthTest, c->cullFace);
+                      c->viewport[1], c->viewport[2], c->viewport[3], c->depthTest, c->cullFace,
+                      &blend);
     c->batchCount = 0;
 }
 

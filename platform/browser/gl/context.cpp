@@ -33,11 +33,41 @@ void kvoglSetCap(KvoglContext *c, GLenum cap, int on)
         if (c->cullFace != on) kvoglFlushBatch(c);
         c->cullFace = on;
         break;
+    case GL_BLEND:
+        if (c->blend != on) kvoglFlushBatch(c);
+        c->blend = on;
+        break;
     default:
         if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + LIGHT_COUNT)
             c->lights[cap - GL_LIGHT0].enabled = on;
         break;
     }
+}
+
+void kvoglSetBlendFunc(KvoglContext *c, GLenum src, GLenum dst)
+{
+    if (c->blendSrc != src || c->blendDst != dst) kvoglFlushBatch(c);
+    c->blendSrc = src, c->blendDst = dst;
+}
+
+void kvoglSetDepthMask(KvoglContext *c, int on)
+{
+    if (c->depthMask != on) kvoglFlushBatch(c);
+    c->depthMask = on;
+}
+
+void glBlendFunc(GLenum sfactor, GLenum dfactor)
+{
+    CTX();
+    if (kvoglRecorded(c, OP_BLEND_FUNC, (int)sfactor, (int)dfactor, 0, 0, 0, 0)) return;
+    kvoglSetBlendFunc(c, sfactor, dfactor);
+}
+
+void glDepthMask(GLboolean flag)
+{
+    CTX();
+    if (kvoglRecorded(c, OP_DEPTH_MASK, flag != 0, 0, 0, 0, 0, 0)) return;
+    kvoglSetDepthMask(c, flag != 0);
 }
 
 void glEnable(GLenum cap)
@@ -76,6 +106,8 @@ void glClear(GLbitfield mask)
     CTX();
     if (kvoglRecorded(c, OP_CLEAR, (int)mask, 0, 0, 0, 0, 0)) return;
     kvoglFlushBatch(c);
+    // As GL: the depth buffer is cleared only while it is written.
+    if (!c->depthMask) mask &= ~(GLbitfield)GL_DEPTH_BUFFER_BIT;
     kvoglSideClear(c->handle, mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT), c->clearColor[0],
                    c->clearColor[1], c->clearColor[2], c->clearColor[3]);
 }
@@ -101,6 +133,8 @@ KvoglContext *kvoglCreateContext(int handle, int width, int height)
     kvoglInitLighting(c);
     c->viewport[2] = width;
     c->viewport[3] = height;
+    c->depthMask = 1;
+    c->blendSrc = GL_ONE, c->blendDst = GL_ZERO;
     c->raster.valid = 1;
     static const float white[4] = {1, 1, 1, 1};
     memcpy(c->raster.color, white, 16);

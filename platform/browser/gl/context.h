@@ -52,6 +52,8 @@ enum ListOpCode {
     OP_RASTER_POS,
     OP_BITMAP,   // size and origin; the next op: move and the offset of the bits in the list
     OP_DATA,
+    OP_BLEND_FUNC,   // i0, i1: the two factors
+    OP_DEPTH_MASK,   // i0: the flag
 };
 
 struct ListOp {
@@ -103,6 +105,8 @@ struct KvoglContext {
 
     // context.cpp
     int depthTest, cullFace;
+    int blend, depthMask;        // GL_BLEND, and whether depth is written (GL's start: 0, 1)
+    GLenum blendSrc, blendDst;   // glBlendFunc's factors (GL's start: GL_ONE, GL_ZERO)
     int viewport[4];
     float clearColor[4];
 
@@ -134,6 +138,9 @@ extern KvoglContext *kvoglActive;
 
 // context.cpp. A capability on or off, as glEnable and a list's replay set it.
 void kvoglSetCap(KvoglContext *c, GLenum cap, int on);
+// glBlendFunc's factors and glDepthMask's flag, as the calls and a list's replay set them.
+void kvoglSetBlendFunc(KvoglContext *c, GLenum src, GLenum dst);
+void kvoglSetDepthMask(KvoglContext *c, int on);
 
 // matrix.cpp. Matrices are column-major, element (row, col) at m[col * 4 + row], as GL and Mesa
 // keep them.

@@ -165,6 +165,12 @@ void kvoglReplay(KvoglContext *c, GLuint name)
         case OP_DISABLE:
             kvoglSetCap(c, (GLenum)op->i0, 0);
             break;
+        case OP_BLEND_FUNC:
+            kvoglSetBlendFunc(c, (GLenum)op->i0, (GLenum)op->i1);
+            break;
+        case OP_DEPTH_MASK:
+            kvoglSetDepthMask(c, op->i0);
+            break;
         case OP_CALL:
             kvoglReplay(c, (GLuint)op->i0);
             break;

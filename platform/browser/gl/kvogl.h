@@ -35,13 +35,19 @@ struct KvoglRaster {
 const KvoglRaster *kvoglRaster();
 
 extern "C" {
-// The drawing side. mask holds GL_COLOR_BUFFER_BIT and GL_DEPTH_BUFFER_BIT (depth cleared to 1).
+// The drawing side. mask holds GL_COLOR_BUFFER_BIT and GL_DEPTH_BUFFER_BIT (depth cleared to 1,
+// and written by the batches after it until one says otherwise).
 void kvoglSideClear(int handle, unsigned mask, float r, float g, float b, float a);
+// How a batch is written: blended with GL's factors src and dst (both 0: not blended, written
+// as it comes), and with the depth written or not.
+struct KvoglBlend {
+    int src, dst, depthMask;
+};
 // count vertices of prim, KVOGL_FLOATS_PER_VERTEX floats each, drawn through the viewport
 // (x, y, width, height), with the depth test (GL_LESS) and back-face culling (counter-clockwise
-// front) on or off.
+// front) on or off, blended and written as blend says.
 void kvoglSideDraw(int handle, int prim, const float *vertices, int count, int x, int y, int width,
-                   int height, int depthTest, int cullFace);
+                   int height, int depthTest, int cullFace, const KvoglBlend *blend);
 void kvoglSideFlush(int handle);
 }
 

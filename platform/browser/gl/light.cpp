@@ -142,6 +142,18 @@ void glColor3d(GLdouble red, GLdouble green, GLdouble blue)
     glColor3f((float)red, (float)green, (float)blue);
 }
 
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    CTX();
+    if (kvoglRecorded(c, OP_COLOR, 0, 0, red, green, blue, alpha)) return;
+    kvoglSetColor(c, red, green, blue, alpha);
+}
+
+void glColor4fv(const GLfloat *v)
+{
+    glColor4f(v[0], v[1], v[2], v[3]);
+}
+
 void kvoglSetLight(KvoglContext *c, GLenum which, GLenum pname, const float *p)
 {
     if (which < GL_LIGHT0 || which >= GL_LIGHT0 + LIGHT_COUNT) return;

@@ -25,7 +25,8 @@ var LibraryKvoGLContext = {
       if (!gl) return false;
       var c = {
         gl: gl, webgl2: webgl2, canvas: canvas, modes: [gl.TRIANGLES, gl.LINES, gl.POINTS],
-        lost: gl.isContextLost(), x: 0, y: 0, w: 0, h: 0, depth: 0, cull: 0
+        lost: gl.isContextLost(), x: 0, y: 0, w: 0, h: 0, depth: 0, cull: 0, src: 0, dst: 0,
+        mask: 1
       };
       if (!c.lost && !KVOGL.build(c)) return false;
       // Without preventDefault the browser never gives a lost context back.
@@ -78,6 +79,7 @@ var LibraryKvoGLContext = {
       gl.vertexAttribPointer(1, 4, gl.FLOAT, false, 32, 16);
       gl.disable(gl.DITHER);   // GL's 8-bit framebuffers are not dithered either
       c.x = 0, c.y = 0, c.w = c.canvas.width, c.h = c.canvas.height, c.depth = 0, c.cull = 0;
+      c.src = 0, c.dst = 0, c.mask = 1;   // blending off, depth written
       return true;
     },
 

@@ -12,11 +12,17 @@ var LibraryKvoGLDraw = {
       gl.clearColor(r, g, b, a);
       bits |= gl.COLOR_BUFFER_BIT;
     }
-    if (mask & 0x100) bits |= gl.DEPTH_BUFFER_BIT;
+    if (mask & 0x100) {
+      // The program's depth mask is on when it asks (glClear drops the bit otherwise), whatever
+      // the last batch left.
+      if (c.mask !== 1) gl.depthMask(true);
+      c.mask = 1;
+      bits |= gl.DEPTH_BUFFER_BIT;
+    }
     if (bits) gl.clear(bits);
   },
 
-  kvoglSideDraw: function(handle, prim, vertices, count, x, y, w, h, depthTest, cullFace) {
+  kvoglSideDraw: function(handle, prim, vertices, count, x, y, w, h, depthTest, cullFace, blend) {
     var c = KVOGL.ctx[handle];
     if (!c || c.lost) return;
     var gl = c.gl;
@@ -31,6 +37,22 @@ var LibraryKvoGLDraw = {
     if (c.cull !== cullFace) {
       if (cullFace) gl.enable(gl.CULL_FACE); else gl.disable(gl.CULL_FACE);
       c.cull = cullFace;
+    }
+    // The KvoglBlend record: src, dst (GL's factors, which WebGL's are; 0 0 unblended) and the
+    // depth mask, three ints.
+    var src = HEAP32[blend >> 2], dst = HEAP32[(blend >> 2) + 1], mask = HEAP32[(blend >> 2) + 2];
+    if (c.src !== src || c.dst !== dst) {
+      if (src || dst) {
+        gl.enable(gl.BLEND);
+        gl.blendFunc(src, dst);
+      } else {
+        gl.disable(gl.BLEND);
+      }
+      c.src = src, c.dst = dst;
+    }
+    if (c.mask !== mask) {
+      gl.depthMask(!!mask);
+      c.mask = mask;
     }
     // The batch straight from the heap: WebGL 2 takes an offset and a length into HEAPF32 (in
     // floats); WebGL 1 only a view, made per batch.

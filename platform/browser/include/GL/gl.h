@@ -38,6 +38,7 @@ typedef void GLvoid;
 #define GL_COLOR_MATERIAL 0x0B57
 #define GL_DEPTH_TEST 0x0B71
 #define GL_NORMALIZE 0x0BA1
+#define GL_BLEND 0x0BE2
 #define GL_LIGHT0 0x4000
 #define GL_LIGHT1 0x4001
 #define GL_LIGHT2 0x4002
@@ -60,6 +61,12 @@ typedef void GLvoid;
 #define GL_QUADRATIC_ATTENUATION 0x1209
 #define GL_LIGHT_MODEL_AMBIENT 0x0B53
 
+// Blending.
+#define GL_ZERO 0
+#define GL_ONE 1
+#define GL_SRC_ALPHA 0x0302
+#define GL_ONE_MINUS_SRC_ALPHA 0x0303
+
 // Matrices, lists, buffers.
 #define GL_MODELVIEW 0x1700
 #define GL_PROJECTION 0x1701
@@ -77,6 +84,8 @@ void glDisable(GLenum cap);
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 void glClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
 void glClear(GLbitfield mask);
+void glBlendFunc(GLenum sfactor, GLenum dfactor);
+void glDepthMask(GLboolean flag);
 void glFlush(void);
 
 void glMatrixMode(GLenum mode);
@@ -100,6 +109,8 @@ void glNormal3f(GLfloat nx, GLfloat ny, GLfloat nz);
 void glColor3f(GLfloat red, GLfloat green, GLfloat blue);
 void glColor3fv(const GLfloat *v);
 void glColor3d(GLdouble red, GLdouble green, GLdouble blue);
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+void glColor4fv(const GLfloat *v);
 void glTexCoord2f(GLfloat s, GLfloat t);
 void glTexCoord2fv(const GLfloat *v);
 
