@@ -212,9 +212,11 @@ whole budget max_iter and inverse's default tolerances, stopping at the first
 that reaches it: a failure from one start is no proof, and a map of what the
 arm reaches wants several.
 
-code (int8, (...)): 1 reached, -2 no start reached it within its budget, -3
-every start ended on a singular system. q (..., 6): the joints reached, or
-where the last start ended. passes (int32, (...)): the corrections spent in
+code (int8, (...)): 1 reached; 0 out of reach, by the closed form's verdict
+(inverse_all), no start tried and q NaN; -2 no start reached it within its
+budget (though the closed form reaches it); -3 every start ended on a
+singular system. q (..., 6): the joints reached, or where the last start
+ended. passes (int32, (...)): the corrections spent in
 all (a start that ends on a singular system adds none: the solver does not say
 after how many). workers= as for inverse; a KeyboardInterrupt stops it within
 50 ms.)";

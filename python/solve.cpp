@@ -383,11 +383,13 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     return resultRecord(RESULT_INVERSE, items, 3);
 }
 
-// reachable: for each target, the solver from each start in turn until one reaches it, each
-// start with the whole budget; code 1 reached, -2 (KIN_NO_CONVERGENCE) no start reached it,
-// -3 (KIN_SINGULAR) every start ended on a singular system; q the joints reached (else where the
-// last start ended); passes the corrections spent in all (a start that ends on a singular system
-// adds none: the solver does not say after how many).
+// reachable: for each target, first the closed form's verdict where the arm has one (a target
+// out of reach: code REACH_OUT, q NaN, no start tried), then the solver from each start in turn
+// until one reaches it, each start with the whole budget; code 1 reached, -2 (KIN_NO_CONVERGENCE)
+// no start reached it, -3 (KIN_SINGULAR) every start ended on a singular system; q the joints
+// reached (else where the last start ended); passes the corrections spent in all (a start that
+// ends on a singular system adds none: the solver does not say after how many).
+enum { REACH_OUT = 0 };
 struct ReachWork : BatchWork {
     const double *targets;
     bool tool;
@@ -397,6 +399,7 @@ struct ReachWork : BatchWork {
     signed char *codes;
     int *passes;
     Solve s;
+    const ClosedArm *arm;   // null: an arm the closed form does not solve, no verdict
     std::atomic<Py_ssize_t> firstBad;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &stop) override
     {
@@ -411,6 +414,14 @@ struct ReachWork : BatchWork {
             double at[JOINTS];
             long long spent = 0;
             int verdict = KIN_SINGULAR;
+            ClosedSolutions closed;
+            if (arm && closedInverse(arm, &target, nullptr, &closed) == CLOSED_UNREACHABLE) {
+                for (double &x : at) x = NAN;
+                memcpy(q + JOINTS * i, at, sizeof at);
+                codes[i] = REACH_OUT;
+                passes[i] = 0;
+                continue;
+            }
             for (Py_ssize_t k = 0; k < startCount; ++k) {
                 memcpy(at, starts + JOINTS * k, sizeof at);
                 bool stopped = false;
@@ -502,6 +513,8 @@ PyObject *reachable(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObjec
     work.passes = static_cast<int *>(PyArray_DATA(arrayOf(passes.get())));
     work.s = s;
     work.firstBad = count;
+    work.arm = closedArm();
+    if (!work.arm) PyErr_Clear();   // no verdict for an arm the closed form refuses
     const long long corrections = (long long)count * sv.dims[0] * ((long long)s.maxIter + 1);
     if (!runBatch(work, count, BLOCK_TARGETS, workers,
                   corrections <= INLINE_CORRECTIONS ? count : 0))
