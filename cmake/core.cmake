@@ -41,7 +41,7 @@ add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp
 target_include_directories(numeric PUBLIC ${kvo_root})
 
 add_library(kinematics ${kvo_root}/kinematics/robotdesc.cpp ${kvo_root}/kinematics/kinematics.cpp
-                       ${kvo_root}/kinematics/cartjog.cpp)
+                       ${kvo_root}/kinematics/cartjog.cpp ${kvo_root}/kinematics/closedform.cpp)
 target_link_libraries(kinematics PUBLIC numeric)
 
 add_library(overlaytext ${kvo_root}/overlaytext/overlaytext.cpp)

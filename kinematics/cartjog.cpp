@@ -6,17 +6,14 @@
 
 #include <math.h>
 
-int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, double linStep,
-            double angStep, double dQl, double axe[7])
+int cartTarget(Frame *target, double q[NQMAX], unsigned char key, const Robot *robot,
+               const Frame *toolFrame, double linStep, double angStep, const double axe[7])
 {
-    enum { N = 6 };   // the jog drives exactly the six arm joints
-    double dqMax[NQMAX], q[NQMAX] = {0}, J[6 * NQMAX], d[N];
-    Frame flange, P, G;
+    enum { N = 6 };
+    double J[6 * NQMAX];
+    Frame flange, P;
     Mat3 rot;
-    // kinForward below fills nq columns of J: a longer arm is the solver's limit before that.
-    if (robot->nq > NQMAX) return KIN_TOO_MANY_JOINTS;
-    // 1-4. Solver limits, joints in radians, the tool frame in base coordinates.
-    vecNFill(dqMax, 0.2, N);
+    // 2-4. Joints in radians, the tool frame in base coordinates.
     vecNScale(q, DEG_TO_RAD, axe, N);
     kinForward(robot, q, &flange, J);
     frameCompose(&P, &flange, toolFrame);
@@ -36,12 +33,28 @@ int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, doubl
     case 'T': matMul(&P.R, &P.R, matRotX(&rot, -a)); break;
     case 'r': matMul(&P.R, &P.R, matRotY(&rot, a)); break;
     case 'R': matMul(&P.R, &P.R, matRotY(&rot, -a)); break;
-    default: return 0;   // no step: the solver would stop at once, but the trip through radians
-                         // and back would still move axe by rounding
+    default: return 0;
     }
     // clang-format on
-    // 6-7. Target flange G with G o toolFrame = P, solved from the current joints.
-    frameRelative(&G, &P, toolFrame);
+    // 6. Target flange G with G o toolFrame = P.
+    frameRelative(target, &P, toolFrame);
+    return 1;
+}
+
+int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, double linStep,
+            double angStep, double dQl, double axe[7])
+{
+    enum { N = 6 };   // the jog drives exactly the six arm joints
+    double dqMax[NQMAX], q[NQMAX] = {0}, d[N];
+    Frame G;
+    // kinForward fills nq columns of its Jacobian: a longer arm is the solver's limit before that.
+    if (robot->nq > NQMAX) return KIN_TOO_MANY_JOINTS;
+    // 1. Solver limits.
+    vecNFill(dqMax, 0.2, N);
+    // No step: the solver would stop at once, but the trip through radians and back would still
+    // move axe by rounding.
+    if (!cartTarget(&G, q, key, robot, toolFrame, linStep, angStep, axe)) return 0;
+    // 7. Solved from the current joints.
     int oki = kinInverse(robot, &G, q, 1000, 0.0005, 0.0005, 0.2, 0.2, dqMax);
     if (oki < 0) return oki;   // the intermediate iterate is discarded
     // 9. Move towards the solution, no joint by more than dQl degrees.

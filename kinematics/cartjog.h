@@ -3,6 +3,7 @@
 #ifndef KINEMATICS_CARTJOG_H
 #define KINEMATICS_CARTJOG_H
 
+#include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 
@@ -13,6 +14,13 @@
 // Returns the kinInverse result for oki; axe moves only when it is >= 0, every joint by at most
 // dQl degrees (the change is shrunk as a whole when one would move further). A limit result
 // (kinLimit: the robot's joint count) is the caller's to end on.
+// The jog's steps before the solver: q's first six entries (radians) from axe's six joints, and
+// the flange frame target that puts the tool where key moves it; kinForward reads the robot's nq
+// entries of q, those beyond six as the caller left them. Returns 0, target unwritten, for a key
+// that asks for no change. The robot must have at most NQMAX joints.
+int cartTarget(Frame *target, double q[NQMAX], unsigned char key, const Robot *robot,
+               const Frame *toolFrame, double linStep, double angStep, const double axe[7]);
+
 int cartJog(unsigned char key, const Robot *robot, const Frame *toolFrame, double linStep,
             double angStep, double dQl, double axe[7]);
 

@@ -13,11 +13,13 @@
 #include "pose/poseinfo.h"
 #include "pose/replay.h"
 #include "pose/report.h"
+#include "pose/solutions.h"
 #include "pose/trace.h"
 #include "pose/urdf.h"
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/closedform.h"
 #include "kinematics/kinematics.h"
 
 #include <errno.h>
@@ -147,6 +149,25 @@ int runPose(FILE *out, const Options *o, Viewer *v)
     return 0;
 }
 
+// --solutions: the tool pose's configurations. The closed form's refusal of the rows is the
+// program's end, its French message on standard output, status 1.
+int runSolutions(FILE *out, const Options *o, const Viewer *v)
+{
+    SolutionsInfo s;
+    const int derived =
+        solutionsFind(&s, v, o->values, o->start.fromCount ? o->start.from : nullptr);
+    if (derived != CLOSED_ARM_DERIVED) {
+        fprintf(out, "%s\n", closedArmText(derived));
+        return 1;
+    }
+    if (limitEnds(out, s.oki)) return 1;
+    if (o->json)
+        jsonSolutions(out, &s);
+    else
+        reportSolutions(out, &s);
+    return 0;
+}
+
 // A write to out failed: the cause on err; status 1.
 int writeFailed(FILE *err)
 {
@@ -203,6 +224,8 @@ int poseMain(int argc, char **argv, FILE *in, FILE *out, FILE *err, const std::a
         versionWrite(out);
     else if (o.urdf)
         urdfWrite(out, &v, o.scale);
+    else if (o.solutions)
+        ended = runSolutions(out, &o, &v);
     else if (keys)
         ended = runKeys(out, &o, &v, stop);
     else

@@ -9,6 +9,7 @@
 
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/closedform.h"
 #include "numeric/geom3.h"
 
 #include <math.h>
@@ -38,7 +39,8 @@ void jsonJogs(FILE *out, const JogInfo *jog, const PoseWays *ways)
     fputs(",\"jog\":[", out);
     for (int n = 0; n < POSE_JOG_KEYS; ++n) {
         const JogInfo *j = &jog[n];
-        fprintf(out, "%s{\"key\":\"%c\",\"oki\":%d,\"d\":", n ? "," : "", j->key, j->oki);
+        fprintf(out, "%s{\"key\":\"%c\",\"oki\":%d,\"reason\":\"%s\",\"d\":", n ? "," : "", j->key,
+                j->oki, solveReasonName(j->reason));
         jsonNumbers(out, j->d, POSE_JOINTS);
         fputs(",\"full\":", out);
         jsonNumbers(out, j->full, POSE_JOINTS);

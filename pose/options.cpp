@@ -11,8 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-const Options optionsDefaults = {0, 0,  0,       0,  0, 0, 0, {nullptr, 0, 10.0, 0, {}},
-                                 0, {}, nullptr, 1.0};
+const Options optionsDefaults = {0, 0,  0,       0,   0, 0, 0, {nullptr, 0, 10.0, 0, {}},
+                                 0, {}, nullptr, 1.0, 0};
 
 int argsFail(Args *a, const char *fmt, ...)
 {
@@ -244,6 +244,13 @@ const OptionRow optionRows[] = {
      "vector of the smallest singular value, base axes) and the one key press\n"
      "that raises that value most, found by doing each; with --jog, the\n"
      "smallest singular value after each key"},
+    {"--solutions", nullptr, nullptr, FIELD(solutions), optionSet,
+     "the six values are a tool pose X Y Z CAP ASS ROL as the overlay shows\n"
+     "it (lengths, degrees): print every configuration of the arm that puts\n"
+     "the tool there (the closed form's eight branches: shoulder front or\n"
+     "back, elbow up or down, wrist flipped or not), the overlay each would\n"
+     "show, and the one the viewer's solver reaches from the start pose, or\n"
+     "from --from"},
     {"--keys", nullptr, "S", FIELD(start), optionKeys,
      "replay the keys of S, separated by blanks, from the viewer's start\n"
      "state and print the four overlay lines the viewer shows after them\n"
@@ -301,10 +308,17 @@ int optionsParse(Options *o, Args *a)
         }
     }
     if (o->urdf && (o->count > 0 || o->start.keys || o->json || o->jog || o->start.dqlGiven ||
-                    o->trace || o->start.fromCount || o->explain))
+                    o->trace || o->start.fromCount || o->explain || o->solutions))
         return argsFail(a, "--urdf describes the built-in arm: give it alone, or with --scale");
     if (o->urdf) return 0;
     if (o->scaleArg) return argsFail(a, "--scale sizes the arm of --urdf: give --urdf too");
+    if (o->solutions && (o->start.keys || o->jog || o->trace || o->start.dqlGiven || o->explain))
+        return argsFail(a, "--solutions solves a tool pose once: give it without --keys, --jog, "
+                           "--trace, --explain or --dql");
+    if (o->solutions && o->count != 6)
+        return argsFail(a, "--solutions needs the tool pose X Y Z CAP ASS ROL: %d value%s given",
+                        o->count, o->count == 1 ? "" : "s");
+    if (o->solutions) return 0;
     if (o->start.keys && o->count > 0)
         return argsFail(a, "--keys replays from the viewer's start state: give no joint values "
                            "with it, or give them after --from");

@@ -27,6 +27,7 @@ struct Options {
     double values[AXE_COUNT];   // the first AXE_COUNT of them
     const char *scaleArg;       // the argument of --scale as given, null without it
     double scale;               // --urdf's lengths are multiplied by it: finite, above 0
+    int solutions;              // --solutions: the six values are a tool pose, as the overlay's
 };
 
 // What a command line with no option asks for, the value the parser starts from (dQl: the

@@ -3,6 +3,7 @@
 
 #include "viewer/viewer.h"
 #include "kinematics/cartjog.h"
+#include "kinematics/closedform.h"
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
@@ -126,6 +127,8 @@ const unsigned char poseJogKeys[POSE_JOG_KEYS] = {'x', 'X', 'y', 'Y', 'z', 'Z',
 void poseJogs(JogInfo jog[POSE_JOG_KEYS], const Robot *robot, const Frame *toolFrame,
               double linStep, double angStep, double dQl, const double *axe)
 {
+    ClosedArm arm;
+    const int closed = closedDerive(robot, &arm) == CLOSED_ARM_DERIVED;
     for (int n = 0; n < POSE_JOG_KEYS; ++n) {
         JogInfo *j = &jog[n];
         double a[AXE_COUNT], b[AXE_COUNT], m = 0;
@@ -140,5 +143,7 @@ void poseJogs(JogInfo jog[POSE_JOG_KEYS], const Robot *robot, const Frame *toolF
             m = fmax(m, fabs(j->full[k]));
         }
         j->scale = m > dQl ? dQl / m : 1;
+        j->reason = jogReason(closed ? &arm : nullptr, j->oki, j->key, robot, toolFrame, linStep,
+                              angStep, dQl, axe);
     }
 }

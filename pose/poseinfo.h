@@ -68,10 +68,12 @@ struct JogInfo {
     double d[POSE_JOINTS];      // the joint change the viewer makes, degrees (0 when oki < 0)
     double full[POSE_JOINTS];   // the solver's change before the dQl limit, degrees
     double scale;               // the part of full that d makes: 1, or dQl / largest |full| below 1
+    int reason;                 // SOLVE_REACHED ... SOLVE_CAP (kinematics/closedform.h)
 };
 
 // One jog per key from axe (7 values), each from the same pose, through cartJog: once with dQl as
-// the viewer does it, once with no limit to show how far the solver wanted to go.
+// the viewer does it, once with no limit to show how far the solver wanted to go; the reason is
+// jogReason's (kinematics/closedform.h).
 void poseJogs(JogInfo jog[POSE_JOG_KEYS], const Robot *robot, const Frame *toolFrame,
               double linStep, double angStep, double dQl, const double *axe);
 

@@ -4,6 +4,7 @@
 #include "pose/poseinfo.h"
 
 #include "overlaytext/overlaytext.h"
+#include "kinematics/closedform.h"
 #include "kinematics/kinematics.h"
 #include "numeric/geom3.h"
 
@@ -86,13 +87,13 @@ void reportJogs(FILE *out, const JogInfo *jog, double dQl, const PoseWays *ways)
             "Cartesian jog from this pose, dQl=%4.2f: oki and joint changes in degrees, as the "
             "viewer makes them\n",
             dQl);
-    fprintf(out, "  key  oki");
+    fprintf(out, "  key  oki  reason     ");
     for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, "     dAxe%d", c + 1);
     if (ways) fprintf(out, "  sigma6 after");
     fprintf(out, "  step\n");
     for (int n = 0; n < POSE_JOG_KEYS; ++n) {
         const JogInfo *j = &jog[n];
-        fprintf(out, "  %c  %5d", j->key, j->oki);
+        fprintf(out, "  %c  %5d  %-11s", j->key, j->oki, solveReasonName(j->reason));
         for (int c = 0; c < POSE_JOINTS; ++c) fprintf(out, " %+10.5f", shown(j->d[c], 1));
         if (ways) fprintf(out, " %13.6g", ways->after[n]);   // poseWays' first keys are these
         if (j->oki < 0)

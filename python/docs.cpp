@@ -36,6 +36,8 @@ const char kInverseSummary[] = "the iterative solver towards a flange (or tool) 
                                "q0; for targets (..., 4, 4), a solve per target";
 const char kReachableSummary[] = "whether each target is reached from one of the starts, tried\n"
                                  "in turn; int8 codes, for reachability maps";
+const char kInverseAllSummary[] = "every configuration of a flange (or tool) frame, in closed\n"
+                                  "form: the eight branches, NaN where one has none";
 const char kJogSummary[] = "one Cartesian jog of the viewer (keys x X y Y z Z l L t T r R)";
 const char kExplainSummary[] = "kvo_pose --explain --json for a pose, as a dict";
 const char kReplaySummary[] = "kvo_pose --json [--trace] [--from] [--dql] --keys for a\n"
@@ -163,13 +165,45 @@ tol_pos for the flange's position, and an orientation tolerance of at most
 code is the solver's result: k >= 0, converged after k corrections; -2, no
 convergence after max_iter + 1 corrections; -3, a singular system. q is the
 last iterate in every case (on -3, the values before the failing pass). The
-solver runs without the GIL.
+solver runs without the GIL. The result is a tuple (q, code) whose field
+reason says why: 'reached' (code >= 0), 'unreachable' (the closed form finds
+the target out of reach), 'singular' (a singular system, or a target that
+only a singular family of configurations reaches) or 'budget' (a reachable
+target not met within max_iter + 1 corrections).
+
+method='closed': the closed form's solution nearest q0 instead (see
+inverse_all; each joint turned by whole turns to lie within half a turn of
+q0's), code 0 and reason 'reached', or 'singular' for a member of a family
+whose free joint keeps q0's value; a target out of reach gives q NaN, code -2
+and reason 'unreachable'. The tolerances and caps are not used.
 
 With targets of shape (..., 4, 4) and q0 of shape (..., 6) (one start per
-target) or (6,) (one for all), q is (..., 6) and code an int32 array (...),
-each row bit for bit the single call's; a batch is split over workers threads
-(None: the machine's cores). A long solve or batch looks for a
-KeyboardInterrupt every 50 ms and raises it.)";
+target) or (6,) (one for all), q is (..., 6), code an int32 array (...) and
+reason an array of str (...), each row bit for bit the single call's; a batch
+is split over workers threads (None: the machine's cores). A long solve or
+batch looks for a KeyboardInterrupt every 50 ms and raises it.)";
+
+const char kInverseAllDoc[] =
+    R"(Every configuration of the arm that puts its flange on target (a 4x4 frame;
+frame='tool': the tool on it), in closed form: joint 1 turns the arm's plane
+towards the wrist centre (the flange origin) or away from it, joints 2 and 3
+make the two links' triangle, joints 4, 5 and 6 turn what is left of the
+rotation. Derived from the robot's rows when the module is imported.
+
+solutions is (8, 6), one row per branch, joints in radians in (-pi, pi]; the
+branch's flags are flags[b] = (shoulder back, elbow down, wrist flipped), and
+branch 0 (front, elbow up, no flip) is the start pose's. count is the number
+of distinct configurations. A branch that has none holds NaN: every branch of
+a target out of reach, or a branch that would repeat a lower one (the arm
+stretched, a wrist or shoulder singular). The further fields, by name: verdict
+('reached', 'singular' or 'unreachable'), miss (how far the wrist centre lies
+beyond the reach, else 0) and free ((8,) ints: bit k set when joint k + 1 is
+free, its row being the member of the one-parameter family with that joint at
+0).
+
+Targets (..., 4, 4) give solutions (..., 8, 6), count, verdict and miss (...),
+free (..., 8), each target bit for bit the single call's, split over workers
+threads (None: the machine's cores) beyond 16,384 targets.)";
 
 const char kReachableDoc[] =
     R"(Whether each of the targets (4x4 flange frames, or tool frames with
@@ -179,9 +213,11 @@ whole budget max_iter and inverse's default tolerances, stopping at the first
 that reaches it: a failure from one start is no proof, and a map of what the
 arm reaches wants several.
 
-code (int8, (...)): 1 reached, -2 no start reached it within its budget, -3
-every start ended on a singular system. q (..., 6): the joints reached, or
-where the last start ended. passes (int32, (...)): the corrections spent in
+code (int8, (...)): 1 reached; 0 out of reach, by the closed form's verdict
+(inverse_all), no start tried and q NaN; -2 no start reached it within its
+budget (though the closed form reaches it); -3 every start ended on a
+singular system. q (..., 6): the joints reached, or where the last start
+ended. passes (int32, (...)): the corrections spent in
 all (a start that ends on a singular system adds none: the solver does not say
 after how many). workers= as for inverse; a KeyboardInterrupt stops it within
 50 ms.)";
@@ -195,7 +231,9 @@ in degrees (at least 0.5): every joint moves by at most dql_deg. dql= is its
 older name.
 
 Returns the new joint values (as many as given) and oki, the solver's result
-the viewer shows: on oki < 0 the joints do not move.)";
+the viewer shows: on oki < 0 the joints do not move. Its field reason says why,
+as inverse's does, or 'cap' when the solver converged and dql_deg stopped the
+joints short of its solution.)";
 
 const char kExplainDoc[] =
     R"(kvo_pose --json for the pose axe_deg (6 joint values in degrees, or 7 with the
@@ -260,6 +298,13 @@ radians, N x 6, or N x 7 with the gripper opening) draws the arm in each of
 those poses too, paler (halfway to the background), behind the arm;
 trace=True draws the tool point's path through the keys' frames as a red
 line.
+
+solutions=T (a 4x4 tool frame, as tool(q) gives it): every configuration of
+the arm that puts the tool on T, side by side, as kvo_shot --solutions draws
+them: 4 x 2 frames of size, one per branch of inverse_all (in its order), each
+labelled with its flags; a branch without a configuration of its own is its
+label on white. The keys set the scene (camera, light); the arm then takes each
+configuration, alone: ghosts and trace are refused with it.
 
 The Picture is an (H, W, 3) uint8 NumPy array, RGB, top row first:
 np.asarray(p) gives the plain array, plt.imshow(p) shows it, and a notebook

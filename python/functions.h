@@ -16,6 +16,7 @@
 
 PyMethodDef *forwardMethods();   // forward, tool, frames, joints
 PyMethodDef *solveMethods();     // inverse, jog
+PyMethodDef *closedMethods();    // inverse_all
 PyMethodDef *recordMethods();    // explain, replay
 PyMethodDef *pictureMethods();   // picture, movie (and _png, Picture._repr_png_'s encoder)
 // The class kvo.Picture, added to the module (its Python code run in the module's namespace):

@@ -8,9 +8,8 @@ import numpy as _np
 import numpy.typing as _npt
 
 __all__ = ["forward", "tool", "frames", "manipulability", "joints", "singular", "inverse",
-           "reachable", "jog", "explain", "replay", "picture", "movie", "Picture", "Movie",
-           "view", "View",
-           "TOOL_FRAME"]
+           "reachable", "jog", "inverse_all", "explain", "replay", "picture", "movie", "Picture",
+           "Movie", "view", "View", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -41,17 +40,54 @@ def manipulability(q: _Values, kind: Literal["yoshikawa", "condition", "sigma_mi
 def joints(axe_deg: _Values) -> _Array: ...
 def singular(q: _Values, *, workers: int | None = None) -> dict[str, _Array]:
     """sigma (..., 6), condition (...), manipulability (...), distances (..., 3), lost (..., 6)."""
+class InverseResult(tuple[Any, ...]):
+    """(q, code), and why by name: reason, 'reached', 'budget', 'singular' or 'unreachable'."""
+    @property
+    def q(self) -> _Array: ...
+    @property
+    def code(self) -> int | _Codes: ...
+    @property
+    def reason(self) -> str | _npt.NDArray[_np.str_]: ...
+
+class JogResult(tuple[Any, ...]):
+    """(axe_deg, oki), and why by name: reason, inverse's or 'cap' (dql_deg stopped it)."""
+    @property
+    def axe_deg(self) -> _Array: ...
+    @property
+    def oki(self) -> int: ...
+    @property
+    def reason(self) -> str: ...
+
+class Solutions(tuple[Any, ...]):
+    """(solutions, count, flags), and verdict, miss and free by name."""
+    @property
+    def solutions(self) -> _Array: ...
+    @property
+    def count(self) -> int | _Codes: ...
+    @property
+    def flags(self) -> _npt.NDArray[_np.bool_]: ...
+    @property
+    def verdict(self) -> str | _npt.NDArray[_np.str_]: ...
+    @property
+    def miss(self) -> float | _Array: ...
+    @property
+    def free(self) -> _Codes: ...
+
 def inverse(target: _Frame, q0: _Values, max_iter: int = 1000, tol_ori: float = 0.0005,
             tol_pos: float = 0.0005, max_ori_step: float = 0.2, max_pos_step: float = 0.2,
             dq_max: float | _Values = 0.2, *, frame: Literal["flange", "tool"] = "flange",
-            workers: int | None = None) -> tuple[_Array, int | _Codes]:
+            workers: int | None = None,
+            method: Literal["newton", "closed"] = "newton") -> InverseResult:
     """One target (4, 4): (q, code); targets (..., 4, 4): (q (..., 6), codes (...))."""
 def reachable(targets: _Frame, starts: _Values, max_iter: int = 1000, *,
               frame: Literal["flange", "tool"] = "flange",
               workers: int | None = None) -> tuple[_npt.NDArray[_np.int8], _Array,
                                                    _npt.NDArray[_np.int32]]: ...
 def jog(axe_deg: _Values, key: str, dql_deg: float = 10.0, *,
-        dql: float | None = None) -> tuple[_Array, int]: ...
+        dql: float | None = None) -> JogResult: ...
+def inverse_all(target: _Frame, *, frame: Literal["flange", "tool"] = "flange",
+                workers: int | None = None) -> Solutions:
+    """One target (4, 4): solutions (8, 6); targets (..., 4, 4): (..., 8, 6)."""
 def explain(axe_deg: _Values) -> dict[str, Any]: ...
 @overload
 def replay(keys: str | Sequence[str] | None = None, start_deg: _Values | None = None,
@@ -80,7 +116,7 @@ def picture(keys: str | Sequence[str] | _Values | None = None, start_deg: _Value
             view: _View | None = None, fit: bool = False, scale: int = 1,
             overlay: _Overlay = "all", background: str | None = None,
             ellipsoid: Literal["velocity", "force"] | None = None, singular: bool = False,
-            axes: bool = False) -> Picture: ...
+            axes: bool = False, solutions: _Frame | None = None) -> Picture: ...
 class Movie:
     """An animation kept in memory (movie(None, ...)): shown by a notebook, written by save."""
     data: bytes

@@ -8,6 +8,7 @@
 // its argument vectors and its array constructors would double it. pybind11 still makes the
 // module; the arrays are made and read through NumPy's own C interface.
 #define KVO_NUMPY_IMPORT   // this file imports NumPy's table of functions for the others
+#include "python/closed.h"
 #include "python/convert.h"
 #include "python/docs.h"
 #include "python/functions.h"
@@ -116,6 +117,11 @@ PYBIND11_MODULE(kvo, m)
     m.attr("__all__") = py::list();
     addFunctions(m, forwardMethods());
     addFunctions(m, solveMethods());
+    addFunctions(m, closedMethods());
+    // The closed form derived at start-up: rows it refuses only leave inverse_all and
+    // method='closed' raising.
+    if (!closedArm()) PyErr_Clear();
+    if (addResultTypes(m.ptr()) != 0) throw py::error_already_set();
     addFunctions(m, recordMethods());
     addFunctions(m, pictureMethods());
     if (addPictureType(m.ptr()) != 0) throw py::error_already_set();

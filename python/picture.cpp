@@ -98,6 +98,7 @@ struct PictureArgs {
     Arg path, keys, delay_ms, start_deg, dql_deg, window, size, format, ghosts, trace;
     Arg q, poses_deg, camera_deg, light_deg, view, fit, scale, overlay, background, link;
     Arg ellipsoid, singular, axes;   // the drawings over the arm
+    Arg solutions;
 };
 
 PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -126,6 +127,7 @@ const Param kPictureParams[] = {
     {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
     {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
     {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
+    {"solutions", AT(solutions), "None", PARAM_KEYWORD, ""},
 };
 // poses= is not a row: it took degrees, against the module's rule, and is refused by name
 // (movie), so that no call that gave it draws radians read as degrees or the other way round.
@@ -404,6 +406,20 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     }
     if (r.window == KVO_SHOT_HELP && (r.ghosts || r.trace))
         return bad("ghosts and trace draw in the main window: leave window='help' out");
+    if (PyObject *tool = a.solutions.value; tool && tool != Py_None) {
+        Values tv;
+        const char wanted[] = "a 4x4 tool frame (rotation and position, last row 0 0 0 1)";
+        if (!readValues(&tv, tool, 2, "solutions", wanted)) return nullptr;
+        if (tv.nd != 2 || tv.dims[0] != 4 || tv.dims[1] != 4)
+            return bad("solutions: expected a 4x4 tool frame, got " + given(tv, tool));
+        if (!finite(tv, "solutions") || !frameFrom(&r.solutionsTool, tv.x, "solutions"))
+            return nullptr;
+        if (r.window == KVO_SHOT_HELP)
+            return bad("solutions: the configurations are drawn in the main window, not 'help'");
+        if (r.ghosts || r.trace)
+            return bad("solutions: each configuration is drawn alone: leave ghosts and trace out");
+        r.solutions = 1;
+    }
     if (r.window == KVO_SHOT_HELP && kvoShotMainOnly(&r))
         return bad(std::string("window='help': ") + KVO_SHOT_MAIN_ONLY);
     if (r.window == KVO_SHOT_HELP && (r.ellipsoid || r.singular || r.axes))

@@ -3,16 +3,20 @@
 // flange or a tool frame, one target or an array of them over threads, and its Cartesian jog.
 #include "python/functions.h"
 
+#include "python/closed.h"
 #include "python/convert.h"
 #include "python/docs.h"
 #include "python/signature.h"
 
 #include "kinematics/cartjog.h"
+#include "kinematics/closedform.h"
 #include "kinematics/kinematics.h"
 #include "pose/options.h"
 #include "pose/poseinfo.h"
 
 #include <limits.h>
+#include <memory>
+#include <new>
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
@@ -64,11 +68,35 @@ bool limitRaised(int code)
     return true;
 }
 
-// For a tool target: the flange frame that puts the tool on it, as the jog takes it back.
-void towardsTool(Frame *target)
+// The reason beside kinInverse's code on the flange frame target: the closed form's verdict on it.
+int newtonReason(int code, const Frame *target)
 {
-    const Frame tool = *target;
-    frameRelative(target, &tool, &startState().model.toolFrame);
+    int verdict = -1;
+    if (code < 0 && closedArmDerived()) {
+        ClosedSolutions all;
+        verdict = closedInverse(closedArmDerived(), target, nullptr, &all);
+    }
+    return solveReason(code, verdict);
+}
+
+// method='closed': the solution nearest q (overwritten with it, turned by whole turns to lie
+// within half a turn of the start), code 0; for a target out of reach NaN and
+// KIN_NO_CONVERGENCE. *reason is reached, singular (a family's member, its free joints kept at
+// q's values) or unreachable.
+int closedSolve(const Frame *target, double *q, int *reason)
+{
+    ClosedSolutions all;
+    double q0[JOINTS];
+    memcpy(q0, q, sizeof q0);
+    closedInverse(closedArmDerived(), target, q0, &all);
+    const int b = closedNearest(&all, q0, q);
+    if (b < 0) {
+        for (int k = 0; k < JOINTS; ++k) q[k] = NAN;
+        *reason = SOLVE_UNREACHABLE;
+        return KIN_NO_CONVERGENCE;
+    }
+    *reason = all.freeJoints[b] ? SOLVE_SINGULAR : SOLVE_REACHED;
+    return 0;
 }
 
 // Tolerances for the flange under which the tool, 0.371 beyond it, meets the ones asked for. The
@@ -83,10 +111,10 @@ void toolTolerances(Solve *s)
 }
 
 // A batch of solves: targets (16 values each, row by row; tool frames with tool), starts (6
-// values per target, or one start for all when seedStride is 0), results q (6 per target) and
-// codes. The threads read the targets themselves: a target that is not a frame is not solved, and
-// the first of them is kept in firstBad for the caller's message. A solve cut short writes
-// nothing.
+// values per target, or one start for all when seedStride is 0), results q (6 per target), codes
+// and reasons, by the Newton solver or (closed) the closed form's nearest solution. The threads
+// read the targets themselves: a target that is not a frame is not solved, and the first of them is
+// kept in firstBad for the caller's message. A solve cut short writes nothing.
 struct SolveWork : BatchWork {
     const double *targets;
     bool tool;
@@ -94,7 +122,9 @@ struct SolveWork : BatchWork {
     Py_ssize_t seedStride;
     double *q;
     int *codes;
-    Solve s;   // the tolerances for the flange
+    int *reasons = nullptr;   // one per target: SOLVE_REACHED ... (kinematics/closedform.h)
+    bool closed = false;      // method='closed'
+    Solve s;                  // the tolerances for the flange
     std::atomic<Py_ssize_t> firstBad;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &stop) override
     {
@@ -109,10 +139,14 @@ struct SolveWork : BatchWork {
             double at[JOINTS];
             memcpy(at, starts + seedStride * i, sizeof at);
             bool stopped = false;
-            const int code = solveChunked(&target, at, s, stop, &stopped);
+            int reason;
+            const int code = closed ? closedSolve(&target, at, &reason)
+                                    : solveChunked(&target, at, s, stop, &stopped);
             if (stopped) return;
+            if (!closed) reason = newtonReason(code, &target);
             memcpy(q + JOINTS * i, at, sizeof at);
             codes[i] = code;
+            reasons[i] = reason;
         }
     }
 };
@@ -123,7 +157,8 @@ enum { INLINE_CORRECTIONS = 50000, BLOCK_TARGETS = 16 };
 
 // The arguments of inverse, by name.
 struct InverseArgs {
-    Arg target, q0, max_iter, tol_ori, tol_pos, max_ori_step, max_pos_step, dq_max, frame, workers;
+    Arg target, q0, max_iter, tol_ori, tol_pos, max_ori_step, max_pos_step, dq_max, frame, workers,
+        method;
 };
 
 bool solverArguments(Solve *s, const InverseArgs &args)
@@ -175,6 +210,16 @@ bool solverArguments(Solve *s, const InverseArgs &args)
     return true;
 }
 
+// method=: 0 for 'newton' (left out), 1 for 'closed', whose arm is derived here; -1, the error
+// set, for anything else or rows the closed form refuses.
+int methodOf(PyObject *obj)
+{
+    static const char *const methods[] = {"newton", "closed"};
+    const int m = obj ? choice(obj, "method", methods, 2) : 0;
+    if (m == 1 && !closedArm()) return -1;
+    return m;
+}
+
 PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 
@@ -190,6 +235,7 @@ const Param kInverseParams[] = {
     {"dq_max", AT(dq_max), "0.2", PARAM_POSITIONAL, "rad"},
     {"frame", AT(frame), "'flange'", PARAM_KEYWORD, ""},
     {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
+    {"method", AT(method), "'newton'", PARAM_KEYWORD, ""},
 };
 #undef AT
 const Signature kInverse = {"inverse",       inverse,    KVO_PARAMS(kInverseParams),
@@ -220,7 +266,7 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     if (!readValues(&tv, targetObj, MAX_DIMS, "target", frameWanted)) return nullptr;
     const bool batch = tv.nd > 2;
     Solve s;
-    int workers, frame = 0;
+    int workers, frame = 0, closed;
     static const char *const frames[] = {"flange", "tool"};
     if (!batch) {
         Frame target;
@@ -239,15 +285,19 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         if (!solverArguments(&s, a)) return nullptr;
         if (frameObj && (frame = choice(frameObj, "frame", frames, 2)) < 0) return nullptr;
         if (!workerCount(a.workers.value, &workers)) return nullptr;
+        if ((closed = methodOf(a.method.value)) < 0) return nullptr;
         if (frame == 1) {
             towardsTool(&target);
             toolTolerances(&s);
         }
-        int code;
-        if ((long long)s.maxIter + 1 <= INLINE_CORRECTIONS) {
+        int code, reason;
+        if (closed) {
+            code = closedSolve(&target, q, &reason);
+        } else if ((long long)s.maxIter + 1 <= INLINE_CORRECTIONS) {
             withoutGil([&] {
                 code = kinInverse(&startState().model.robot, &target, q, s.maxIter, s.tolOri,
                                   s.tolPos, s.maxOriStep, s.maxPosStep, s.dqMax);
+                reason = newtonReason(code, &target);
             });
         } else {   // a long budget: on a thread of its own, so that an interrupt is seen
             double m[16];
@@ -260,6 +310,8 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
             work.seedStride = 0;
             work.q = q;
             work.codes = &code;
+            work.reasons = &reason;
+            work.closed = false;
             work.s = s;
             if (!runBatch(work, 1, 1, 1, 0)) return nullptr;
         }
@@ -267,7 +319,8 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
         const Py_intptr_t dims[1] = {JOINTS};
         PyObject *out = newArray(1, dims);
         if (out) memcpy(dataOf(out), q, sizeof q);
-        return pair(out, PyLong_FromLong(code));
+        PyObject *items[3] = {out, PyLong_FromLong(code), reasonNames(&reason, 0, nullptr)};
+        return resultRecord(RESULT_INVERSE, items, 3);
     }
     // A batch: targets (..., 4, 4), starts (..., 6) of the same leading shape or one (6,).
     if (tv.dims[tv.nd - 2] != 4 || tv.dims[tv.nd - 1] != 4)
@@ -289,6 +342,7 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     if (!solverArguments(&s, a)) return nullptr;
     if (frameObj && (frame = choice(frameObj, "frame", frames, 2)) < 0) return nullptr;
     if (!workerCount(a.workers.value, &workers)) return nullptr;
+    if ((closed = methodOf(a.method.value)) < 0) return nullptr;
     if (frame == 1) toolTolerances(&s);
     Py_intptr_t qDims[MAX_DIMS];
     for (int d = 0; d + 2 < tv.nd; ++d) qDims[d] = tv.dims[d];
@@ -306,8 +360,13 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     work.seedStride = same ? JOINTS : 0;
     work.q = dataOf(q.get());
     work.codes = static_cast<int *>(PyArray_DATA(arrayOf(codes.get())));
+    std::unique_ptr<int[]> reasons(new (std::nothrow) int[count ? count : 1]);
+    if (!reasons) return PyErr_NoMemory();
+    work.reasons = reasons.get();
+    work.closed = closed;
     work.s = s;
-    const long long corrections = (long long)count * ((long long)s.maxIter + 1);
+    // A closed-form target is about a microsecond, as one correction.
+    const long long corrections = (long long)count * (closed ? 1 : (long long)s.maxIter + 1);
     if (!runBatch(work, count, BLOCK_TARGETS, workers,
                   corrections <= INLINE_CORRECTIONS ? count : 0))
         return nullptr;
@@ -319,14 +378,18 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     }
     for (Py_ssize_t i = 0; i < count; ++i)
         if (limitRaised(work.codes[i])) return nullptr;
-    return pair(q.release(), codes.release());
+    PyObject *items[3] = {q.release(), codes.release(),
+                          reasonNames(reasons.get(), tv.nd - 2, qDims)};
+    return resultRecord(RESULT_INVERSE, items, 3);
 }
 
-// reachable: for each target, the solver from each start in turn until one reaches it, each
-// start with the whole budget; code 1 reached, -2 (KIN_NO_CONVERGENCE) no start reached it,
-// -3 (KIN_SINGULAR) every start ended on a singular system; q the joints reached (else where the
-// last start ended); passes the corrections spent in all (a start that ends on a singular system
-// adds none: the solver does not say after how many).
+// reachable: for each target, first the closed form's verdict where the arm has one (a target
+// out of reach: code REACH_OUT, q NaN, no start tried), then the solver from each start in turn
+// until one reaches it, each start with the whole budget; code 1 reached, -2 (KIN_NO_CONVERGENCE)
+// no start reached it, -3 (KIN_SINGULAR) every start ended on a singular system; q the joints
+// reached (else where the last start ended); passes the corrections spent in all (a start that
+// ends on a singular system adds none: the solver does not say after how many).
+enum { REACH_OUT = 0 };
 struct ReachWork : BatchWork {
     const double *targets;
     bool tool;
@@ -336,6 +399,7 @@ struct ReachWork : BatchWork {
     signed char *codes;
     int *passes;
     Solve s;
+    const ClosedArm *arm;   // null: an arm the closed form does not solve, no verdict
     std::atomic<Py_ssize_t> firstBad;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &stop) override
     {
@@ -350,6 +414,14 @@ struct ReachWork : BatchWork {
             double at[JOINTS];
             long long spent = 0;
             int verdict = KIN_SINGULAR;
+            ClosedSolutions closed;
+            if (arm && closedInverse(arm, &target, nullptr, &closed) == CLOSED_UNREACHABLE) {
+                for (double &x : at) x = NAN;
+                memcpy(q + JOINTS * i, at, sizeof at);
+                codes[i] = REACH_OUT;
+                passes[i] = 0;
+                continue;
+            }
             for (Py_ssize_t k = 0; k < startCount; ++k) {
                 memcpy(at, starts + JOINTS * k, sizeof at);
                 bool stopped = false;
@@ -441,6 +513,8 @@ PyObject *reachable(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObjec
     work.passes = static_cast<int *>(PyArray_DATA(arrayOf(passes.get())));
     work.s = s;
     work.firstBad = count;
+    work.arm = closedArm();
+    if (!work.arm) PyErr_Clear();   // no verdict for an arm the closed form refuses
     const long long corrections = (long long)count * sv.dims[0] * ((long long)s.maxIter + 1);
     if (!runBatch(work, count, BLOCK_TARGETS, workers,
                   corrections <= INLINE_CORRECTIONS ? count : 0))
@@ -484,13 +558,19 @@ PyObject *jog(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwn
     }
     double dQl = 10.0;
     if (a.dql_deg.value && !jogLimitOf(a.dql_deg.value, &dQl, a.dql_deg.name)) return nullptr;
+    double before[AXE_COUNT];
+    memcpy(before, axe, sizeof before);
     const int oki = cartJog((unsigned char)key, &v.model.robot, &v.model.toolFrame, v.model.linStep,
                             v.model.angStep, dQl, axe);
     if (limitRaised(oki)) return nullptr;
+    if (!closedArm()) PyErr_Clear();   // an arm the closed form refuses: reasons without it
+    const int reason = jogReason(closedArmDerived(), oki, (unsigned char)key, &v.model.robot,
+                                 &v.model.toolFrame, v.model.linStep, v.model.angStep, dQl, before);
     const Py_intptr_t dims[1] = {n};
     PyObject *out = newArray(1, dims);
     if (out) memcpy(dataOf(out), axe, n * sizeof(double));
-    return pair(out, PyLong_FromLong(oki));
+    PyObject *items[3] = {out, PyLong_FromLong(oki), reasonNames(&reason, 0, nullptr)};
+    return resultRecord(RESULT_JOG, items, 3);
 }
 
 }   // namespace

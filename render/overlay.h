@@ -18,6 +18,9 @@ int drawOverlayLines(const OverlayView *view, Vec3 *toolAngles, unsigned lines);
 // The whole viewport cleared to rgba, colour and depth: the paper a caller draws the lines on
 // alone, to take them out of the picture (kvo_shot's text drawn larger).
 void clearTo(const float rgba[4]);
+// count lines of text under the overlay's first two, 15 pixels apart from winH - 45, in its
+// black font; with blank, on a window first cleared to white (a frame without a scene).
+void drawLabel(int winW, int winH, const char *const *lines, int count, int blank);
 // Raster position (x, y), then every byte of s as an unsigned code 0-255 (so 0xE9, 0xEA reach the
 // font as 233, 234).
 void drawText(int x, int y, const char *s);

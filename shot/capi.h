@@ -88,6 +88,9 @@ struct KvoShotRequest {
     int overlay;      // KvoShotOverlay
     int background;   // KvoShotBackground
     unsigned char backgroundRgb[3];   // with KVO_SHOT_BACKGROUND_RGB
+    int solutions;         // 1: the picture is the grid of every configuration that puts the
+    Frame solutionsTool;   // tool on this frame (base coordinates), 4 columns x 2 rows of
+                           // main-window frames of the size above, a branch per cell
     // Null, or a flag another thread sets: the call then ends before its next key or frame with
     // -1, nothing left at the path.
     const KvoShotStop *stop;

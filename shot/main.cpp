@@ -11,6 +11,7 @@
 #include "shot/video.h"
 #include "pose/keyseq.h"
 #include "pose/options.h"
+#include "pose/solutions.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -265,6 +266,25 @@ int takeScale(void *scale, Args *a)
     return 0;
 }
 
+// --solutions X Y Z CAP ASS ROL: the tool pose as the overlay's first line gives it.
+int takeSolutions(void *request, Args *a)
+{
+    KvoShotRequest *r = (KvoShotRequest *)request;
+    if (r->solutions) return argsFail(a, "--solutions is given twice");
+    double pose[6];
+    for (int k = 0; k < 6; ++k) {
+        const char *v = optionArgument(a, "the tool pose X Y Z CAP ASS ROL");
+        char q[QUOTED_SIZE];
+        if (!v) return -1;
+        if (numberRead(&pose[k], v) != NUMBER_OK)
+            return argsFail(a, "--solutions value %d: %s is not a finite number", k + 1,
+                            argQuoted(q, v));
+    }
+    toolFromPose(&r->solutionsTool, pose);
+    r->solutions = 1;
+    return 0;
+}
+
 #define FIELD(f) offsetof(Command, f)
 const OptionRow rows[] = {
     {"--keys", nullptr, "S", FIELD(request.start), optionKeys,
@@ -336,6 +356,10 @@ const OptionRow rows[] = {
     {"--axes", nullptr, nullptr, FIELD(request.axes), optionSet,
      "draw the frames of the base, the joints and the tool (x red, y green,\n"
      "z blue)"},
+    {"--solutions", nullptr, "X..ROL", FIELD(request), takeSolutions,
+     "the picture is every configuration of the arm that puts the tool on\n"
+     "the pose X Y Z CAP ASS ROL (the overlay's units), side by side: 4 x 2\n"
+     "frames of --size, one per branch, each labelled with its flags"},
     {"--help", "-h", nullptr, FIELD(help), optionStop, "display this help and exit"},
     {"--version", nullptr, nullptr, FIELD(version), optionStop,
      "output version information and exit"},
@@ -349,6 +373,7 @@ void helpWrite(FILE *out)
           "  or:  kvo_shot [--keys ...] [--from ...] [--dql D] [--size WxH]\n"
           "                {--gif FILE.gif | --movie FILE} [--delay MS] [--poses FILE|-]\n"
           "                [-o FILE.png]\n"
+          "  or:  kvo_shot [--keys ...] [--size WxH] --solutions X Y Z CAP ASS ROL -o FILE.png\n"
           "  either with: [--view V] [--camera A,E,D] [--light A,E,D] [--fit] [--scale K]\n"
           "               [--overlay O] [--background B] [--ghosts FILE|-] [--trace]\n"
           "               [--ellipsoid E] [--singular] [--axes]\n"
@@ -408,6 +433,11 @@ int parse(Command *c, Args *a)
                            "--window help out");
     if (c->poses && !c->gif && !c->movie)
         return argsFail(a, "--poses gives the frames of --gif: give it too");
+    if (r.solutions && (c->gif || c->movie || r.window == KVO_SHOT_HELP))
+        return argsFail(a, "--solutions draws the main window's picture: give it with -o alone");
+    if (r.solutions && (c->ghosts || r.trace))
+        return argsFail(a, "--solutions draws each configuration alone: leave --ghosts and "
+                           "--trace out");
     if (c->movie) {
         char why[PATH_MAX + 160];
         const int format = videoFormatOf(c->movie, why, sizeof why);

@@ -9,12 +9,14 @@
 #include "pose/overlaylines.h"
 #include "pose/options.h"
 #include "pose/replay.h"
+#include "pose/solutions.h"
 #include "pose/trace.h"
 
 #include "render/overlay.h"
 #include "viewer/keys.h"
 #include "viewer/viewer.h"
 #include "overlaytext/overlaytext.h"
+#include "kinematics/closedform.h"
 #include "kinematics/kinematics.h"
 
 #include <math.h>
@@ -268,6 +270,48 @@ void movieKey(void *user, const Viewer *v)
     movieFrame((Movie *)user, v);
 }
 
+// The grid of r->solutionsTool's configurations: branch b's frame as look draws it, labelled, in
+// column b % 4 of row b / 4; a branch without a configuration of its own is its label on white.
+// v holds the scene the keys left.
+int solutionsGrid(ShotFrames *f, const KvoShotRequest *r, Viewer *v, const ShotLook *look,
+                  unsigned char *rgb, char *msg, size_t size)
+{
+    SolutionsInfo s;
+    if (solutionsOfTool(&s, v, &r->solutionsTool, nullptr) != CLOSED_ARM_DERIVED) {
+        snprintf(msg, size, "%s", closedArmText(s.derived));
+        return -1;
+    }
+    const int k = look->scale > 1 ? look->scale : 1, channels = look->transparent ? 4 : 3;
+    const int cw = v->windows.winW * k, ch = v->windows.winH * k;
+    const size_t gridRow = (size_t)cw * SHOT_GRID_COLUMNS * channels,
+                 cellRow = (size_t)cw * channels;
+    std::vector<unsigned char> cell(cellRow * ch);
+    for (int b = 0; b < CLOSED_BRANCHES; ++b) {
+        char title[96], flags[96];
+        snprintf(title, sizeof title, "Branche %d : %s", b,
+                 s.all.valid[b] ? (s.all.freeJoints[b] ? "famille singuli\xE8re" : "solution")
+                 : s.all.verdict == CLOSED_UNREACHABLE ? "hors d'atteinte"
+                                                       : "aucune configuration propre");
+        snprintf(flags, sizeof flags, "\xE9paule %s, coude %s, poignet %s",
+                 b & CLOSED_BACK ? "arri\xE8re" : "avant", b & CLOSED_DOWN ? "bas" : "haut",
+                 b & CLOSED_FLIP ? "retourn\xE9" : "normal");
+        const char *label[2] = {title, flags};
+        ShotLook labelled = *look;
+        labelled.label = label;
+        labelled.labelLines = 2;
+        labelled.blank = !s.all.valid[b];
+        Viewer w = *v;
+        if (s.all.valid[b]) memcpy(w.model.axe, s.axe[b], sizeof s.axe[b]);   // the gripper stays
+        Vec3 angles = w.model.toolAngles;
+        const int drawn = shotDrawMain(f, &w, &angles, cell.data(), msg, size, &labelled);
+        if (drawn) return drawn;
+        unsigned char *at = rgb + (size_t)(b / SHOT_GRID_COLUMNS) * ch * gridRow +
+                            (size_t)(b % SHOT_GRID_COLUMNS) * cellRow;
+        for (int y = 0; y < ch; ++y) memcpy(at + y * gridRow, &cell[y * cellRow], cellRow);
+    }
+    return 0;
+}
+
 }   // namespace
 
 void shotSize(const KvoShotRequest *r, int *w, int *h)
@@ -276,6 +320,7 @@ void shotSize(const KvoShotRequest *r, int *w, int *h)
     const int k = scaleOf(r);
     *w = r->w > 0 ? r->w : k * (r->window == KVO_SHOT_HELP ? s.windows.helpW : s.windows.winW);
     *h = r->h > 0 ? r->h : k * (r->window == KVO_SHOT_HELP ? s.windows.helpH : s.windows.winH);
+    if (r->solutions && r->window != KVO_SHOT_HELP) *w *= SHOT_GRID_COLUMNS, *h *= SHOT_GRID_ROWS;
 }
 
 int shotChannels(const KvoShotRequest *r)
@@ -332,6 +377,7 @@ int shotPicture(ShotFrames *f, const KvoShotRequest *r, unsigned char *rgb, int 
     AnnotateOptions annotate;
     ShotLook look = lookOf(r, background, &annotate);
     if (r->fit && fitted(&v, look.lines, ghosts, msg, size)) return -1;
+    if (r->solutions) return solutionsGrid(f, r, &v, &look, rgb, msg, size);
     const ShotExtras extras = {ghosts.data(), (long)ghosts.size() / AXE_COUNT, trace.data(),
                                (long)trace.size() / 3};
     look.extras = &extras;

@@ -17,7 +17,11 @@
 // The request's stop was set: the work ended before its next key or frame.
 enum { SHOT_STOPPED = -3 };
 
-// The picture's size: the window's times the request's scale, unless the request gives it.
+// The grid of a request's solutions: its columns and rows of frames, a branch per cell.
+enum { SHOT_GRID_COLUMNS = 4, SHOT_GRID_ROWS = 2 };
+
+// The picture's size: the window's times the request's scale, unless the request gives it; for
+// solutions, a grid of SHOT_GRID_COLUMNS x SHOT_GRID_ROWS of them.
 void shotSize(const KvoShotRequest *r, int *w, int *h);
 // Bytes a pixel of the picture: 4 (RGBA) for the main window with no background, else 3.
 int shotChannels(const KvoShotRequest *r);

@@ -20,7 +20,7 @@
 #include <new>
 #include <vector>
 
-const ShotLook shotWindowLook = {nullptr, 0, OVERLAY_ALL_LINES, 1, nullptr, nullptr};
+const ShotLook shotWindowLook = {nullptr, 0, OVERLAY_ALL_LINES, 1, nullptr, nullptr, nullptr, 0, 0};
 
 struct ShotFrames {
     OffscreenWindow *main = nullptr, *help = nullptr;
@@ -177,18 +177,24 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     const Annotations *a =
         annotateNothing(look->annotate) ? nullptr : annotate(&drawn, look->annotate, v);
     if (!layered) {   // the window's own frame: the lines drawn over the scene
-        sceneWith(&scene, a, look->extras, 1);
-        if (!drawOverlayLines(&overlay, toolAngles, look->lines)) {
+        if (!look->blank) sceneWith(&scene, a, look->extras, 1);
+        if (!look->blank && !drawOverlayLines(&overlay, toolAngles, look->lines)) {
             snprintf(msg, size, "%s\n", NQMAX_MESSAGE);   // as the display callback ends the viewer
             return SHOT_VIEWER_ENDS;
         }
+        if (look->labelLines || look->blank)
+            drawLabel(w, h, look->label, look->labelLines, look->blank);
         offscreenRead(f->main, rgb);
         return 0;
     }
     // The scene at the device pixels' size (the aspect, and so the projection, is the window's),
     // then the window's lines as blocks of device pixels over it.
     scene.winW = w * k, scene.winH = h * k;
-    if (layeredScene(f, &scene, a, look, k, rgb, msg, size)) return -1;
+    const int channels = look->transparent ? 4 : 3;
+    if (look->blank)
+        memset(rgb, 255, (size_t)w * k * h * k * channels);
+    else if (layeredScene(f, &scene, a, look, k, rgb, msg, size))
+        return -1;
     if (!sized(&f->text_, (size_t)w * h * 3)) {
         snprintf(msg, size, "no memory for a picture of %d x %d pixels", w, h);
         return -1;
@@ -196,12 +202,13 @@ int shotDrawMain(ShotFrames *f, const Viewer *v, Vec3 *toolAngles, unsigned char
     if (windowAt(&f->text, w, h, msg, size)) return -1;
     static const float paper[4] = {1, 1, 1, 1};
     clearTo(paper);
-    if (!drawOverlayLines(&overlay, toolAngles, look->lines)) {
+    if (!look->blank && !drawOverlayLines(&overlay, toolAngles, look->lines)) {
         snprintf(msg, size, "%s\n", NQMAX_MESSAGE);
         return SHOT_VIEWER_ENDS;
     }
+    if (look->labelLines) drawLabel(w, h, look->label, look->labelLines, 0);
     offscreenRead(f->text, f->text_.data());
-    overText(f->text_.data(), w, h, k, look->transparent ? 4 : 3, rgb);
+    overText(f->text_.data(), w, h, k, channels, rgb);
     return 0;
 }
 

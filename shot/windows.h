@@ -40,6 +40,11 @@ struct ShotLook {
     const AnnotateOptions *annotate;
     // What the frame shows beyond the viewer's, drawn with the scene at its size; null: nothing.
     const ShotExtras *extras;
+    // Lines more of text (Windows-1252, the status lines' black font) under the status lines'
+    // first two (null: none); with blank, no scene and no status lines: the label alone on
+    // white, for a frame that has nothing else to show (kvo_shot --solutions' cells).
+    const char *const *label;
+    int labelLines, blank;
 };
 // The window itself: its background, RGB, the four lines, one device pixel a pixel.
 extern const ShotLook shotWindowLook;

@@ -2,6 +2,7 @@
 // No heap use after start-up: every allocation entry point of the process is replaced by a
 // counting one, and the kinematic and solver routines must leave the count where it was.
 #include "kinematics/cartjog.h"
+#include "kinematics/closedform.h"
 #include "kinematics/kinematics.h"
 #include "kinematics/robotdesc.h"
 #include "numeric/dense.h"
@@ -249,6 +250,12 @@ TEST(Alloc, NoneAfterStartUp)
     }
     memcpy(A, J, sizeof A);
     int solved = solvmat(x, A, b, 6, 1, 0);
+    ClosedArm closed;
+    ClosedSolutions all, none;
+    int derived = closedDerive(&robot, &closed);
+    int reached = closedInverse(&closed, &near, nullptr, &all);
+    int unreachable = closedInverse(&closed, &far, q, &none);
+    int nearest = closedNearest(&all, q, qi);
     const long during = allocations - before;
 
     EXPECT_EQ(0, during);
@@ -258,6 +265,11 @@ TEST(Alloc, NoneAfterStartUp)
     EXPECT_EQ(KIN_SINGULAR, singular);
     EXPECT_EQ(12, jogs);
     EXPECT_EQ(1, solved);
+    EXPECT_EQ(CLOSED_ARM_DERIVED, derived);
+    EXPECT_EQ(CLOSED_REACHED, reached);
+    EXPECT_EQ(8, all.count);
+    EXPECT_EQ(CLOSED_UNREACHABLE, unreachable);
+    EXPECT_EQ(0, nearest);
 }
 
 }   // namespace

@@ -14,6 +14,12 @@ if(NOT KVO_SANITIZE)
   set_tests_properties(alloc PROPERTIES LABELS pure)
 endif()
 
+# The closed-form inverse, every branch of random and singular targets.
+add_executable(closedform_test ${CMAKE_CURRENT_LIST_DIR}/closedform_test.cpp)
+target_link_libraries(closedform_test PRIVATE kinematics GTest::gtest_main)
+add_test(NAME closedform COMMAND closedform_test)
+set_tests_properties(closedform PROPERTIES LABELS pure)
+
 # The module's four-lane kernel against kinForward.
 add_executable(batch_test ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp)
 target_link_libraries(batch_test PRIVATE batch GTest::gtest_main)

@@ -65,3 +65,9 @@ add_test(NAME pose_e2e_pictures
                  singularity-shots.sh singularity-wrist singularity-elbow singularity-shoulder
                  singularity-wrist-drawn singularity-elbow-drawn singularity-shoulder-drawn)
 set_tests_properties(pose_e2e_pictures PROPERTIES LABELS shot TIMEOUT 120)
+# The picture of docs/kvo_pose.md's --solutions, likewise.
+add_test(NAME pose_e2e_solutions_picture
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/doc_pictures.sh ${PROJECT_SOURCE_DIR}
+                 $<TARGET_FILE:kvo_shot> $<TARGET_FILE:kvo_pose> $<TARGET_FILE:picdiff>
+                 solutions-shots.sh solutions-start)
+set_tests_properties(pose_e2e_solutions_picture PROPERTIES LABELS shot TIMEOUT 120)

@@ -634,6 +634,14 @@ TEST(PoseJog, JointChangesAreTheViewers)
                 EXPECT_NEAR(c.dQl, largest, 1e-9);
                 ++shortened;
             }
+            // Why: converged (cut by dQl or not), or the closed form's word on the target.
+            const std::string reason = jog[n]["reason"].str;
+            if (v.model.oki >= 0)
+                EXPECT_EQ(scale < 1 ? "cap" : "reached", reason);
+            else if (c.axe[1] == 0)   // stretched: every step but Y, r, R leaves the reach
+                EXPECT_EQ(strchr("YrR", key) ? "singular" : "unreachable", reason);
+            else
+                EXPECT_TRUE(reason == "budget" || reason == "singular" || reason == "unreachable");
         }
         if (c.dQl == 0.5 || c.axe[4] == 2) {
             EXPECT_GT(shortened, 0) << "no jog stopped short";
@@ -649,22 +657,137 @@ TEST(PoseJog, TextTableFromTheStartPose)
     std::vector<std::string> got = lines(r.out);
     int rows = 0;
     for (const std::string &line : got) {
-        char key;
+        char key, reason[16];
         int oki;
         double d[6];
-        if (sscanf(line.c_str(), " %c %d %lf %lf %lf %lf %lf %lf", &key, &oki, d, d + 1, d + 2,
-                   d + 3, d + 4, d + 5) != 8 ||
+        if (sscanf(line.c_str(), " %c %d %15s %lf %lf %lf %lf %lf %lf", &key, &oki, reason, d,
+                   d + 1, d + 2, d + 3, d + 4, d + 5) != 9 ||
             !strchr("xXyYzZlLtTrR", key))
             continue;
         SCOPED_TRACE(line);
         Viewer v = viewerStartRecord();
         viewerKey(&v, (unsigned char)key);
         EXPECT_EQ(v.model.oki, oki);
+        // Every key of the start pose converges; the step column says whether dQl cut it.
+        EXPECT_STREQ(reason, line.find("short:") != std::string::npos ? "cap" : "reached");
         for (int k = 0; k < 6; ++k)
             EXPECT_NEAR(v.model.axe[k] - viewerStartRecord().model.axe[k], d[k], 6e-6);
         ++rows;
     }
     EXPECT_EQ(12, rows) << r.out;
+}
+
+// --- Every configuration of a tool pose: --solutions, against kinForward and kvo_pose's own
+// overlay of each solution.
+
+// The tool frame of joint values in degrees, as the overlay composes it.
+Frame toolOf(const double *axe)
+{
+    const Viewer v = viewerStartRecord();
+    double q[6], J[36];
+    for (int k = 0; k < 6; ++k) q[k] = axe[k] * DEG_TO_RAD;
+    Frame flange, tool;
+    kinForward(&v.model.robot, q, &flange, J);
+    return *frameCompose(&tool, &flange, &v.model.toolFrame);
+}
+
+TEST(PoseSolutions, EveryBranchPutsTheToolOnThePose)
+{
+    // clang-format off
+    const struct { double axe[6]; int count; } poses[] = {
+        {{0, 60, -120, 0, 60, 0},     8},
+        {{35, -20, 75, 110, -40, 5},  8},
+        {{-150, 100, -30, -60, 120, 170}, 8},
+        {{10, 50, -100, 30, 0, -40},  6},   // the wrist singular: joint 4 free
+        {{20, 30, 0, 10, 40, 50},     4},   // the arm stretched
+    };
+    // clang-format on
+    for (const auto &p : poses) {
+        std::vector<std::string> axeArgs;
+        for (double a : p.axe) axeArgs.push_back(std::to_string(a));
+        SCOPED_TRACE(axeArgs[0] + " " + axeArgs[1] + " " + axeArgs[2] + " " + axeArgs[3] + " " +
+                     axeArgs[4] + " " + axeArgs[5]);
+        std::vector<std::string> args = {"--json"};
+        args.insert(args.end(), axeArgs.begin(), axeArgs.end());
+        const Json tool = parseJson(pose(args).out)["tool"];
+        std::vector<std::string> sol = {"--json", "--solutions"};
+        for (const char *f : {"x", "y", "z", "cap", "ass", "rol"}) {
+            char text[NUMBER_TEXT_SIZE];
+            sol.push_back(numberText(text, tool[f].num, 17, 1));
+        }
+        Output r = pose(sol);
+        ASSERT_EQ(0, r.status) << r.err;
+        const Json j = parseJson(r.out);
+        EXPECT_EQ("solutions", j["mode"].str);
+        EXPECT_EQ(p.count, j["count"].num);
+        const Frame want = toolOf(p.axe);
+        int count = 0, holds = 0;
+        for (int b = 0; b < 8; ++b) {
+            const Json &br = j["branches"][b];
+            EXPECT_EQ(b, br["branch"].num);
+            if (br["axe"].type == Json::NUL) continue;
+            ++count;
+            double axe[7] = {0, 0, 0, 0, 0, 0, 40}, gap = 0, same = 0;
+            // A family's member has its free joint at 0: the pose is in it when the others
+            // match (joint 6 follows a free joint 4).
+            int free = 0;
+            for (const Json &k : br["free"].items) free |= 1 << (int)(k.num - 1);
+            if (free & 8) free |= 32;
+            for (int k = 0; k < 6; ++k) {
+                axe[k] = br["axe"][k].num;
+                EXPECT_GT(axe[k], -180);
+                EXPECT_LE(axe[k], 180);
+                if (!(free & 1 << k)) same = fmax(same, fabs(remainder(axe[k] - p.axe[k], 360)));
+            }
+            const Frame got = toolOf(axe);
+            gap = fmax(fabs(got.p.x - want.p.x),
+                       fmax(fabs(got.p.y - want.p.y), fabs(got.p.z - want.p.z)));
+            for (int i = 0; i < 9; ++i) gap = fmax(gap, fabs(got.R.m[i] - want.R.m[i]));
+            EXPECT_LT(gap, 1e-9) << "branch " << b;
+            holds += same < 1e-6;
+            // The overlay is the one kvo_pose shows for that pose.
+            std::vector<std::string> one = {"--json"};
+            for (int k = 0; k < 6; ++k) {
+                char text[NUMBER_TEXT_SIZE];
+                one.push_back(numberText(text, axe[k], 17, 1));
+            }
+            const Json shown = parseJson(pose(one).out)["overlay"];
+            EXPECT_EQ(shown[0].str, br["overlay"][0].str) << "branch " << b;
+            EXPECT_EQ(shown[1].str, br["overlay"][1].str) << "branch " << b;
+        }
+        EXPECT_EQ(p.count, count);
+        EXPECT_GE(holds, 1) << "the pose's own joint values are among the solutions";
+        // From the start pose the viewer's solver reaches branch 0 of the start pose's target.
+        if (p.axe[1] == 60 && p.axe[2] == -120) {
+            EXPECT_EQ(0, j["newton"]["branch"].num);
+            EXPECT_EQ("reached", j["newton"]["reason"].str);
+        }
+    }
+}
+
+TEST(PoseSolutions, NewtonFromAnotherPoseAndOutOfReach)
+{
+    // From near branch 2 (front, elbow down) the solver stays in its configuration.
+    Output r = pose({"--json", "--from", "0", "-50", "110", "170", "50", "170", "--solutions", "0",
+                     "1.371", "1.5", "0", "0", "0"});
+    ASSERT_EQ(0, r.status) << r.err;
+    Json j = parseJson(r.out);
+    EXPECT_EQ(2, j["newton"]["branch"].num);
+    EXPECT_EQ(-50, j["newton"]["from"][1].num);
+    // Out of reach: no solution, the miss, and the solver's budget spent on it.
+    r = pose({"--json", "--solutions", "0", "3.371", "1.5", "0", "0", "0"});
+    ASSERT_EQ(0, r.status) << r.err;
+    j = parseJson(r.out);
+    EXPECT_EQ("unreachable", j["verdict"].str);
+    EXPECT_EQ(0, j["count"].num);
+    EXPECT_NEAR(1.0, j["miss"].num, 1e-12);
+    for (int b = 0; b < 8; ++b) EXPECT_EQ(Json::NUL, j["branches"][b]["axe"].type);
+    EXPECT_EQ(-2, j["newton"]["oki"].num);
+    EXPECT_EQ("unreachable", j["newton"]["reason"].str);
+    EXPECT_EQ(Json::NUL, j["newton"]["branch"].type);
+    r = pose({"--solutions", "0", "3.371", "1.5", "0", "0", "0"});
+    EXPECT_NE(std::string::npos, r.out.find("Closed form: unreachable, the wrist centre lies 1 "
+                                            "beyond the reach\n"));
 }
 
 // --- Singular values against KDL's Jacobian (base axes, referred to the flange) and Eigen.
@@ -1269,6 +1392,12 @@ const BadCase kBad[] = {
     {{"--scale", "2", "0", "60", "-120", "0", "60", "0"}, "--scale sizes the arm of --urdf"},
     {{"--urdf", "--scale", "0"}, "--scale: \"0\" is not above 0"},
     {{"--urdf", "--scale", "1", "--scale", "1"}, "--scale is given twice"},
+    {{"--solutions", "0", "1.371", "1.5"}, "--solutions needs the tool pose X Y Z CAP ASS ROL: 3"},
+    {{"--solutions", "0", "1.371", "1.5", "0", "0", "0", "40"}, "tool pose X Y Z CAP ASS ROL: 7"},
+    {{"--solutions", "--jog", "0", "1.371", "1.5", "0", "0", "0"}, "--solutions solves a tool"},
+    {{"--solutions", "--keys", "x"}, "--solutions solves a tool pose once"},
+    {{"--solutions", "--explain", "0", "1.371", "1.5", "0", "0", "0"}, "--solutions solves a"},
+    {{"--solutions", "--urdf"}, "--urdf describes the built-in arm"},
 };
 
 TEST(PoseArgs, MalformedCommandLines)

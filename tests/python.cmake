@@ -3,7 +3,8 @@
 # against Orocos KDL's Python bindings (Debian python3-pykdl), the round trip, the refusals, the
 # end of a process with a thread inside it, the import without NumPy, and cmake --install, the
 # signatures and the stub (Jedi's completion, Debian python3-jedi); sweeps, batched solves and
-# interrupts (python_batch); docs/python.md: its session, and the numbers its plot script plots
+# interrupts (python_batch); every configuration in closed form and the reasons (python_closed);
+# docs/python.md: its session, and the numbers its plot script plots
 # (matplotlib, Debian python3-matplotlib, with its cache in the build tree), and its dask example
 # on threads and worker processes (python_dask: Debian python3-dask, python3-distributed);
 # python_picture: the pictures and animations, with Pillow (Debian python3-pil) to read PNG.
@@ -16,7 +17,7 @@ set(kvo_python_env PYTHONPATH=$<TARGET_FILE_DIR:kvo> KVO_POSE=$<TARGET_FILE:kvo_
                    KVO_CMAKE=${CMAKE_COMMAND} KVO_PYTHON_INSTALL_DIR=${KVO_PYTHON_INSTALL_DIR}
                    PYTHONDONTWRITEBYTECODE=1
                    MPLBACKEND=Agg MPLCONFIGDIR=${CMAKE_CURRENT_BINARY_DIR}/matplotlib)
-foreach(test python python_batch python_docs python_dask)
+foreach(test python python_batch python_docs python_dask python_closed)
   add_test(NAME ${test} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/${test}_test.py)
   set_tests_properties(${test} PROPERTIES LABELS pure ENVIRONMENT "${kvo_python_env}")
 endforeach()

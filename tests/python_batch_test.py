@@ -316,8 +316,8 @@ class Inverse(unittest.TestCase):
 class Reachable(unittest.TestCase):
     def test_starts_in_turn_until_one_reaches(self):
         # A small budget that the far start cannot make but the near one can: code 1, the near
-        # start's joints, both solves' corrections; out of reach: -2 and every budget spent. Each
-        # row is what inverse gives from the start that decided it.
+        # start's joints, both solves' corrections; out of reach: the closed form's 0, no start
+        # tried. Each row is what inverse gives from the start that decided it.
         rng = np.random.default_rng(8)
         Q = rng.uniform(-3, 3, (3000, 6))
         targets = kvo.forward(Q, jacobian=False)
@@ -337,8 +337,10 @@ class Reachable(unittest.TestCase):
         starts = np.radians([[0, 60, -120, 0, 60, 0], [90, 30, -60, 10, 20, 30]])
         code, q, passes = kvo.reachable(T, starts, 300, workers=3)
         self.assertEqual(code.shape, (3003,))
-        self.assertTrue((code[-3:] == -2).all() and (passes[-3:] == 2 * 301).all())
-        for i in list(range(0, 3000, 97)) + [3000]:
+        # Out of reach by the closed form: 0, nothing tried, no joints.
+        self.assertTrue((code[-3:] == 0).all() and (passes[-3:] == 0).all())
+        self.assertTrue(np.isnan(q[-3:]).all())
+        for i in range(0, 3000, 97):
             with self.subTest(target=i):
                 got = kvo.inverse(T[i], starts[0], 300)
                 if got[1] < 0:

@@ -188,6 +188,10 @@ class KvoShotOptions(unittest.TestCase):
                 kvo.picture(ghosts=[[0, 1, 2]])
             with self.assertRaisesRegex(ValueError, "ghosts and trace draw in the main window"):
                 kvo.picture(window="help", trace=True)
+            # The grid of configurations draws each alone: nothing of the keys' path or poses.
+            with self.assertRaisesRegex(ValueError, "solutions: each configuration is drawn "
+                                        "alone: leave ghosts and trace out"):
+                kvo.picture(solutions=kvo.tool([0, 1, -2, 0, 1, 0]), trace=True)
 
 
 class WithTheLectureOptions(unittest.TestCase):

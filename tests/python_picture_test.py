@@ -49,6 +49,16 @@ SCRIPTS = [
      ["--keys", "5 -*112", "--ellipsoid", "velocity", "--singular", "--axes"]),
     ({"keys": "f", "ellipsoid": "force", "size": (400, 300)},
      ["--keys", "f", "--ellipsoid", "force", "--size", "400x300"]),
+    # Every configuration of the start pose's tool, in a scene the keys turned.
+    ({"solutions": [[1, 0, 0, 0], [0, 1, 0, 1.371], [0, 0, 1, 1.5], [0, 0, 0, 1]],
+      "size": (240, 192), "keys": "Left Left"},
+     ["--solutions", "0", "1.371", "1.5", "0", "0", "0", "--size", "240x192", "--keys",
+      "Left Left"]),
+    # The grid with the lecture's looks: scaled, on white, its empty cells white too.
+    ({"solutions": [[1, 0, 0, 0], [0, 1, 0, 2.371], [0, 0, 1, 1.5], [0, 0, 0, 1]],
+      "size": (240, 192), "scale": 2, "background": "white"},
+     ["--solutions", "0", "2.371", "1.5", "0", "0", "0", "--size", "240x192", "--scale", "2",
+      "--background", "white"]),
     # The lecture's options: the same keywords as kvo_shot's, camera and light in degrees.
     ({"camera_deg": (30, 20, 12), "light_deg": [90, 45, 15.5], "keys": "x"},
      ["--camera", "30,20,12", "--light", "90,45,15.5", "--keys", "x"]),

@@ -795,7 +795,9 @@ class Signatures(unittest.TestCase):
         "joints": "(axe_deg)",
         "singular": "(q, *, workers=None)",
         "inverse": "(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, "
-                   "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None)",
+                   "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None, "
+                   "method='newton')",
+        "inverse_all": "(target, *, frame='flange', workers=None)",
         "jog": "(axe_deg, key, dql_deg=10.0, *, dql=None)",
         "explain": "(axe_deg)",
         "replay": "(keys=None, start_deg=None, dql_deg=None, trace=False, *, link=None, "
@@ -803,7 +805,7 @@ class Signatures(unittest.TestCase):
         "picture": "(keys=None, start_deg=None, dql_deg=None, window='main', size=None, *, "
                    "ghosts=None, trace=False, link=None, start=None, dql=None, q=None, "
                    "camera_deg=None, light_deg=None, view=None, fit=False, scale=1, overlay='all', "
-                   "background=None, ellipsoid=None, singular=False, axes=False)",
+                   "background=None, ellipsoid=None, singular=False, axes=False, solutions=None)",
         "movie": "(path, *, keys=None, delay_ms=100, start_deg=None, dql_deg=None, "
                  "size=None, format=None, ghosts=None, trace=False, start=None, dql=None, q=None, "
                  "poses_deg=None, camera_deg=None, light_deg=None, view=None, fit=False, scale=1, "

@@ -2,13 +2,16 @@
 // kvo_shot's frames where the viewer would end instead of drawing them, with no display (Mesa's
 // EGL): an arm longer than NQMAX, whose overlay has no lines, and a robot that could not be built
 // for want of memory. Each comes back as SHOT_VIEWER_ENDS with the viewer's message, which
-// kvo_shot prints before it ends with status 1; the process goes on.
+// kvo_shot prints before it ends with status 1; the process goes on. And the grid of a tool
+// pose's configurations: each cell the frame of its branch's joint values, its label aside.
 #include "shot/shot.h"
 #include "shot/capi.h"
 #include "shot/windows.h"
 #include "pose/options.h"
+#include "pose/solutions.h"
 
 #include "viewer/viewer.h"
+#include "kinematics/closedform.h"
 #include "kinematics/kinematics.h"
 #include "tests/nomemory.h"
 
@@ -42,6 +45,74 @@ TEST(ShotFrames, TooLongArmEndsTheViewer)
     EXPECT_EQ(0, memcmp(&before, &angles, sizeof angles));
     v.model.robot.nq = 6;   // and the next frame is drawn again
     EXPECT_EQ(0, shotDrawMain(f, &v, &angles, rgb.data(), msg, sizeof msg)) << msg;
+    shotFramesFree(f);
+}
+
+// A cell of the grid (columns x rows of w x h frames) as its own picture.
+std::vector<unsigned char> cellOf(const std::vector<unsigned char> &grid, int b, int w, int h)
+{
+    std::vector<unsigned char> cell((size_t)w * h * 3);
+    const int x0 = (b % SHOT_GRID_COLUMNS) * w, y0 = (b / SHOT_GRID_COLUMNS) * h;
+    for (int y = 0; y < h; ++y)
+        memcpy(&cell[(size_t)y * w * 3], &grid[((size_t)(y0 + y) * w * SHOT_GRID_COLUMNS + x0) * 3],
+               (size_t)w * 3);
+    return cell;
+}
+
+TEST(ShotSolutions, EachCellIsItsBranchsFrame)
+{
+    const int w = 240, h = 192;
+    // The label's two lines: text rows 30 to 64 from the top (baselines at h - 45 and h - 60).
+    const int labelTop = 30, labelBottom = 64;
+    struct Case {
+        double pose[6];
+        int count;
+    };
+    // The start pose's tool; the arm stretched along y with the wrist straight; out of reach.
+    const Case cases[] = {{{0, 1.371, 1.5, 0, 0, 0}, 8},
+                          {{0, 2.371, 1.5, 0, 0, 0}, 2},
+                          {{0, 3.371, 1.5, 0, 0, 0}, 0}};
+    ShotFrames *f = shotFramesNew();
+    ASSERT_NE(nullptr, f);
+    char msg[512];
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pose[1]);
+        KvoShotRequest r = {};
+        r.size = sizeof r, r.start = optionsDefaults.start, r.w = w, r.h = h, r.solutions = 1;
+        toolFromPose(&r.solutionsTool, c.pose);
+        int gw, gh;
+        shotSize(&r, &gw, &gh);
+        ASSERT_EQ(w * SHOT_GRID_COLUMNS, gw);
+        ASSERT_EQ(h * SHOT_GRID_ROWS, gh);
+        std::vector<unsigned char> grid((size_t)gw * gh * 3);
+        ASSERT_EQ(0, shotPicture(f, &r, grid.data(), nullptr, msg, sizeof msg)) << msg;
+        SolutionsInfo s;
+        solutionsFind(&s, &viewerStartRecord(), c.pose, nullptr);
+        EXPECT_EQ(c.count, s.all.count);
+        for (int b = 0; b < CLOSED_BRANCHES; ++b) {
+            SCOPED_TRACE(b);
+            const std::vector<unsigned char> cell = cellOf(grid, b, w, h);
+            const size_t row = (size_t)w * 3;
+            if (!s.all.valid[b]) {   // white, but for the label
+                for (size_t i = (labelBottom + 1) * row; i < cell.size(); ++i)
+                    ASSERT_EQ(255, cell[i]) << i;
+                continue;
+            }
+            KvoShotRequest one = {};
+            one.size = sizeof one, one.start = optionsDefaults.start, one.w = w, one.h = h;
+            memcpy(one.start.from, s.axe[b], sizeof s.axe[b]);
+            one.start.fromCount = 6;
+            std::vector<unsigned char> frame((size_t)w * h * 3);
+            ASSERT_EQ(0, shotPicture(f, &one, frame.data(), nullptr, msg, sizeof msg)) << msg;
+            EXPECT_EQ(0, memcmp(cell.data(), frame.data(), labelTop * row)) << "above the label";
+            EXPECT_EQ(0, memcmp(&cell[(labelBottom + 1) * row], &frame[(labelBottom + 1) * row],
+                                cell.size() - (labelBottom + 1) * row))
+                << "below the label";
+            EXPECT_NE(0, memcmp(&cell[labelTop * row], &frame[labelTop * row],
+                                (labelBottom + 1 - labelTop) * row))
+                << "no label";
+        }
+    }
     shotFramesFree(f);
 }
 

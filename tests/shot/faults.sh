@@ -74,9 +74,16 @@ done <<'ROWS'
 --movie animates the main window|--window help --movie x.mp4
 --movie: |--ellipsoid force --trace --movie x.avi
 --movie names the file of another output|--axes --trace --gif x.webm --movie x.webm
+--solutions draws the main window's picture: give it with -o alone|--solutions 1 0 1 0 90 0 --movie x.mp4
+--solutions draws each configuration alone|--solutions 1 0 1 0 90 0 --trace
 --window help: the help window has no camera|--window help --overlay none
 unknown argument "--jog"|--jog
 unknown argument "12"|12
+--solutions value 3: "z" is not a finite number|--solutions 0 1 z 0 0 0
+--solutions needs the tool pose|--solutions 0 1 1.5
+--solutions is given twice|--solutions 0 1.371 1.5 0 0 0 --solutions 0 1.371 1.5 0 0 0
+--solutions draws the main window's picture|--solutions 0 1.371 1.5 0 0 0 --window help
+--solutions draws the main window's picture|--solutions 0 1.371 1.5 0 0 0 --gif x.gif
 ROWS
 run --keys "x"
 [ $rc -eq 2 ] && grep -qF 'give -o FILE.png, --gif FILE.gif, or both' <<<"$err" ||
