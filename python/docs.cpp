@@ -329,7 +329,8 @@ picture's too, each frame's drawn for its own pose.
 
 The format is path's extension: .gif (256 colours, the text exact), .mp4
 (H.264, for slide programs and web pages), .webm (VP9), .webp (animated,
-lossless: every pixel exact); any other is a ValueError. MP4 and WebM need an
+lossless: every pixel exact); any other is a ValueError. A device, a FIFO or
+/dev/stdout, written in place, takes format=, else a GIF. MP4 and WebM need an
 even width and height. With path None the movie is kept in memory and returned
 as a Movie, in format ('gif' unless given): a notebook cell that ends with it
 shows it (an HTML5 video or an animated image), and Movie.save(path) writes it

@@ -21,6 +21,7 @@
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <mutex>
 #include <string>
@@ -448,7 +449,8 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
 const char *const kFormats[] = {"gif", "mp4", "webm", "webp"};   // by KvoShotFormat
 
 // The movie's format: path's extension (ValueError for an other one, or for a format= that says
-// otherwise), or format= alone for a movie kept in memory (path None; 'gif' when not given).
+// otherwise), or format= alone for a movie kept in memory (path None) or one written into
+// something other than a file ('gif' when not given).
 // Its KvoShotFormat, or -1.
 int formatOf(const char *path, PyObject *format)
 {
@@ -456,6 +458,11 @@ int formatOf(const char *path, PyObject *format)
     if (format && format != Py_None && (given = choice(format, "format", kFormats, 4)) < 0)
         return -1;
     if (!path) return given < 0 ? KVO_SHOT_GIF : given;
+    // A device, a FIFO or /dev/stdout, which are written in place and whose names carry no
+    // extension: format=, else a GIF, as every movie was before there were others.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return given < 0 ? KVO_SHOT_GIF : given;
     char msg[PATH_MAX + 160];
     const int named = shot.formatOf(path, msg, sizeof msg);
     if (named < 0) return bad(msg), -1;

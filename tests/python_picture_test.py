@@ -349,6 +349,32 @@ class Outputs(unittest.TestCase):
                              ["fifo.gif", "link.gif", "target.gif", "want.gif"])
 
 
+    def test_a_name_without_an_extension_takes_format(self):
+        # /dev/null and a FIFO named without an extension are written in place: a GIF, or the
+        # format= given; a file's name with an unknown extension, or none, is still refused.
+        kvo.movie("/dev/null", keys="x")
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+        with tempfile.TemporaryDirectory() as d:
+            fifo = os.path.join(d, "pipe")
+            os.mkfifo(fifo)
+            got = {}
+
+            def read():
+                with open(fifo, "rb") as f:
+                    got["bytes"] = f.read()
+
+            reader = threading.Thread(target=read, daemon=True)
+            reader.start()
+            kvo.movie(fifo, keys="x", format="webp")
+            reader.join(30)
+            self.assertEqual(got.get("bytes", b"")[8:12], b"WEBP")
+            self.assertEqual(os.listdir(d), ["pipe"])
+            with self.assertRaisesRegex(ValueError, r"not \.mov$"):
+                kvo.movie(os.path.join(d, "a.mov"), keys="x")
+            with self.assertRaisesRegex(ValueError, r"this name has none$"):
+                kvo.movie(os.path.join(d, "a"), keys="x")
+
+
 class Interrupt(unittest.TestCase):
     """SIGINT (what "Interrupt kernel" sends) 0.5 s into a long movie (each format, to a file or
     kept in memory) or picture, or a movie onto a FIFO that no one reads, raises
