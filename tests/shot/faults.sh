@@ -275,8 +275,13 @@ outputs() {
     local who=$1 dir=$2
     shift 2
     local out=(--keys "x x 2 + +")
-    mknod "$dir/full" c 1 7 && mknod "$dir/null" c 1 3 && chmod 666 "$dir/full" "$dir/null" ||
-        { fail "$who: mknod refused"; return; }
+    if [ "$(id -u)" = 0 ]; then
+        mknod "$dir/full" c 1 7 && mknod "$dir/null" c 1 3 && chmod 666 "$dir/full" "$dir/null" ||
+            { fail "$who: mknod refused"; return; }
+    else   # no node can be made: links to the real ones, which this user cannot replace
+        ln -s /dev/full "$dir/full" && ln -s /dev/null "$dir/null" ||
+            { fail "$who: links to /dev/full and /dev/null refused"; return; }
+    fi
     mkfifo "$dir/fifo" && ln -s /proc/self/fd/1 "$dir/stdout"
     printf 'the old picture\n' >"$dir/target.png"
     ln -s target.png "$dir/link.png"
@@ -320,7 +325,8 @@ outputs() {
     done
 }
 mkdir "$work/outputs"
-outputs root "$work/outputs" "$shot"
+if [ "$(id -u)" = 0 ]; then me=root; else me=$(id -u); fi
+outputs "$me" "$work/outputs" "$shot"
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     mkdir -p "$work/nobody-out" && cp "$shot" "$work/kvo_shot-out" && chown 65534:65534 "$work/nobody-out"
     outputs 65534 "$work/nobody-out" setpriv --reuid=65534 --regid=65534 --clear-groups \
