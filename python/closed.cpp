@@ -70,23 +70,13 @@ void solveAll(const Frame *target, const AllOut &out, Py_ssize_t i)
 }
 
 // A batch of them, the targets read by the threads as inverse's are.
-struct AllWork : BatchWork {
-    const double *targets;
-    bool tool;
+struct AllWork : TargetsWork {
     AllOut out;
-    std::atomic<Py_ssize_t> firstBad;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
     {
-        for (Py_ssize_t i = begin; i < end; ++i) {
-            Frame target;
-            if (!frameValid(&target, targets + 16 * i)) {
-                Py_ssize_t seen = firstBad.load();
-                while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {}
-                continue;
-            }
-            if (tool) towardsTool(&target);
-            solveAll(&target, out, i);
-        }
+        Frame target;
+        for (Py_ssize_t i = begin; i < end; ++i)
+            if (targetAt(i, &target)) solveAll(&target, out, i);
     }
 };
 
@@ -173,12 +163,7 @@ PyObject *inverseAll(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObje
         work.firstBad = 1;
     }
     if (!runBatch(work, count, BLOCK_TARGETS, workers, INLINE_TARGETS)) return nullptr;
-    if (work.firstBad < count) {   // the message of the first target that is not a frame
-        Frame target;
-        frameFrom(&target, tv.x + 16 * work.firstBad.load(),
-                  "target[" + std::to_string(work.firstBad.load()) + "]");
-        return nullptr;
-    }
+    if (!work.allFrames(count, "target")) return nullptr;
     PyObject *items[6] = {q.release(),    counts.release(),
                           branchFlags(),  verdictNames(verdicts.get(), lead, dims),
                           miss.release(), free.release()};
@@ -205,6 +190,26 @@ const ClosedArm *closedArm()
     Ref message(PyUnicode_Decode(text, (Py_ssize_t)strlen(text), "cp1252", "strict"));
     if (message) PyErr_SetObject(PyExc_RuntimeError, message.get());
     return nullptr;
+}
+
+bool TargetsWork::targetAt(Py_ssize_t i, Frame *target)
+{
+    if (!frameValid(target, targets + 16 * i)) {
+        Py_ssize_t seen = firstBad.load();
+        while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {}
+        return false;
+    }
+    if (tool) towardsTool(target);
+    return true;
+}
+
+bool TargetsWork::allFrames(Py_ssize_t count, const char *name)
+{
+    const Py_ssize_t bad = firstBad.load();
+    if (bad >= count) return true;
+    Frame target;   // frameFrom raises the message that names the first fault
+    frameFrom(&target, targets + 16 * bad, name + ("[" + std::to_string(bad) + "]"));
+    return false;
 }
 
 void towardsTool(Frame *target)

@@ -7,8 +7,12 @@
 
 #include <Python.h>
 
+#include "python/guard.h"
+
 #include "kinematics/closedform.h"
 #include "numeric/geom3.h"
+
+#include <atomic>
 
 // The closed form of the start state's robot, derived at the first call; null, RuntimeError set
 // with closedArmText's French message, for rows it cannot solve.
@@ -19,6 +23,24 @@ const ClosedArm *closedArmDerived();
 
 // For a tool target: the flange frame that puts the tool on it, as the jog takes it back.
 void towardsTool(Frame *target);
+
+// A batch over targets (16 values each, row by row; tool frames with tool) whose threads read the
+// targets themselves, so that no serial pass over the input precedes them: a target that is not a
+// frame is not solved, and the first of them is kept in firstBad (set it to the count first) for
+// the caller's message.
+struct TargetsWork : BatchWork {
+    const double *targets;
+    bool tool;
+    std::atomic<Py_ssize_t> firstBad;
+    // Target i as the flange frame to solve for, into *target; false, i noted, when not a frame.
+    bool targetAt(Py_ssize_t i, Frame *target);
+    // After the batch over count targets: false, with the ValueError of the first that was not a
+    // frame (named name[i]) raised, when there was one.
+    bool allFrames(Py_ssize_t count, const char *name);
+
+  protected:
+    ~TargetsWork() = default;
+};
 
 enum ResultKind { RESULT_INVERSE, RESULT_JOG, RESULT_SOLUTIONS, RESULT_KINDS };
 

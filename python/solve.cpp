@@ -110,14 +110,10 @@ void toolTolerances(Solve *s)
     s->tolPos *= 0.5;
 }
 
-// A batch of solves: targets (16 values each, row by row; tool frames with tool), starts (6
-// values per target, or one start for all when seedStride is 0), results q (6 per target), codes
-// and reasons, by the Newton solver or (closed) the closed form's nearest solution. The threads
-// read the targets themselves: a target that is not a frame is not solved, and the first of them is
-// kept in firstBad for the caller's message. A solve cut short writes nothing.
-struct SolveWork : BatchWork {
-    const double *targets;
-    bool tool;
+// A batch of solves towards TargetsWork's targets: starts (6 values per target, or one start for
+// all when seedStride is 0), results q (6 per target), codes and reasons, by the Newton solver or
+// (closed) the closed form's nearest solution. A solve cut short writes nothing.
+struct SolveWork : TargetsWork {
     const double *starts;
     Py_ssize_t seedStride;
     double *q;
@@ -125,17 +121,11 @@ struct SolveWork : BatchWork {
     int *reasons = nullptr;   // one per target: SOLVE_REACHED ... (kinematics/closedform.h)
     bool closed = false;      // method='closed'
     Solve s;                  // the tolerances for the flange
-    std::atomic<Py_ssize_t> firstBad;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &stop) override
     {
         for (Py_ssize_t i = begin; i < end; ++i) {
             Frame target;
-            if (!frameValid(&target, targets + 16 * i)) {
-                Py_ssize_t seen = firstBad.load();
-                while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {}
-                continue;
-            }
-            if (tool) towardsTool(&target);
+            if (!targetAt(i, &target)) continue;
             double at[JOINTS];
             memcpy(at, starts + seedStride * i, sizeof at);
             bool stopped = false;
@@ -370,12 +360,7 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     if (!runBatch(work, count, BLOCK_TARGETS, workers,
                   corrections <= INLINE_CORRECTIONS ? count : 0))
         return nullptr;
-    if (work.firstBad < count) {   // the message of the first target that is not a frame
-        Frame target;
-        frameFrom(&target, tv.x + 16 * work.firstBad.load(),
-                  "target[" + std::to_string(work.firstBad.load()) + "]");
-        return nullptr;
-    }
+    if (!work.allFrames(count, "target")) return nullptr;
     for (Py_ssize_t i = 0; i < count; ++i)
         if (limitRaised(work.codes[i])) return nullptr;
     PyObject *items[3] = {q.release(), codes.release(),
@@ -390,9 +375,7 @@ PyObject *inverse(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
 // reached (else where the last start ended); passes the corrections spent in all (a start that
 // ends on a singular system adds none: the solver does not say after how many).
 enum { REACH_OUT = 0 };
-struct ReachWork : BatchWork {
-    const double *targets;
-    bool tool;
+struct ReachWork : TargetsWork {
     const double *starts;
     Py_ssize_t startCount;
     double *q;
@@ -400,17 +383,11 @@ struct ReachWork : BatchWork {
     int *passes;
     Solve s;
     const ClosedArm *arm;   // null: an arm the closed form does not solve, no verdict
-    std::atomic<Py_ssize_t> firstBad;
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &stop) override
     {
         for (Py_ssize_t i = begin; i < end; ++i) {
             Frame target;
-            if (!frameValid(&target, targets + 16 * i)) {
-                Py_ssize_t seen = firstBad.load();
-                while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {}
-                continue;
-            }
-            if (tool) towardsTool(&target);
+            if (!targetAt(i, &target)) continue;
             double at[JOINTS];
             long long spent = 0;
             int verdict = KIN_SINGULAR;
@@ -519,12 +496,7 @@ PyObject *reachable(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObjec
     if (!runBatch(work, count, BLOCK_TARGETS, workers,
                   corrections <= INLINE_CORRECTIONS ? count : 0))
         return nullptr;
-    if (work.firstBad < count) {
-        Frame target;
-        frameFrom(&target, tv.x + 16 * work.firstBad.load(),
-                  "targets[" + std::to_string(work.firstBad.load()) + "]");
-        return nullptr;
-    }
+    if (!work.allFrames(count, "targets")) return nullptr;
     if (limitRaised(work.limit.load())) return nullptr;
     PyObject *t = PyTuple_New(3);
     if (!t) return nullptr;

@@ -13,19 +13,9 @@ ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev liborocos-kdl-dev libeig
 out=build-bench
 kvo_build -q . "$out" "${kvo_release[@]}" -DKVO_TESTS=OFF -DKVO_BENCH=ON -- bench bench_count
 
-# The first CPU this shell may run on.
-pin=()
-if command -v taskset >/dev/null; then
-    cpu=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
-    pin=(taskset -c "$cpu")
-fi
+kvo_bench_pin
 
-echo "## Machine"
-echo
-echo "- $(nproc) CPUs available, model: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
-echo "- $(uname -sr), $(c++ --version | head -n 1)"
-echo "- pinned: ${pin[*]:-no}; load average before the run: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-echo
+kvo_bench_machine
 
 "${pin[@]}" "$out/bench/bench" --benchmark_repetitions="${REPS:-20}" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \

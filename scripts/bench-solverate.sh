@@ -15,18 +15,9 @@ ensure_packages "${BUILD_PACKAGES[@]}" liborocos-kdl-dev libeigen3-dev pybind11-
 out=build-bench
 kvo_build -q . "$out" "${kvo_release[@]}" -DKVO_TESTS=OFF -DKVO_BENCH=ON -- bench_solverate kvo
 
-pin=()
-if command -v taskset >/dev/null; then
-    cpu=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
-    pin=(taskset -c "$cpu")
-fi
+kvo_bench_pin
 
-echo "## Machine"
-echo
-echo "- $(nproc) CPUs available, model: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
-echo "- $(uname -sr), $(c++ --version | head -n 1)"
-echo "- pinned: ${pin[*]:-no}; load average before the run: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-echo
+kvo_bench_machine
 echo "## Solve rate"
 echo
 "${pin[@]}" "$out/bench/bench_solverate" "${TARGETS:-10000}" "${SEED:-30}"

@@ -37,3 +37,24 @@ kvo_build() {
         "${make[@]}"
     fi
 }
+
+# kvo_bench_pin: sets the array pin to the command that pins a benchmark to the first CPU this
+# shell may run on (taskset), or to nothing where there is no taskset.
+kvo_bench_pin() {
+    pin=()
+    if command -v taskset >/dev/null; then
+        local cpu
+        cpu=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
+        pin=(taskset -c "$cpu")
+    fi
+}
+
+# kvo_bench_machine: the report's "Machine" section, with the pinning kvo_bench_pin chose.
+kvo_bench_machine() {
+    echo "## Machine"
+    echo
+    echo "- $(nproc) CPUs available, model: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
+    echo "- $(uname -sr), $(c++ --version | head -n 1)"
+    echo "- pinned: ${pin[*]:-no}; load average before the run: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+    echo
+}

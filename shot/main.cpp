@@ -91,20 +91,6 @@ int takePoses(void *path, Args *a)
     return takePath((const char **)path, a, "--poses", "a file of joint values, or -");
 }
 
-int takeWindow(void *window, Args *a)
-{
-    const char *w = optionArgument(a, "main or help");
-    char q[QUOTED_SIZE];
-    if (!w) return -1;
-    if (strcmp(w, "main") == 0)
-        *(int *)window = KVO_SHOT_MAIN;
-    else if (strcmp(w, "help") == 0)
-        *(int *)window = KVO_SHOT_HELP;
-    else
-        return argsFail(a, "--window: %s is not main or help", argQuoted(q, w));
-    return 0;
-}
-
 // --size WxH into the request's w and h.
 int takeSize(void *request, Args *a)
 {
@@ -144,20 +130,6 @@ int takeDelay(void *delayMs, Args *a)
         return argsFail(a, "--delay: %s is not a whole number of milliseconds, 0 to %d",
                         argQuoted(q, v), KVO_SHOT_DELAY_MAX_MS);
     *(int *)delayMs = (int)ms;
-    return 0;
-}
-
-int takeEllipsoid(void *ellipsoid, Args *a)
-{
-    const char *e = optionArgument(a, "velocity or force");
-    char q[QUOTED_SIZE];
-    if (!e) return -1;
-    if (strcmp(e, "velocity") == 0)
-        *(int *)ellipsoid = KVO_SHOT_ELLIPSOID_VELOCITY;
-    else if (strcmp(e, "force") == 0)
-        *(int *)ellipsoid = KVO_SHOT_ELLIPSOID_FORCE;
-    else
-        return argsFail(a, "--ellipsoid: %s is not velocity or force", argQuoted(q, e));
     return 0;
 }
 
@@ -213,6 +185,21 @@ int takeChoice(int *field, Args *a, const char *option, const char *const *names
     for (int i = 0; i < count; ++i)
         if (strcmp(v, names[i]) == 0) return *field = i, 0;
     return argsFail(a, "%s: %s is not %s", option, argQuoted(q, v), shown);
+}
+
+int takeWindow(void *window, Args *a)
+{
+    static const char *const names[] = {"main", "help"};   // KvoShotWindow's
+    return takeChoice((int *)window, a, "--window", names, 2, "main or help");
+}
+
+int takeEllipsoid(void *ellipsoid, Args *a)
+{
+    static const char *const names[] = {"velocity", "force"};   // after KVO_SHOT_ELLIPSOID_NONE
+    int k;
+    if (takeChoice(&k, a, "--ellipsoid", names, 2, "velocity or force")) return -1;
+    *(int *)ellipsoid = KVO_SHOT_ELLIPSOID_VELOCITY + k;
+    return 0;
 }
 
 int takeView(void *view, Args *a)

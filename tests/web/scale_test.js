@@ -12,7 +12,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { run } = require('./lib/run');
-const { openOn, settle, deviceShot } = require('./lib/browser');
+const { openOn, deviceShot, openHelp } = require('./lib/browser');
 const { parsePng } = require('./lib/picture');
 
 // kvo_shot's picture for ARGS, as { w, h, rgb }.
@@ -58,12 +58,7 @@ run('scale_test', async ({ browser, url, check }) => {
     check(d.differ === 0 && d.both > 2000 * k * k,
           `scale ${k}: the text's ${d.both} black device pixels are the page's (${d.differ} differ)`);
     // The help window, from the menu.
-    const box = await (await page.$('#kvo-main')).boundingBox();
-    await page.mouse.click(box.x + 100, box.y + 100, { button: 'right' });
-    await page.click('#kvo-menu .kvo-menu-entry');
-    await page.waitForFunction(() => !!document.getElementById('kvo-help'));
-    await settle(page);
-    await new Promise((r) => setTimeout(r, 200));
+    await openHelp(page);
     const help = await deviceShot(page, 'kvo-help');
     check(samePixels(help.pic, shotOf(kvoShot, ['--window', 'help', '--scale', String(k)])),
           `scale ${k}: the help window is the page's, every device pixel`);

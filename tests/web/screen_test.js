@@ -15,7 +15,7 @@
 const fs = require('fs');
 const path = require('path');
 const { run } = require('./lib/run');
-const { open, openOn, press, shot, settle, deviceShot } = require('./lib/browser');
+const { open, openOn, press, shot, deviceShot, openHelp } = require('./lib/browser');
 const { readPpm, textDifference, overlayRows } = require('./lib/picture');
 const { SEQUENCE } = require('./lib/table');
 const { expand } = require('./lib/keys');
@@ -68,14 +68,7 @@ run('screen_test', async ({ browser, url, refs, check }) => {
   for (const dpr of [1.25, 1.5, 1.75, 2, 3]) {
     const page = await openOn(browser, state, { width: 1280, height: 1024, deviceScaleFactor: dpr });
     for (const id of ['kvo-main', 'kvo-help']) {
-      if (id === 'kvo-help') {   // the help window, from the menu
-        const box = await (await page.$('#kvo-main')).boundingBox();
-        await page.mouse.click(box.x + 100, box.y + 100, { button: 'right' });
-        await page.click('#kvo-menu .kvo-menu-entry');
-        await page.waitForFunction(() => !!document.getElementById('kvo-help'));
-        await settle(page);
-        await new Promise((r) => setTimeout(r, 200));
-      }
+      if (id === 'kvo-help') await openHelp(page);   // the help window, from the menu
       const s = await deviceShot(page, id);
       const k = s.pic.w / (id === 'kvo-main' ? 720 : 420);
       const at = `${dpr}, ${id}`;

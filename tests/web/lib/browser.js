@@ -244,6 +244,17 @@ async function deviceShot(page, id = 'kvo-main') {
   return { pic: crop(full, left, top, w, h), ...r };
 }
 
+// Opens the help window from the main window's right-button menu and waits until its single
+// frame is drawn.
+async function openHelp(page) {
+  const box = await (await page.$('#kvo-main')).boundingBox();
+  await page.mouse.click(box.x + 100, box.y + 100, { button: 'right' });
+  await page.click('#kvo-menu .kvo-menu-entry');
+  await page.waitForFunction(() => !!document.getElementById('kvo-help'));
+  await settle(page);
+  await new Promise((r) => setTimeout(r, 200));
+}
+
 // Waits until kvoFrames has passed `after` (when given), then until it holds still for two
 // animation frames: the page draws in animation frames, so a redisplay that is pending then has
 // been drawn.
@@ -328,5 +339,5 @@ async function shot(page, id = 'kvo-main') {
 }
 
 module.exports = { launch, open, openOn, settle, shown, visible, waitShown, typeKeys, press,
-                   pressAll, typeAll, shotPng, shot, deviceShot, frames, findChromium, findFirefox, ENGINE,
+                   pressAll, typeAll, shotPng, shot, deviceShot, openHelp, frames, findChromium, findFirefox, ENGINE,
                    ENGINES, TIMEOUT };
