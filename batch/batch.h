@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // batch/batch.h -- forward kinematics of many poses at once: the flange (or tool) frame, the
-// Jacobian in flange or base axes, every joint's frame, the flange positions. Four poses share
-// one pass, one in each lane of a vector register, with a sine and cosine of its own: what the
-// Python module's batches are computed with. The viewer, kvo_pose and the solver keep
+// Jacobian in flange or base axes, every joint's frame, the flange positions. Two to eight poses
+// share one pass, one in each lane of a vector register, with a sine and cosine of its own: the
+// Python module's batches are computed with it. The viewer, kvo_pose and the solver keep
 // kinForward; the two agree to a few units in the last place (a few 1e-15 for this arm).
 // A pose's results depend on its joint values alone, never on its neighbours in the batch or on
 // the instruction set chosen, so that a batch row equals the same pose given alone, bit for bit.
@@ -61,19 +61,22 @@ struct BatchOutput {
     BatchRows rows = BATCH_ALL_ROWS;
 };
 
-enum BatchSimd { BATCH_SSE2, BATCH_AVX2 };
+enum BatchSimd { BATCH_SSE2, BATCH_AVX2, BATCH_AVX512 };
 
-// The instruction set this processor runs best: AVX2 (with FMA, which is not used: results
-// must not depend on it), else SSE2. Always BATCH_SSE2 on other processors, where the same code
-// runs on the compiler's vectors.
+// The widest instruction set this processor and its system run: AVX-512 (eight lanes), else AVX2
+// (four; with FMA, which is not used: results must not depend on it), else SSE2 (two). Always
+// BATCH_SSE2 on other processors, where the same code runs on the compiler's vectors. Each
+// later one runs every earlier one's code.
 BatchSimd batchSimdBest();
 const char *batchSimdName(BatchSimd simd);
 
 // The results of poses rows of q (6 joint values each, radians) into out, on the instruction
-// set of batchSimdBest().
+// set of batchSimdBest(), or AVX2 where that is AVX-512 and out asks for a Jacobian or every
+// frame (which run faster on four lanes than on eight).
 void batchForward(const BatchArm *arm, const double *q, ptrdiff_t poses, const BatchOutput *out);
 
-// The same on a chosen instruction set (BATCH_AVX2 only where batchSimdBest() gives it).
+// The same on a chosen instruction set: the widest that batchSimdBest() allows of it and
+// below.
 void batchForwardOn(BatchSimd simd, const BatchArm *arm, const double *q, ptrdiff_t poses,
                     const BatchOutput *out);
 

@@ -11,7 +11,11 @@
 #include "batch/batch.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 // Vectors are passed by value between the inline helpers of one file only: the warning that
 // their calling convention differs with AVX enabled concerns calls across files, of which
@@ -51,6 +55,29 @@ const double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
 const double K1 = 4.16666666666666019037e-02, K2 = -1.38888888888741095749e-03,
              K3 = 2.48015872894767294178e-05, K4 = -2.75573143513906633035e-07,
              K5 = 2.08757232129817482790e-09, K6 = -1.13596475577881948265e-11;
+
+// Whether any lane of a comparison's result is set: one test of the whole register (the lanes
+// read one by one would cost an extraction each, in the kernel's innermost steps).
+BATCH_INLINE bool anyLane(const VI &v)
+{
+#if defined(__AVX512F__) && BATCH_LANES == 8
+    __m512i x;
+    memcpy(&x, &v, sizeof x);
+    return _mm512_test_epi64_mask(x, x) != 0;
+#elif defined(__AVX__) && BATCH_LANES == 4
+    __m256i x;
+    memcpy(&x, &v, sizeof x);
+    return !_mm256_testz_si256(x, x);
+#elif defined(__SSE2__) && BATCH_LANES == 2
+    __m128i x;
+    memcpy(&x, &v, sizeof x);
+    return _mm_movemask_epi8(x) != 0;
+#else
+    long long any = 0;
+    for (int l = 0; l < LANES; ++l) any |= v[l];
+    return any != 0;
+#endif
+}
 
 BATCH_INLINE void sinCos(const V &x, V *s, V *c)
 {
@@ -93,9 +120,7 @@ BATCH_INLINE void sinCos(const V &x, V *s, V *c)
     *c = flipCos ? -cq : cq;
     // Far angles, infinities and NaN: libm, lane by lane (the same libm on every path).
     const VI far = !(x <= splat(BATCH_ANGLE_LIMIT) && x >= splat(-BATCH_ANGLE_LIMIT));
-    long long anyFar = 0;
-    for (int l = 0; l < LANES; ++l) anyFar |= far[l];
-    if (anyFar)
+    if (anyLane(far))
         for (int l = 0; l < LANES; ++l)
             if (far[l]) (*s)[l] = sin(x[l]), (*c)[l] = cos(x[l]);
 }
@@ -147,15 +172,20 @@ BATCH_INLINE void turnAbout(V *R, const double *u, const V &s, const V &c)
     for (int i = 0; i < 9; ++i) R[i] = out[i];
 }
 
-// One frame of four lanes stored row by row (4 x 4) for the first `lanes` poses, stride apart.
+// count results a pose, vals[k] the k-th of each lane's, stored at m for the first `lanes` poses,
+// stride apart.
+BATCH_INLINE void storeValues(double *m, ptrdiff_t stride, int lanes, const V *vals, int count)
+{
+    for (int l = 0; l < lanes; ++l)
+        for (int k = 0; k < count; ++k) m[stride * l + k] = vals[k][l];
+}
+
+// One frame of the lanes stored row by row (4 x 4) for the first `lanes` poses, stride apart.
 BATCH_INLINE void storeFrame(double *m, ptrdiff_t stride, int lanes, const V *R, const V *p)
 {
-    for (int l = 0; l < lanes; ++l, m += stride) {
-        m[0] = R[0][l], m[1] = R[3][l], m[2] = R[6][l], m[3] = p[0][l];
-        m[4] = R[1][l], m[5] = R[4][l], m[6] = R[7][l], m[7] = p[1][l];
-        m[8] = R[2][l], m[9] = R[5][l], m[10] = R[8][l], m[11] = p[2][l];
-        m[12] = 0, m[13] = 0, m[14] = 0, m[15] = 1;
-    }
+    const V vals[16] = {R[0], R[3], R[6], p[0], R[1],     R[4],     R[7],     p[1],
+                        R[2], R[5], R[8], p[2], splat(0), splat(0), splat(0), splat(1)};
+    storeValues(m, stride, lanes, vals, 16);
 }
 
 // R * A, A the same in every lane (column-major 3 x 3), and p + R * a.
@@ -246,10 +276,29 @@ BATCH_INLINE V manipulabilityOf(const BatchArm &arm, BatchRows rows, V (*c)[6])
     return absDet6(a);
 }
 
+// The lines that the results of a block some way ahead will be stored in, asked for now with
+// the intent to write: a block stores its results at its end, a burst of stores that would
+// otherwise wait for each line to be read from memory before it is written, and hold up the
+// next block's arithmetic behind them. `per` values a pose, from pose `at`; a prefetch past the
+// end of the results is harmless (it never faults), and the address is formed as an integer.
+const ptrdiff_t PREFETCH_POSES = 64;
+
+BATCH_INLINE void prefetchForWrite(const double *results, int per, ptrdiff_t at)
+{
+    if (!results) return;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(results) +
+                           sizeof(double) * per * uintptr_t(at + PREFETCH_POSES);
+    for (uintptr_t k = 0; k < sizeof(double) * per * LANES; k += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(from + k), 1, 3);
+}
+
 // Poses [0, lanes) of q (lanes <= LANES; the lanes past them compute copies of the last pose).
 BATCH_INLINE void block(const BatchArm &arm, const double *q, int lanes, const BatchOutput &out,
                         ptrdiff_t at)
 {
+    prefetchForWrite(out.F, 16, at);
+    prefetchForWrite(out.J, 36, at);
+    prefetchForWrite(out.frames, 128, at);
     V angle[BATCH_JOINTS];
     for (int j = 0; j < BATCH_JOINTS; ++j)
         for (int l = 0; l < LANES; ++l)
@@ -259,12 +308,16 @@ BATCH_INLINE void block(const BatchArm &arm, const double *q, int lanes, const B
               splat(0), splat(0), splat(0), splat(1)};
     V p[3] = {splat(0), splat(0), splat(0)};
     V axis[BATCH_JOINTS][3], origin[BATCH_JOINTS][3];
+    // Every joint's sine and cosine first: independent of one another, they overlap, where the
+    // chain of turns below waits on each in turn.
+    V sines[BATCH_JOINTS], cosines[BATCH_JOINTS];
+    for (int j = 0; j < BATCH_JOINTS; ++j)
+        if (arm.revolute[j]) sinCos(angle[j], &sines[j], &cosines[j]);
     for (int j = 0; j < BATCH_JOINTS; ++j) {
         const double *u = arm.u[j];
         if (arm.revolute[j]) {
             addRotated(p, R, arm.origin[j], arm.originZero[j]);
-            V s, c;
-            sinCos(angle[j], &s, &c);
+            const V &s = sines[j], &c = cosines[j];
             switch (arm.axis[j]) {
             case BATCH_AXIS_X:
                 turnColumns(R, 1, 2, s, c);

@@ -9,6 +9,7 @@
 #include "numeric/geom3.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -269,16 +270,41 @@ std::string given(const Values &v, PyObject *obj)
     return "an array of shape " + shapeText(v.nd, v.dims);
 }
 
+Py_ssize_t firstNotFinite(const double *x, Py_ssize_t n)
+{
+    // A value is not finite when its exponent bits are all set: adding 1 to the lowest of them
+    // then carries into the sign bit, which an OR over a run of values keeps. Four values a step
+    // on the compiler's vectors, 64 a run.
+    typedef uint64_t Bits __attribute__((vector_size(32)));
+    const uint64_t EXPONENT = 0x7ff0000000000000ULL, CARRY = 1ULL << 52;
+    const Py_ssize_t RUN = 64;
+    Py_ssize_t k = 0;
+    for (; k + RUN <= n; k += RUN) {
+        Bits any = {};
+        for (Py_ssize_t i = k; i < k + RUN; i += 4) {
+            Bits bits;
+            memcpy(&bits, x + i, sizeof bits);
+            any |= (bits & EXPONENT) + CARRY;
+        }
+        if ((any[0] | any[1] | any[2] | any[3]) >> 63) break;
+    }
+    for (; k < n; ++k)
+        if (!isfinite(x[k])) return k;
+    return -1;
+}
+
+bool notFinite(const Values &v, Py_ssize_t k, const char *what, bool rows)
+{
+    const std::string at = rows && v.nd >= 2 ? indexOf(k, v.nd, v.dims) : std::to_string(k);
+    bad(std::string(what) + "[" + at + "] is " + number(v.x[k]) +
+        ": every value must be a finite number");
+    return false;
+}
+
 bool finite(const Values &v, const char *what, bool rows)
 {
-    for (Py_ssize_t k = 0; k < v.n; ++k) {
-        if (isfinite(v.x[k])) continue;
-        const std::string at = rows && v.nd >= 2 ? indexOf(k, v.nd, v.dims) : std::to_string(k);
-        bad(std::string(what) + "[" + at + "] is " + number(v.x[k]) +
-            ": every value must be a finite number");
-        return false;
-    }
-    return true;
+    const Py_ssize_t k = firstNotFinite(v.x, v.n);
+    return k < 0 || notFinite(v, k, what, rows);
 }
 
 Py_ssize_t countedValues(double *dst, const Values &v, PyObject *obj, const char *what,

@@ -70,6 +70,12 @@ std::string given(const Values &v, PyObject *obj);
 // Every value finite; else ValueError naming the first that is not: what[k], or what[i, j, ...]
 // with rows.
 bool finite(const Values &v, const char *what, bool rows = false);
+// The index of the first of x[0, n) that is not a finite number, or -1: a pass that reads the
+// values at the memory's speed (no branch per value), for batches that check their rows as they
+// compute them.
+Py_ssize_t firstNotFinite(const double *x, Py_ssize_t n);
+// The ValueError of finite for v's value k; returns false.
+bool notFinite(const Values &v, Py_ssize_t k, const char *what, bool rows = false);
 // The values v read from obj, a flat sequence of lo to hi finite numbers, into dst; returns how
 // many, or -1.
 Py_ssize_t countedValues(double *dst, const Values &v, PyObject *obj, const char *what,

@@ -77,7 +77,7 @@ jacobian='flange' (or True), in base axes with jacobian='base' (R @ J's halves,
 R the flange's rotation). With jacobian=False only F is computed and returned.
 The tool frame (0.371 along the flange's y axis) is not applied: see tool(q).
 Both are float64 ndarrays (float32 with dtype=numpy.float32: computed in double,
-stored in single). They are computed four poses at a time and agree with the
+stored in single). They are computed many poses at a time and agree with the
 viewer's own (kvo_pose --json) to 4e-15. With positions=True the flange origin
 P (3 values, F[:3, 3]) takes F's place, and no frame is stored.
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // python/forward.cpp -- forward, tool, frames, joints and singular of the module kvo over one pose
-// or any array of poses (..., 6): the four-lane kernel (batch/), which agrees with the viewer's
+// or any array of poses (..., 6): the many-lane kernel (batch/), which agrees with the viewer's
 // kinForward to a few units in the last place, every pose bit for bit the single call's (a pose
 // alone runs through the same kernel), large batches split over threads; singular, kvo_pose's
 // analysis of a pose (pose/poseinfo.h) on each, as kvo.explain gives it.
@@ -25,7 +25,9 @@ const char kJointsWanted[] = "the 6 joint values in radians, or an N x 6 array o
 
 // The joint values of forward, tool and frames: one pose (6 values) or poses along the last axis
 // of an array (..., 6); else null. A record's axe (7 values, degrees) is named in the message.
-bool joints(Values *v, PyObject *obj)
+// Their finiteness is checked here unless the kernel's batch checks each block of rows as it
+// reads it for the kernel (checked: false).
+bool joints(Values *v, PyObject *obj, bool checked = true)
 {
     if (!readValues(v, obj, MAX_DIMS, "q", kJointsWanted)) return false;
     if (v->nd == 0 || v->dims[v->nd - 1] != JOINTS) {
@@ -38,7 +40,7 @@ bool joints(Values *v, PyObject *obj)
             bad(std::string("q: expected ") + kJointsWanted + ", got " + given(*v, obj));
         return false;
     }
-    return finite(*v, "q", true);
+    return !checked || finite(*v, "q", true);
 }
 
 // The shape of the results: the poses' leading dimensions, then tail.
@@ -78,6 +80,10 @@ enum { FRAMES = JOINTS + 2 };
 
 struct KernelWork : BatchWork {
     const double *q;
+    // The first value of q that is not finite (its index among the 6 a pose), or -1: each block
+    // of rows is looked over just before the kernel reads it, from the caches, so that a sweep
+    // reads its joint values from memory once; a block with such a value is not computed.
+    std::atomic<Py_ssize_t> notFinite{-1};
     void *F = nullptr, *J = nullptr, *positions = nullptr, *frames = nullptr,
          *manipulability = nullptr;
     Jacobian jacobian = NO_JACOBIAN;
@@ -87,6 +93,13 @@ struct KernelWork : BatchWork {
 
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
     {
+        const Py_ssize_t k = firstNotFinite(q + JOINTS * begin, JOINTS * (end - begin));
+        if (k >= 0) {
+            const Py_ssize_t at = JOINTS * begin + k;
+            Py_ssize_t first = notFinite.load();
+            while ((first < 0 || at < first) && !notFinite.compare_exchange_weak(first, at)) {}
+            return;
+        }
         if (element == ELEMENT_FLOAT64) {
             BatchOutput out =
                 outputs(static_cast<double *>(F), static_cast<double *>(J),
@@ -207,6 +220,15 @@ bool runPoses(BatchWork &work, Py_ssize_t poses, int workers, int cost)
     return runBatch(work, poses, BLOCK_POSES / cost, workers, INLINE_POSES / cost);
 }
 
+// The kernel's batch over the poses of v, then the ValueError of its first value that is not a
+// finite number, if any.
+bool runKernel(KernelWork &work, const Values &v, int workers, int cost)
+{
+    if (!runPoses(work, v.n / JOINTS, workers, cost)) return false;
+    const Py_ssize_t k = work.notFinite.load();
+    return k < 0 || notFinite(v, k, "q", true);
+}
+
 // The array out= names, or a new one; null with the exception set.
 PyObject *resultArray(PyObject *given, int nd, const Py_intptr_t *dims, const Values &in,
                       const char *what, Element element)
@@ -320,7 +342,7 @@ PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     if (positions < 0 || !elementOf(a.dtype.value, &element)) return nullptr;
     int workers;
     Values v;
-    if (!joints(&v, a.q.value) || !workerCount(a.workers.value, &workers)) return nullptr;
+    if (!joints(&v, a.q.value, false) || !workerCount(a.workers.value, &workers)) return nullptr;
     const Py_ssize_t poses = v.n / JOINTS;
     Py_intptr_t fDims[MAX_DIMS + 1], jDims[MAX_DIMS + 1];
     const int nd = positions ? resultShape(fDims, v, {3}) : resultShape(fDims, v, {4, 4});
@@ -352,7 +374,7 @@ PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
     work.J = J ? PyArray_DATA(arrayOf(J.get())) : nullptr;
     work.jacobian = jacobian;
     work.element = element;
-    if (!runPoses(work, poses, workers, 1)) return nullptr;
+    if (!runKernel(work, v, workers, 1)) return nullptr;
     return J ? pair(F.release(), J.release()) : F.release();
 }
 
@@ -363,7 +385,7 @@ PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw
     int workers;
     Element element;
     Values v;
-    if (!elementOf(a.dtype.value, &element) || !joints(&v, a.q.value) ||
+    if (!elementOf(a.dtype.value, &element) || !joints(&v, a.q.value, false) ||
         !workerCount(a.workers.value, &workers))
         return nullptr;
     Py_intptr_t dims[MAX_DIMS + 1];
@@ -375,7 +397,7 @@ PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw
     work.F = PyArray_DATA(arrayOf(T.get()));
     work.tool = &startState().model.toolFrame;
     work.element = element;
-    if (!runPoses(work, v.n / JOINTS, workers, 1)) return nullptr;
+    if (!runKernel(work, v, workers, 1)) return nullptr;
     return T.release();
 }
 
@@ -386,7 +408,7 @@ PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
     int workers;
     Element element;
     Values v;
-    if (!elementOf(a.dtype.value, &element) || !joints(&v, a.q.value) ||
+    if (!elementOf(a.dtype.value, &element) || !joints(&v, a.q.value, false) ||
         !workerCount(a.workers.value, &workers))
         return nullptr;
     Py_intptr_t dims[MAX_DIMS + 2];
@@ -398,7 +420,7 @@ PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *
     work.frames = PyArray_DATA(arrayOf(F.get()));
     work.tool = &startState().model.toolFrame;
     work.element = element;
-    if (!runPoses(work, v.n / JOINTS, workers, FRAMES)) return nullptr;
+    if (!runKernel(work, v, workers, FRAMES)) return nullptr;
     return F.release();
 }
 
@@ -426,7 +448,7 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
     int workers;
     Element element;
     Values v;
-    if (rows < 0 || !elementOf(a.dtype.value, &element) || !joints(&v, a.q.value) ||
+    if (rows < 0 || !elementOf(a.dtype.value, &element) || !joints(&v, a.q.value, kind > 0) ||
         !workerCount(a.workers.value, &workers))
         return nullptr;
     Py_intptr_t dims[MAX_DIMS];
@@ -448,7 +470,7 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
     work.manipulability = PyArray_DATA(arrayOf(m.get()));
     work.rows = rows == 1 ? BATCH_LINEAR_ROWS : BATCH_ALL_ROWS;
     work.element = element;
-    if (!runPoses(work, v.n / JOINTS, workers, 1)) return nullptr;
+    if (!runKernel(work, v, workers, 1)) return nullptr;
     return m.release();
 }
 

@@ -218,26 +218,33 @@ TEST(BatchKernel, EveryInstructionSetAndLaneGivesTheSameBits)
     std::vector<double> q = randomPoses(100003, 3.141592653589793, 4), edges = edgePoses();
     q.insert(q.end(), edges.begin(), edges.end());
     const size_t n = q.size() / 6;
-    Results sse2(n), avx2(n);
+    Results sse2(n);
     kernel(BATCH_SSE2, arm, q.data(), n, &sse2);
-    if (batchSimdBest() == BATCH_AVX2) {
-        kernel(BATCH_AVX2, arm, q.data(), n, &avx2);
-        EXPECT_EQ(memcmp(sse2.F.data(), avx2.F.data(), 8 * sse2.F.size()), 0);
-        EXPECT_EQ(memcmp(sse2.T.data(), avx2.T.data(), 8 * sse2.T.size()), 0);
-        EXPECT_EQ(memcmp(sse2.Jf.data(), avx2.Jf.data(), 8 * sse2.Jf.size()), 0);
-        EXPECT_EQ(memcmp(sse2.Jb.data(), avx2.Jb.data(), 8 * sse2.Jb.size()), 0);
-        EXPECT_EQ(memcmp(sse2.frames.data(), avx2.frames.data(), 8 * sse2.frames.size()), 0);
-        EXPECT_EQ(memcmp(sse2.m.data(), avx2.m.data(), 8 * sse2.m.size()), 0);
-    } else {
-        GTEST_LOG_(INFO) << "this processor has no AVX2: the SSE2 kernel alone is checked";
+    const auto expectSame = [&](const Results &r, const char *what) {
+        EXPECT_EQ(memcmp(sse2.F.data(), r.F.data(), 8 * sse2.F.size()), 0) << what;
+        EXPECT_EQ(memcmp(sse2.T.data(), r.T.data(), 8 * sse2.T.size()), 0) << what;
+        EXPECT_EQ(memcmp(sse2.Jf.data(), r.Jf.data(), 8 * sse2.Jf.size()), 0) << what;
+        EXPECT_EQ(memcmp(sse2.Jb.data(), r.Jb.data(), 8 * sse2.Jb.size()), 0) << what;
+        EXPECT_EQ(memcmp(sse2.frames.data(), r.frames.data(), 8 * sse2.frames.size()), 0) << what;
+        EXPECT_EQ(memcmp(sse2.m.data(), r.m.data(), 8 * sse2.m.size()), 0) << what;
+    };
+    for (BatchSimd simd : {BATCH_AVX2, BATCH_AVX512}) {
+        if (batchSimdBest() < simd) {
+            GTEST_LOG_(INFO) << "this processor has no " << batchSimdName(simd)
+                             << ": that kernel is not checked";
+            continue;
+        }
+        Results r(n);
+        kernel(simd, arm, q.data(), n, &r);
+        expectSame(r, batchSimdName(simd));
     }
     // Each edge pose alone, then at each lane of a block of copies of another pose.
     const size_t first = n - edges.size() / 6;
     for (size_t i = first; i < n; ++i) {
-        for (int lane = 0; lane < 4; ++lane) {
-            std::vector<double> block(q.begin(), q.begin() + 24);
+        for (int lane = 0; lane < 8; ++lane) {   // the widest kernel's eight lanes
+            std::vector<double> block(q.begin(), q.begin() + 48);
             std::copy(q.begin() + 6 * i, q.begin() + 6 * i + 6, block.begin() + 6 * lane);
-            Results one(4);
+            Results one(8);
             kernel(batchSimdBest(), arm, block.data(), size_t(lane + 1), &one);
             EXPECT_EQ(memcmp(&one.Jf[36 * lane], &sse2.Jf[36 * i], 36 * 8), 0) << i;
             EXPECT_EQ(memcmp(&one.frames[128 * lane], &sse2.frames[128 * i], 128 * 8), 0) << i;

@@ -229,6 +229,15 @@ class Forward(unittest.TestCase):
             with self.subTest(message=message):
                 with self.assertRaisesRegex(ValueError, message):
                     call()
+        # A batch over threads reads each block's values as it computes it: the value named is
+        # still the first of the whole batch, whichever thread finds one first.
+        many = np.zeros((120_000, 6))
+        many[100_000, 4], many[70_001, 2], many[70_001, 5] = np.nan, -np.inf, np.nan
+        for call in (kvo.forward, kvo.tool, kvo.frames, kvo.manipulability):
+            for workers in (1, 4, None):
+                with self.subTest(call=call.__name__, workers=workers):
+                    with self.assertRaisesRegex(ValueError, r"^q\[70001, 2\] is -inf: every value must be a finite number$"):
+                        call(many, workers=workers)
         types = [
             (lambda: kvo.forward(Q, out=F), r"^out: expected a pair of arrays \(F, J\) with a Jacobian"),
             (lambda: kvo.forward(Q, jacobian=False, out=[[0] * 4] * 4), r"^out: expected a writable"),
