@@ -27,6 +27,8 @@ const char kForwardSummary[] = "flange frame (4x4) and Jacobian (6x6) of joint v
                                "for q of shape (..., 6), (..., 4, 4) and (..., 6, 6)";
 const char kManipulabilitySummary[] = "Yoshikawa's manipulability of joint values q, |det J|,\n"
                                       "or of J's linear rows; (...) for q of shape (..., 6)";
+const char kWorkspaceSummary[] = "the best manipulability of the poses q whose tool point\n"
+                                 "falls in each cell of a grid of boxes; NaN where none";
 const char kToolSummary[] = "the tool frame in base coordinates, forward(q)[0] @ TOOL_FRAME";
 const char kFramesSummary[] = "the frames of the six joints, the flange and the tool";
 const char kJointsSummary[] = "the joint values in radians of a record's axe";
@@ -99,7 +101,7 @@ the Jacobian J that forward(q) gives, or of its three linear rows alone
   J's singular values (kvo.explain's manipulability, to rounding: this is
   elimination, not the SVD, so an exactly singular pose may give a residue of
   1e-17 where explain gives 0); with rows='linear' the volume of the velocity
-  ellipsoid for unit joint speeds (up to 4 pi / 3). The fast one: about 25 ns
+  ellipsoid for unit joint speeds (up to 4 pi / 3). The fast one: 15 to 25 ns
   a pose on one thread.
 - kind='condition', the largest singular value over the smallest (inf at a
   singular pose), and kind='sigma_min', the smallest: from the SVD, as
@@ -110,6 +112,19 @@ The same in flange and in base axes.
 For q of shape (..., 6) the result is (...): one number a pose, computed
 without storing the frames or Jacobians (8 bytes a pose, 4 with
 dtype=numpy.float32). dtype=, out= and workers= as for forward.)";
+
+const char kWorkspaceDoc[] =
+    R"(A workspace map of the joint values q (poses along the last axis, radians):
+the grid (shape[0], shape[1], shape[2]) of cubes of side cell, cell (i, j, k)
+the box from lo + cell * (i, j, k) to lo + cell * (i + 1, j + 1, k + 1) in base
+coordinates, each holding the largest manipulability(q, 'yoshikawa', rows) of
+the poses whose tool point (tool(q)[:3, 3]) lies in it, NaN where none does.
+Poses whose tool point is outside the grid are left out. Neither frames nor
+manipulabilities are stored: the map is all that is returned, so that a sweep
+of many chunks (on a cluster's workers, say) sends back only the grid; two
+maps of one grid combine with numpy.fmax. The cell of a point p is
+floor((p - lo) / cell), computed in double. dtype= and workers= as for
+forward.)";
 
 const char kToolDoc[] =
     R"(The tool frame in base coordinates for the joint values q (6 numbers,

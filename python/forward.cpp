@@ -16,6 +16,7 @@
 
 #include <math.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 #include <time.h>
 
@@ -78,12 +79,27 @@ const BatchArm &batchArm()
 // float32 results are computed in double, a few poses at a time on the stack, then stored.
 enum { FRAMES = JOINTS + 2 };
 
-struct KernelWork : BatchWork {
-    const double *q;
-    // The first value of q that is not finite (its index among the 6 a pose), or -1: each block
-    // of rows is looked over just before the kernel reads it, from the caches, so that a sweep
-    // reads its joint values from memory once; a block with such a value is not computed.
+// A batch of the kernel's that checks its joint values q as it reads them: each block of rows is
+// looked over just before the kernel reads it, from the caches, so that a sweep reads them from
+// memory once. notFinite: the first value that is not finite (its index in q), or -1.
+struct CheckedWork : BatchWork {
+    const double *q = nullptr;
     std::atomic<Py_ssize_t> notFinite{-1};
+
+    // Whether the poses [begin, end) are finite: if not, the first bad value is kept (the
+    // smallest index over every thread's) and the block is not to be computed.
+    bool rowsFinite(Py_ssize_t begin, Py_ssize_t end)
+    {
+        const Py_ssize_t k = firstNotFinite(q + JOINTS * begin, JOINTS * (end - begin));
+        if (k < 0) return true;
+        const Py_ssize_t at = JOINTS * begin + k;
+        Py_ssize_t first = notFinite.load();
+        while ((first < 0 || at < first) && !notFinite.compare_exchange_weak(first, at)) {}
+        return false;
+    }
+};
+
+struct KernelWork : CheckedWork {
     void *F = nullptr, *J = nullptr, *positions = nullptr, *frames = nullptr,
          *manipulability = nullptr;
     Jacobian jacobian = NO_JACOBIAN;
@@ -93,13 +109,7 @@ struct KernelWork : BatchWork {
 
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
     {
-        const Py_ssize_t k = firstNotFinite(q + JOINTS * begin, JOINTS * (end - begin));
-        if (k >= 0) {
-            const Py_ssize_t at = JOINTS * begin + k;
-            Py_ssize_t first = notFinite.load();
-            while ((first < 0 || at < first) && !notFinite.compare_exchange_weak(first, at)) {}
-            return;
-        }
+        if (!rowsFinite(begin, end)) return;
         if (element == ELEMENT_FLOAT64) {
             BatchOutput out =
                 outputs(static_cast<double *>(F), static_cast<double *>(J),
@@ -205,6 +215,62 @@ struct SigmaWork : BatchWork {
     }
 };
 
+// The best manipulability of the poses whose tool point falls in each cell of a grid of boxes,
+// computed without storing a frame: the kernel's tool frames and manipulabilities of a few poses
+// at a time on the stack, each then kept in its cell if it beats what is there. The cells hold
+// the values' bits (float64 or float32 as stored) as unsigned integers, which for numbers >= 0
+// (a manipulability is |det|, never -0) order as the numbers do, so the threads keep the largest
+// with a compare-and-swap; EMPTY, all ones, marks a cell that no pose reached.
+struct WorkspaceWork : CheckedWork {
+    double lo[3], cell;
+    Py_ssize_t shape[3];
+    void *cells;
+    BatchRows rows = BATCH_ALL_ROWS;
+    Element element = ELEMENT_FLOAT64;
+
+    void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
+    {
+        if (!rowsFinite(begin, end)) return;
+        const Py_ssize_t CHUNK = 16;
+        double T[16 * CHUNK], m[CHUNK];
+        for (Py_ssize_t at = begin; at < end; at += CHUNK) {
+            const Py_ssize_t n = end - at < CHUNK ? end - at : CHUNK;
+            BatchOutput out;
+            out.F = T;
+            out.tool = &startState().model.toolFrame;
+            out.manipulability = m;
+            out.rows = rows;
+            batchForward(&batchArm(), q + JOINTS * at, n, &out);
+            for (Py_ssize_t i = 0; i < n; ++i) {
+                const double p[3] = {T[16 * i + 3], T[16 * i + 7], T[16 * i + 11]};
+                Py_ssize_t flat = 0;
+                bool inside = true;
+                for (int k = 0; k < 3 && inside; ++k) {
+                    const double c = floor((p[k] - lo[k]) / cell);
+                    inside = c >= 0 && c < double(shape[k]);
+                    flat = flat * shape[k] + (inside ? Py_ssize_t(c) : 0);
+                }
+                if (!inside) continue;
+                if (element == ELEMENT_FLOAT32)
+                    keep(static_cast<uint32_t *>(cells) + flat, float(m[i]));
+                else
+                    keep(static_cast<uint64_t *>(cells) + flat, m[i]);
+            }
+        }
+    }
+
+    template <typename Bits, typename Number>
+    static void keep(Bits *cell, Number x)
+    {
+        Bits bits;
+        memcpy(&bits, &x, sizeof bits);
+        Bits was = __atomic_load_n(cell, __ATOMIC_RELAXED);
+        while ((was == Bits(~Bits(0)) || bits > was) &&
+               !__atomic_compare_exchange_n(cell, &was, bits, true, __ATOMIC_RELAXED,
+                                            __ATOMIC_RELAXED)) {}
+    }
+};
+
 // Batches from this many poses on are computed without the GIL; from INLINE_POSES on, over
 // threads in blocks of BLOCK_POSES (a few hundred microseconds each), with a look for a
 // KeyboardInterrupt every 50 ms.
@@ -222,7 +288,7 @@ bool runPoses(BatchWork &work, Py_ssize_t poses, int workers, int cost)
 
 // The kernel's batch over the poses of v, then the ValueError of its first value that is not a
 // finite number, if any.
-bool runKernel(KernelWork &work, const Values &v, int workers, int cost)
+bool runKernel(CheckedWork &work, const Values &v, int workers, int cost)
 {
     if (!runPoses(work, v.n / JOINTS, workers, cost)) return false;
     const Py_ssize_t k = work.notFinite.load();
@@ -241,7 +307,7 @@ PyObject *resultArray(PyObject *given, int nd, const Py_intptr_t *dims, const Va
 
 // The arguments of forward, tool and frames, by name.
 struct PosesArgs {
-    Arg q, jacobian, positions, kind, rows, dtype, out, workers;
+    Arg q, jacobian, positions, kind, rows, dtype, out, workers, lo, cell, shape;
 };
 #define AT(f) offsetof(PosesArgs, f)
 const Param kForwardParams[] = {
@@ -266,6 +332,15 @@ const Param kManipulabilityParams[] = {
     {"out", AT(out), "None", PARAM_KEYWORD, ""},
     {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
 };
+const Param kWorkspaceParams[] = {
+    {"q", AT(q), nullptr, PARAM_POSITIONAL, "rad"},
+    {"lo", AT(lo), nullptr, PARAM_POSITIONAL, ""},
+    {"cell", AT(cell), nullptr, PARAM_POSITIONAL, ""},
+    {"shape", AT(shape), nullptr, PARAM_POSITIONAL, ""},
+    {"rows", AT(rows), "'all'", PARAM_POSITIONAL, ""},
+    {"dtype", AT(dtype), "None", PARAM_KEYWORD, ""},
+    {"workers", AT(workers), "None", PARAM_KEYWORD, ""},
+};
 #undef AT
 
 PyObject *forward(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
@@ -274,6 +349,7 @@ PyObject *tool(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw
 PyObject *frames(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *jointsOf(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *singular(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
+PyObject *workspace(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 
 const Signature kForward = {"forward",       forward,    KVO_PARAMS(kForwardParams),
                             "(F, J)",        1,          SUMMARY_NAMES,
@@ -291,6 +367,10 @@ const Signature kManipulability = {"manipulability",
                                    SUMMARY_NAMES,
                                    kManipulabilitySummary,
                                    kManipulabilityDoc};
+
+const Signature kWorkspace = {
+    "workspace",       workspace,    KVO_PARAMS(kWorkspaceParams), "grid", 1, SUMMARY_NAMES,
+    kWorkspaceSummary, kWorkspaceDoc};
 
 // The arguments of singular: forward's but for out= (a dict of five arrays).
 struct SingularArgs {
@@ -474,6 +554,66 @@ PyObject *manipulability(PyObject *, PyObject *const *args, Py_ssize_t nargs, Py
     return m.release();
 }
 
+// shape=: three whole numbers of cells, each from 1 to 2^20, at most 2^31 in all.
+bool gridShape(Py_ssize_t shape[3], PyObject *obj)
+{
+    const std::string wanted = "shape: expected three whole numbers of cells, got " + shown(obj);
+    if (!PyTuple_Check(obj) && !PyList_Check(obj)) return fail(PyExc_TypeError, wanted), false;
+    if (PySequence_Fast_GET_SIZE(obj) != 3) return bad(wanted), false;
+    Py_ssize_t all = 1;
+    for (int k = 0; k < 3; ++k) {
+        PyObject *d = PySequence_Fast_GET_ITEM(obj, k);
+        if (!PyLong_Check(d) || PyBool_Check(d)) return fail(PyExc_TypeError, wanted), false;
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(d, &overflow);
+        if (overflow || n < 1 || n > (1 << 20))
+            return bad("shape: " + shown(d) + " is not a count of cells from 1 to 1048576"), false;
+        shape[k] = Py_ssize_t(n);
+        all *= shape[k];
+    }
+    if (all > (Py_ssize_t(1) << 31))
+        return bad("shape: " + shown(obj) + " is more than 2^31 cells"), false;
+    return true;
+}
+
+PyObject *workspace(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
+{
+    PosesArgs a = {};
+    if (!parseArgs(kWorkspace, args, nargs, kwnames, &a)) return nullptr;
+    static const char *const rowNames[] = {"all", "linear"};
+    const int rows = pick(a.rows.value, "rows", rowNames, 2);
+    WorkspaceWork work;
+    int workers;
+    Values v;
+    if (rows < 0 ||
+        values(work.lo, a.lo.value, "lo", 3, 3, "the grid's lowest corner, x y z") < 0 ||
+        !scalar(a.cell.value, &work.cell, "cell") || !positive(work.cell, "cell") ||
+        !gridShape(work.shape, a.shape.value) || !elementOf(a.dtype.value, &work.element) ||
+        !joints(&v, a.q.value, false) || !workerCount(a.workers.value, &workers))
+        return nullptr;
+    const Py_intptr_t dims[3] = {work.shape[0], work.shape[1], work.shape[2]};
+    Ref grid(newArray(3, dims, work.element));
+    if (!grid) return nullptr;
+    const Py_ssize_t count = dims[0] * dims[1] * dims[2];
+    const size_t size = work.element == ELEMENT_FLOAT32 ? sizeof(float) : sizeof(double);
+    work.cells = PyArray_DATA(arrayOf(grid.get()));
+    memset(work.cells, 0xff, size * count);   // EMPTY
+    work.q = v.x;
+    work.rows = rows == 1 ? BATCH_LINEAR_ROWS : BATCH_ALL_ROWS;
+    if (!runKernel(work, v, workers, 1)) return nullptr;
+    // The cells no pose reached: NaN (their bits were a NaN's already, with the sign set).
+    if (work.element == ELEMENT_FLOAT32) {
+        float *x = static_cast<float *>(work.cells);
+        for (Py_ssize_t k = 0; k < count; ++k)
+            if (isnan(x[k])) x[k] = NAN;
+    } else {
+        double *x = static_cast<double *>(work.cells);
+        for (Py_ssize_t k = 0; k < count; ++k)
+            if (isnan(x[k])) x[k] = NAN;
+    }
+    return grid.release();
+}
+
 PyObject *singular(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 {
     SingularArgs a = {};
@@ -601,8 +741,8 @@ const PyMethodDef kCoreMethods[] = {
 
 PyMethodDef *forwardMethods()
 {
-    static const Signature *const functions[] = {&kForward,        &kTool,   &kFrames,
-                                                 &kManipulability, &kJoints, &kSingular};
-    static PyMethodDef *table = methodTable(functions, 6, kCoreMethods);
+    static const Signature *const functions[] = {
+        &kForward, &kTool, &kFrames, &kManipulability, &kJoints, &kSingular, &kWorkspace};
+    static PyMethodDef *table = methodTable(functions, 7, kCoreMethods);
     return table;
 }

@@ -7,9 +7,9 @@ from typing import Any, Literal, Sequence, overload
 import numpy as _np
 import numpy.typing as _npt
 
-__all__ = ["forward", "tool", "frames", "manipulability", "joints", "singular", "inverse",
-           "reachable", "jog", "inverse_all", "explain", "replay", "picture", "movie", "Picture",
-           "Movie", "view", "View", "TOOL_FRAME"]
+__all__ = ["forward", "tool", "frames", "manipulability", "joints", "singular", "workspace",
+           "inverse", "reachable", "jog", "inverse_all", "explain", "replay", "picture", "movie",
+           "Picture", "Movie", "view", "View", "TOOL_FRAME"]
 
 _Array = _npt.NDArray[_np.float64]
 _Codes = _npt.NDArray[_np.int32]
@@ -40,6 +40,10 @@ def manipulability(q: _Values, kind: Literal["yoshikawa", "condition", "sigma_mi
 def joints(axe_deg: _Values) -> _Array: ...
 def singular(q: _Values, *, workers: int | None = None) -> dict[str, _Array]:
     """sigma (..., 6), condition (...), manipulability (...), distances (..., 3), lost (..., 6)."""
+def workspace(q: _Values, lo: _Values, cell: float, shape: tuple[int, int, int],
+              rows: Literal["all", "linear"] = "all", *, dtype: _DType | None = None,
+              workers: int | None = None) -> _Array:
+    """The best manipulability of the poses whose tool point is in each cell; NaN where none."""
 class InverseResult(tuple[Any, ...]):
     """(q, code), and why by name: reason, 'reached', 'budget', 'singular' or 'unreachable'."""
     @property

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""docs/python.md's dask sweep of 10^8 poses (tool points and manipulabilities, float32) on a local
-cluster started as the page starts one (`dask scheduler`, `dask worker --nworkers 3`, the
-machine's cores shared among the three), with kvo's default of one thread in a worker's task and
-with all the cores asked for in every task, side by side with one process on the same cores: the
-same chunks on a pool of as many threads (kvo's workers=1 in each, as in a worker), and the chunks
-one after another, each with kvo's own threads (workers=None; the joint vectors made on one
-thread). Each is run ROUNDS times in turn; the medians are printed with their ratios.
+"""docs/python.md's dask sweep of 10^8 poses (a workspace map: the best manipulability in each cell,
+float32, a map a chunk combined in the client) on a local cluster started as the page starts one
+(`dask scheduler`, `dask worker --nworkers 3`, the machine's cores shared among the three), with
+kvo's default of one thread in a worker's task and with all the cores asked for in every task,
+side by side with one process on the same cores: the same chunks on a pool of as many threads
+(kvo's workers=1 in each, as in a worker), and the chunks one after another, each with kvo's own
+threads (workers=None; the joint vectors made on one thread). Each is run ROUNDS times in turn;
+the medians are printed with their ratios.
 
 Usage: PYTHONPATH=build/python scripts/bench-dask.py [CHUNKS [ROUNDS]]   (default 100 3)"""
 import os
@@ -42,7 +43,7 @@ def main(argv):
     rounds = int(argv[2]) if len(argv) > 2 else 3
     ex = example()
     n = ex["CHUNK"]
-    one = ex["sweep_chunk"](0, 1)
+    lo, cell, shape = ex["LO"], ex["CELL"], ex["SHAPE"]
     with tempfile.TemporaryDirectory() as folder:
         file = os.path.join(folder, "scheduler.json")
         procs = [subprocess.Popen(["dask", "scheduler", "--port", "0", "--no-dashboard",
@@ -60,33 +61,27 @@ def main(argv):
             ex["same_build"](client)
 
             def cluster():
-                ex["gather"](client.map(ex["sweep_chunk"], range(chunks), pure=False), n, one)
+                ex["combine"](client.map(ex["map_chunk"], range(chunks), pure=False))
 
-            def crowded_chunk(seed, n):   # sweep_chunk with kvo's threads in every task
+            def crowded_chunk(seed, n):   # map_chunk with kvo's threads in every task
                 Q = np.random.default_rng(seed).uniform(-np.pi, np.pi, (n, 6))
-                return (kvo.tool(Q, dtype=np.float32, workers=CORES)[:, :3, 3],
-                        kvo.manipulability(Q, dtype=np.float32, workers=CORES))
+                return kvo.workspace(Q, lo, cell, shape, dtype=np.float32, workers=CORES)
 
             def crowded():
-                ex["gather"](client.map(crowded_chunk, range(chunks), n=n, pure=False), n, one)
+                ex["combine"](client.map(crowded_chunk, range(chunks), n=n, pure=False))
 
             pool = ThreadPoolExecutor(CORES)
 
             def threads():
-                P = np.empty((chunks * n, 3), np.float32)
-                m = np.empty(chunks * n, np.float32)
-
-                def chunk(k):
-                    P[k * n:(k + 1) * n], m[k * n:(k + 1) * n] = ex["sweep_chunk"](k, n)
-                list(pool.map(chunk, range(chunks)))
+                grid = np.full(shape, np.nan, np.float32)
+                for chunk in pool.map(ex["map_chunk"], range(chunks)):
+                    np.fmax(grid, chunk, out=grid)
 
             def kvo_threads():
-                P = np.empty((chunks * n, 3), np.float32)
-                m = np.empty(chunks * n, np.float32)
+                grid = np.full(shape, np.nan, np.float32)
                 for k in range(chunks):
                     Q = np.random.default_rng(k).uniform(-np.pi, np.pi, (n, 6))
-                    P[k * n:(k + 1) * n] = kvo.tool(Q, dtype=np.float32)[:, :3, 3]
-                    m[k * n:(k + 1) * n] = kvo.manipulability(Q, dtype=np.float32)
+                    np.fmax(grid, kvo.workspace(Q, lo, cell, shape, dtype=np.float32), out=grid)
 
             runs = {"3 dask worker processes": cluster,
                     f"3 dask worker processes, workers={CORES} in every task": crowded,

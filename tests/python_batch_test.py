@@ -160,6 +160,47 @@ class Forward(unittest.TestCase):
                 with self.assertRaisesRegex(error, message):
                     call()
 
+    def test_workspace(self):
+        # The map against NumPy's from the per-pose results, bit for bit, over threads or not, in
+        # both precisions; a grid smaller than the reach leaves poses out, a cell none reached
+        # is NaN; the maps of two halves combine into the whole's.
+        Q = poses((50000,), 26)
+        P = kvo.tool(Q)[:, :3, 3]
+        for lo, cell, shape in [((-3, -3, -1.5), 0.25, (24, 24, 24)), ([0.0, -1, 0.5], 0.3, (4, 7, 3))]:
+            ijk = np.floor((P - np.asarray(lo, float)) / cell).astype(np.int64)
+            inside = ((ijk >= 0) & (ijk < shape)).all(1)
+            for rows, dtype, workers in [("all", None, 1), ("linear", None, 3),
+                                         ("all", np.float32, None), ("linear", np.float32, 1)]:
+                with self.subTest(shape=shape, rows=rows, dtype=dtype, workers=workers):
+                    m = kvo.manipulability(Q, rows=rows, dtype=dtype)
+                    want = np.full(shape, np.nan, m.dtype)
+                    np.fmax.at(want, tuple(ijk[inside].T), m[inside])
+                    got = kvo.workspace(Q, lo, cell, shape, rows, dtype=dtype, workers=workers)
+                    self.assertEqual((got.shape, got.dtype), (shape, m.dtype))
+                    self.assertTrue(np.array_equal(got, want, equal_nan=True))
+                    # The large grid has cells out of reach; the small one leaves poses out.
+                    self.assertTrue(0 < np.isnan(got).sum() < got.size if shape[0] > 4
+                                    else 0 < inside.sum() < len(Q))
+        whole = kvo.workspace(Q, (-3, -3, -1.5), 0.5, (12, 12, 12))
+        halves = np.fmax(kvo.workspace(Q[:20000], (-3, -3, -1.5), 0.5, (12, 12, 12)),
+                         kvo.workspace(Q[20000:], (-3, -3, -1.5), 0.5, [12, 12, 12]))
+        self.assertTrue(np.array_equal(whole, halves, equal_nan=True))
+        self.assertTrue(np.isnan(kvo.workspace(np.zeros((0, 6)), (0, 0, 0), 1, (2, 2, 2))).all())
+        bad_q = Q.copy()
+        bad_q[31000, 3] = np.nan
+        for call, error, message in [
+                (lambda: kvo.workspace(Q, (0, 0), 0.1, (2, 2, 2)), ValueError, r"^lo: expected"),
+                (lambda: kvo.workspace(Q, (0, 0, 0), 0, (2, 2, 2)), ValueError, r"^cell: 0(\.0)? is not a positive finite number$"),
+                (lambda: kvo.workspace(Q, (0, 0, 0), 0.1, (2, 2)), ValueError, r"^shape: expected three whole numbers of cells, got \(2, 2\)$"),
+                (lambda: kvo.workspace(Q, (0, 0, 0), 0.1, (2, 0, 2)), ValueError, r"^shape: 0 is not a count of cells from 1 to 1048576$"),
+                (lambda: kvo.workspace(Q, (0, 0, 0), 0.1, (2**20, 2**20, 2)), ValueError, r"is more than 2\^31 cells$"),
+                (lambda: kvo.workspace(Q, (0, 0, 0), 0.1, (2, 2.0, 2)), TypeError, r"^shape: expected three whole numbers"),
+                (lambda: kvo.workspace(Q, (0, 0, 0), 0.1, (2, 2, 2), "angular"), ValueError, r"^rows: 'angular' is not one of 'all', 'linear'$"),
+                (lambda: kvo.workspace(bad_q, (0, 0, 0), 0.1, (2, 2, 2)), ValueError, r"^q\[31000, 3\] is nan: every value must be a finite number$")]:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(error, message):
+                    call()
+
     def test_manipulability(self):
         # |det J| and the linear rows' product of singular values, against NumPy; one number a
         # pose, the single call's bit for bit, float32 rounded from it, exactly 0 stretched out.

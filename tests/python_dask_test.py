@@ -89,7 +89,7 @@ class Cluster(unittest.TestCase):
     def test_sweeps_with_a_worker_killed_give_one_processs_results(self):
         ex, n, chunks = self.ex, 200_000, 18
         pids = self.client.run(os.getpid)
-        futures = self.client.map(ex["sweep_chunk"], range(chunks), n=n)
+        futures = self.client.map(ex["map_chunk"], range(chunks), n=n)
         # A worker with chunks in hand is killed outright: the scheduler gives them to the others.
         for _ in range(600):
             busy = [w for w, tasks in self.client.processing().items() if tasks and w in pids]
@@ -98,28 +98,26 @@ class Cluster(unittest.TestCase):
             time.sleep(0.01)
         self.assertTrue(busy, "no worker was ever seen working")
         os.kill(pids[busy[0]], signal.SIGKILL)
-        P, m = ex["gather"](futures, n, ex["sweep_chunk"](0, 1))
+        grid = ex["combine"](futures)
         r = n // 10
         reach = self.client.map(ex["reach_chunk"], range(1000, 1006), n=r)
         (codes,) = ex["gather"](reach, r, ex["reach_chunk"](0, 1))
-        self.assertEqual((P.shape, P.dtype, m.shape, m.dtype), ((chunks * n, 3), np.float32,
-                                                                (chunks * n,), np.float32))
-        for seed in range(chunks):
-            with self.subTest(seed=seed):
-                p, mc = ex["sweep_chunk"](seed, n)
-                self.assertTrue(np.array_equal(P[seed * n:(seed + 1) * n], p))
-                self.assertTrue(np.array_equal(m[seed * n:(seed + 1) * n], mc))
+        # The map of all the chunks' poses in one call, and that of NumPy from per-pose results.
+        Q = np.concatenate([np.random.default_rng(seed).uniform(-np.pi, np.pi, (n, 6))
+                            for seed in range(chunks)])
+        self.assertEqual((grid.shape, grid.dtype), (ex["SHAPE"], np.float32))
+        self.assertTrue(np.array_equal(grid, kvo.workspace(Q, ex["LO"], ex["CELL"], ex["SHAPE"],
+                                                           dtype=np.float32), equal_nan=True))
+        ijk = np.floor((kvo.tool(Q)[:, :3, 3] - ex["LO"]) / ex["CELL"]).astype(np.int64)
+        self.assertTrue(((ijk >= 0) & (ijk < ex["SHAPE"])).all(), "a tool point off the map")
+        want = np.full(ex["SHAPE"], np.nan, np.float32)
+        np.fmax.at(want, tuple(ijk.T), kvo.manipulability(Q, dtype=np.float32))
+        self.assertTrue(np.array_equal(grid, want, equal_nan=True))
+        self.assertTrue(0 < np.isnan(grid).sum() < grid.size)  # cells reached, and cells not
         want = np.concatenate([ex["reach_chunk"](s, r) for s in range(1000, 1006)])
         self.assertEqual(codes.dtype, np.int8)
         self.assertTrue(np.array_equal(codes, want))
         self.assertTrue(0 < (codes == 1).sum() < len(codes))  # some in reach, some not
-        # The map of the page, from the sweep's points.
-        with open(PAGE, encoding="utf-8") as f:
-            grid_code = re.search(r"^cell = .*?^np\.maximum\.at.*?$", f.read(),
-                                  re.S | re.M).group(0)
-        space = {"np": np, "P": P, "m": m}
-        exec(grid_code, space)
-        self.assertAlmostEqual(float(space["grid"].max()), float(m.max()))
 
 
 if __name__ == "__main__":
