@@ -794,6 +794,7 @@ class Signatures(unittest.TestCase):
         "reachable": "(targets, starts, max_iter=1000, *, frame='flange', workers=None)",
         "joints": "(axe_deg)",
         "singular": "(q, *, workers=None)",
+        "workspace": "(q, lo, cell, shape, rows='all', *, dtype=None, workers=None)",
         "inverse": "(target, q0, max_iter=1000, tol_ori=0.0005, tol_pos=0.0005, max_ori_step=0.2, "
                    "max_pos_step=0.2, dq_max=0.2, *, frame='flange', workers=None, "
                    "method='newton')",
