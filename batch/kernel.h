@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// batch/kernel.h -- the body of the four-lane kernel, compiled once per instruction set: each
+// batch/kernel.h -- the body of the many-lane kernel, compiled once per instruction set: each
 // file that includes it names its namespace (BATCH_NS) and is compiled with its own flags. Every
 // step is an element-wise IEEE operation on the compiler's vectors, with no contraction into
 // fused multiply-adds (-ffp-contract=off), so that every instruction set gives every lane the
@@ -24,8 +24,9 @@
 
 namespace BATCH_NS {
 
-// Four lanes (one AVX2 register), or two where the file is compiled for SSE2's registers
-// (BATCH_LANES 2), which the compiler's four-lane vectors would spill through memory.
+// Four lanes (one AVX2 register), eight in one AVX-512 register (BATCH_LANES 8), or two where
+// the file is compiled for SSE2's registers (BATCH_LANES 2), which the compiler's four-lane
+// vectors would spill through memory.
 #ifndef BATCH_LANES
 #define BATCH_LANES 4
 #endif
@@ -125,7 +126,7 @@ BATCH_INLINE void sinCos(const V &x, V *s, V *c)
             if (far[l]) (*s)[l] = sin(x[l]), (*c)[l] = cos(x[l]);
 }
 
-// A frame of four poses: the rotation column by column, then the origin.
+// A frame of the lanes' poses: the rotation column by column, then the origin.
 struct Frame4 {
     V R[9];
     V p[3];
