@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Numeric core: 3-vectors, rotations and frames; n-vectors, dense products, LU and solvmat; the
-// 6 x 6 SVD.
+// 6 x 6 SVD, one matrix at a time and many in the processor's lanes.
 #include "numeric/dense.h"
 #include "numeric/geom3.h"
 #include "numeric/svd6.h"
+#include "numeric/svd6many.h"
+#include "kinematics/kinematics.h"
+#include "kinematics/robotdesc.h"
 
 #include <gtest/gtest.h>
 
 #include <float.h>
 #include <math.h>
 #include <string.h>
+
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -675,6 +681,99 @@ TEST(Svd6, DefiningProperties)
     for (int i = 0; i < 36; ++i) EXPECT_EQ(U[i], A[i]);
     svd6(t, nullptr, full);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(s[i], t[i]);
+}
+
+// The lanes against svd6 alone, bit for bit (s and U), on every instruction set this processor
+// has: random matrices, the exactly singular Jacobians of the arm's three singular configurations,
+// zero and repeated columns, signed zeros, tiny and huge entries, a matrix of NaNs among good
+// ones; batches of every count modulo the lanes.
+TEST(Svd6, ManyAsOneByOne)
+{
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    auto randomMatrix = [&](double scale) {
+        std::vector<double> A(36);
+        for (double &x : A) x = scale * unit(random);
+        return A;
+    };
+    struct Case {
+        const char *name;
+        std::vector<double> A;   // matrices one after the other
+    };
+    std::vector<Case> cases;
+    Case many = {"random", {}};
+    for (int m = 0; m < 100000; ++m) {
+        const std::vector<double> A = randomMatrix(pow(10.0, m % 7 - 3));
+        many.A.insert(many.A.end(), A.begin(), A.end());
+    }
+    cases.push_back(many);
+    for (int n = 1; n <= 9; ++n)
+        cases.push_back(
+            {"the first of the random ones", {many.A.begin(), many.A.begin() + 36 * n}});
+    // kvo_pose --jog 0 60 -120 0 0 0, 0 0 0 0 60 0 and 0 10 -200 0 60 0 (docs/singularities.md):
+    // the wrist, the elbow and the shoulder, each a rank-5 Jacobian.
+    Robot robot;
+    ASSERT_EQ(ROBOT_BUILT, buildRobot(&robot));
+    const double poses[3][6] = {
+        {0, 60, -120, 0, 0, 0}, {0, 0, 0, 0, 60, 0}, {0, 10, -200, 0, 60, 0}};
+    Case singular = {"singular Jacobians", {}};
+    for (const double *axe : poses) {
+        double q[6], J[36];
+        Frame F;
+        for (int i = 0; i < 6; ++i) q[i] = axe[i] * DEG_TO_RAD;
+        kinForward(&robot, q, &F, J);
+        singular.A.insert(singular.A.end(), J, J + 36);
+    }
+    cases.push_back(singular);
+    Case columns = {"zero and repeated columns", std::vector<double>(36)};   // zero first
+    for (int c = 0; c < 6; ++c) {
+        std::vector<double> A = randomMatrix(1), B = A;
+        for (int r = 0; r < 6; ++r) {
+            A[6 * c + r] = 0;
+            B[6 * c + r] = B[6 * ((c + 2) % 6) + r];
+        }
+        columns.A.insert(columns.A.end(), A.begin(), A.end());
+        columns.A.insert(columns.A.end(), B.begin(), B.end());
+    }
+    cases.push_back(columns);
+    Case extremes = {"signed zeros, tiny and huge entries", {}};
+    for (double scale : {1.0, 1e-300, 1e300, 1e-160, 1e160}) {
+        std::vector<double> A = randomMatrix(scale), D(36, -0.0);
+        for (int i = 0; i < 36; i += 5) A[i] = -0.0;
+        for (int i = 0; i < 6; ++i) D[7 * i] = scale * (i + 1);
+        extremes.A.insert(extremes.A.end(), A.begin(), A.end());
+        extremes.A.insert(extremes.A.end(), D.begin(), D.end());
+    }
+    cases.push_back(extremes);
+    Case nan = {"NaNs beside good matrices", {}};
+    for (int m = 0; m < 7; ++m) {
+        std::vector<double> A = randomMatrix(1);
+        if (m == 1) A.assign(36, NAN);
+        if (m == 5) A[17] = NAN;
+        nan.A.insert(nan.A.end(), A.begin(), A.end());
+    }
+    cases.push_back(nan);
+
+    std::vector<Svd6Simd> simds = {SVD6_SSE2};
+    if (svd6SimdBest() == SVD6_AVX2) simds.push_back(SVD6_AVX2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t n = c.A.size() / 36;
+        std::vector<double> s(6 * n), U(36 * n), got(6 * n), gotU(c.A);
+        for (size_t m = 0; m < n; ++m) svd6(&s[6 * m], &U[36 * m], &c.A[36 * m]);
+        for (Svd6Simd simd : simds) {
+            SCOPED_TRACE(simd == SVD6_AVX2 ? "avx2" : "sse2");
+            svd6ManyOn(simd, got.data(), gotU.data(), gotU.data(), ptrdiff_t(n));   // A as U
+            for (size_t m = 0; m < n; ++m) {
+                ASSERT_EQ(0, memcmp(&s[6 * m], &got[6 * m], 6 * sizeof(double))) << m;
+                ASSERT_EQ(0, memcmp(&U[36 * m], &gotU[36 * m], 36 * sizeof(double))) << m;
+            }
+            got.assign(6 * n, kPoison);
+            svd6ManyOn(simd, got.data(), nullptr, c.A.data(), ptrdiff_t(n));
+            EXPECT_EQ(0, memcmp(s.data(), got.data(), 6 * n * sizeof(double)));
+            gotU = c.A;
+        }
+    }
 }
 
 }   // namespace
