@@ -64,95 +64,154 @@ SVD6_INLINE bool anyLane(VI x)
     return any != 0;
 }
 
+SVD6_INLINE bool allLanes(VI x)
+{
+    long long all = -1;
+    for (int l = 0; l < LANES; ++l) all &= x[l];
+    return all == -1;
+}
+
+// Rows bp, bq and columns wp, wq of W turned by (c, s) in every lane, as svd6 turns them.
+SVD6_INLINE void rotate(V *bp, V *bq, V *wp, V *wq, V c, V s)
+{
+    for (int k = 0; k < 6; ++k) {
+        const V p = bp[k], q = bq[k], u = wp[k], v = wq[k];
+        bp[k] = c * p - s * q;
+        bq[k] = s * p + c * q;
+        wp[k] = c * u - s * v;
+        wq[k] = s * u + c * v;
+    }
+}
+
+// The same in the lanes of turn only; the others keep their numbers (-0 and NaNs too).
+SVD6_INLINE void rotateSome(V *bp, V *bq, V *wp, V *wq, V c, V s, VI turn)
+{
+    for (int k = 0; k < 6; ++k) {
+        const V p = bp[k], q = bq[k], u = wp[k], v = wq[k];
+        bp[k] = turn ? c * p - s * q : p;
+        bq[k] = turn ? s * p + c * q : q;
+        wp[k] = turn ? c * u - s * v : u;
+        wq[k] = turn ? s * u + c * v : v;
+    }
+}
+
 // svd6's pairs and rounds (numeric/svd6.cpp): three disjoint pairs per round.
 const int kPairs[15][2] = {{0, 1}, {2, 3}, {4, 5}, {0, 2}, {1, 4}, {3, 5}, {0, 3}, {1, 5},
                            {2, 4}, {0, 4}, {1, 3}, {2, 5}, {0, 5}, {1, 2}, {3, 4}};
 
-// svd6 of the matrices A + 36 l, l < m <= LANES; lanes from m on hold zeros, which never rotate.
-static void group(double *s, double *U, const double *A, int m)
+// Vectors side by side (SVD6_WAYS): each round's divisions and square roots are a chain that the
+// next round waits for, so one vector of lanes leaves the divider idle between them; two vectors'
+// chains overlap.
+enum { WAYS = SVD6_WAYS, PER_GROUP = LANES * WAYS };
+
+// svd6 of the matrices A + 36 m, m < n <= PER_GROUP, matrix m in lane m % LANES of vector
+// m / LANES; the lanes from n on hold zeros, which never rotate.
+static void group(double *s, double *U, const double *A, int n)
 {
-    V b[6][6], w[6][6];   // b[i]: row i of each lane's A, then rotated; w[i]: column i of W
-    for (int i = 0; i < 6; ++i)
-        for (int k = 0; k < 6; ++k) {
-            for (int l = 0; l < LANES; ++l) b[i][k][l] = l < m ? A[36 * l + i + 6 * k] : 0.0;
-            w[i][k] = splat(i == k);
-        }
+    V b[WAYS][6][6], w[WAYS][6][6];   // b[h][i]: row i of A, then rotated; w[h][i]: column i of W
+    for (int h = 0; h < WAYS; ++h)
+        for (int i = 0; i < 6; ++i)
+            for (int k = 0; k < 6; ++k) {
+                for (int l = 0; l < LANES; ++l) {
+                    const int m = LANES * h + l;
+                    b[h][i][k][l] = m < n ? A[36 * m + i + 6 * k] : 0.0;
+                }
+                w[h][i][k] = splat(i == k);
+            }
     // 1. svd6's sweeps, lane by lane: a lane takes part in a sweep while it rotated in every
-    //    sweep before (and fewer than 60 were made); the vector sweeps while any lane does. A lane
+    //    sweep before (and fewer than 60 were made); the vectors sweep while any lane does. A lane
     //    out of the sweeps, or whose pair svd6 would not turn (t == 0), keeps its rows, W and
     //    norms as they are by a select: a rotation by c = 1, s = 0 would still turn -0 into +0.
-    V n2[6];
-    VI active = VI{} - 1;
-    for (int sweep = 0; anyLane(active) && sweep < 60; ++sweep) {
-        VI rotated = VI{};
-        for (int i = 0; i < 6; ++i) {
-            n2[i] = V{};
-            for (int k = 0; k < 6; ++k) n2[i] += b[i][k] * b[i][k];
-        }
+    V n2[WAYS][6];
+    VI active[WAYS];
+    bool any = true;
+    for (int h = 0; h < WAYS; ++h) active[h] = VI{} - 1;
+    for (int sweep = 0; any && sweep < 60; ++sweep) {
+        VI rotated[WAYS] = {};
+        for (int h = 0; h < WAYS; ++h)
+            for (int i = 0; i < 6; ++i) {
+                n2[h][i] = V{};
+                for (int k = 0; k < 6; ++k) n2[h][i] += b[h][i][k] * b[h][i][k];
+            }
+#pragma GCC unroll 5
         for (int round = 0; round < 15; round += 3) {
-            V t[3], c[3], sn[3], gamma[3];
-            for (int j = 0; j < 3; ++j) {
-                const int p = kPairs[round + j][0], q = kPairs[round + j][1];
-                gamma[j] = V{};
-                for (int k = 0; k < 6; ++k) gamma[j] += b[p][k] * b[q][k];
-            }
-            for (int j = 0; j < 3; ++j) {
-                const int p = kPairs[round + j][0], q = kPairs[round + j][1];
-                const V alpha = n2[p], beta = n2[q], g = gamma[j];
-                const VI off = (g * g > splat(DBL_EPSILON * DBL_EPSILON) * alpha * beta) & active;
-                const V zeta = (beta - alpha) / (splat(2) * (off ? g : splat(1)));
-                const V sign = zeta >= splat(0) ? splat(1) : splat(-1);
-                t[j] = off ? sign / (magnitude(zeta) + root(splat(1) + zeta * zeta)) : V{};
-                c[j] = splat(1) / root(splat(1) + t[j] * t[j]);
-                sn[j] = c[j] * t[j];
-                rotated |= off;
-            }
-            for (int j = 0; j < 3; ++j) {
-                const int p = kPairs[round + j][0], q = kPairs[round + j][1];
-                const VI turn = t[j] != V{};
-                if (!anyLane(turn)) continue;
-                for (int k = 0; k < 6; ++k) {
-                    const V bp = b[p][k], bq = b[q][k], wp = w[p][k], wq = w[q][k];
-                    b[p][k] = turn ? c[j] * bp - sn[j] * bq : bp;
-                    b[q][k] = turn ? sn[j] * bp + c[j] * bq : bq;
-                    w[p][k] = turn ? c[j] * wp - sn[j] * wq : wp;
-                    w[q][k] = turn ? sn[j] * wp + c[j] * wq : wq;
+            // The round's three pairs in every vector side by side: first the rotations (none
+            // computed for a pair that no lane turns), then the turns.
+            V gamma[WAYS][3], t[WAYS][3], c[WAYS][3], sn[WAYS][3];
+            VI off[WAYS][3];
+            for (int h = 0; h < WAYS; ++h)
+                for (int j = 0; j < 3; ++j) {
+                    const int p = kPairs[round + j][0], q = kPairs[round + j][1];
+                    gamma[h][j] = V{};
+                    for (int k = 0; k < 6; ++k) gamma[h][j] += b[h][p][k] * b[h][q][k];
+                    const V alpha = n2[h][p], beta = n2[h][q], g = gamma[h][j];
+                    off[h][j] =
+                        (g * g > splat(DBL_EPSILON * DBL_EPSILON) * alpha * beta) & active[h];
+                    rotated[h] |= off[h][j];
                 }
-                n2[p] = turn ? n2[p] - t[j] * gamma[j] : n2[p];
-                n2[q] = turn ? n2[q] + t[j] * gamma[j] : n2[q];
-            }
+            for (int h = 0; h < WAYS; ++h)
+                for (int j = 0; j < 3; ++j) {
+                    const int p = kPairs[round + j][0], q = kPairs[round + j][1];
+                    const V alpha = n2[h][p], beta = n2[h][q], g = gamma[h][j];
+                    const VI o = off[h][j];
+                    if (!anyLane(o)) {
+                        t[h][j] = V{};
+                        continue;
+                    }
+                    const V zeta = (beta - alpha) / (splat(2) * (o ? g : splat(1)));
+                    const V sign = zeta >= splat(0) ? splat(1) : splat(-1);
+                    t[h][j] = o ? sign / (magnitude(zeta) + root(splat(1) + zeta * zeta)) : V{};
+                    c[h][j] = splat(1) / root(splat(1) + t[h][j] * t[h][j]);
+                    sn[h][j] = c[h][j] * t[h][j];
+                }
+            for (int h = 0; h < WAYS; ++h)
+                for (int j = 0; j < 3; ++j) {
+                    const int p = kPairs[round + j][0], q = kPairs[round + j][1];
+                    const VI turn = t[h][j] != V{};
+                    if (allLanes(turn))
+                        rotate(b[h][p], b[h][q], w[h][p], w[h][q], c[h][j], sn[h][j]);
+                    else if (anyLane(turn))
+                        rotateSome(b[h][p], b[h][q], w[h][p], w[h][q], c[h][j], sn[h][j], turn);
+                    else
+                        continue;
+                    n2[h][p] = turn ? n2[h][p] - t[h][j] * gamma[h][j] : n2[h][p];
+                    n2[h][q] = turn ? n2[h][q] + t[h][j] * gamma[h][j] : n2[h][q];
+                }
         }
-        active = rotated;
+        any = false;
+        for (int h = 0; h < WAYS; ++h) {
+            active[h] = rotated[h];
+            any = any || anyLane(active[h]);
+        }
     }
     // 2. The column norms, then svd6's stable insertion sort lane by lane.
-    V norm[6];
-    for (int i = 0; i < 6; ++i) {
-        V sum = V{};
-        for (int k = 0; k < 6; ++k) sum += b[i][k] * b[i][k];
-        norm[i] = root(sum);
-    }
-    for (int l = 0; l < m; ++l) {
+    for (int m = 0; m < n; ++m) {
+        const int h = m / LANES, l = m % LANES;
+        double norm[6];
         int order[6];
         for (int i = 0; i < 6; ++i) {
+            double sum = 0;
+            for (int k = 0; k < 6; ++k) sum += b[h][i][k][l] * b[h][i][k][l];
+            norm[i] = sqrt(sum);
             order[i] = i;
-            for (int j = i; j > 0 && norm[order[j]][l] > norm[order[j - 1]][l]; --j) {
+            for (int j = i; j > 0 && norm[order[j]] > norm[order[j - 1]]; --j) {
                 const int o = order[j];
                 order[j] = order[j - 1];
                 order[j - 1] = o;
             }
         }
-        for (int i = 0; i < 6; ++i) s[6 * l + i] = norm[order[i]][l];
+        for (int i = 0; i < 6; ++i) s[6 * m + i] = norm[order[i]];
         if (U)
             for (int i = 0; i < 6; ++i)
-                for (int k = 0; k < 6; ++k) U[36 * l + 6 * i + k] = w[order[i]][k][l];
+                for (int k = 0; k < 6; ++k) U[36 * m + 6 * i + k] = w[h][order[i]][k][l];
     }
 }
 
 void svd6Lanes(double *s, double *U, const double *A, ptrdiff_t n)
 {
-    for (ptrdiff_t at = 0; at < n; at += LANES)
+    for (ptrdiff_t at = 0; at < n; at += PER_GROUP)
         group(s + 6 * at, U ? U + 36 * at : nullptr, A + 36 * at,
-              n - at < LANES ? int(n - at) : int(LANES));
+              n - at < PER_GROUP ? int(n - at) : int(PER_GROUP));
 }
 
 }   // namespace SVD6_NS

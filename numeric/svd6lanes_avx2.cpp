@@ -3,4 +3,5 @@
 // and only called where the processor has them.
 #define SVD6_NS svd6_avx2
 #define SVD6_LANES 4
+#define SVD6_WAYS 2
 #include "numeric/svd6lanes.h"
