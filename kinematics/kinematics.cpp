@@ -28,7 +28,9 @@ int kinLimit(int result)
     return result == KIN_TOO_MANY_JOINTS || result == KIN_TOO_FEW_JOINTS;
 }
 
-void kinForward(const Robot *robot, const double *q, Frame *flange, double *J)
+// kinForward, and with TURNS each revolute joint's turn about its own axis.
+template <bool TURNS>
+static void forward(const Robot *robot, const double *q, Frame *flange, double *J, Mat3 *turn)
 {
     Frame F = {{0, 0, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
     // Last joint first: F then holds joint i's view of the flange, which is what column i needs.
@@ -39,6 +41,7 @@ void kinForward(const Robot *robot, const double *q, Frame *flange, double *J)
         if (robot->jointType[i]) {
             T.p = robot->axisOrigin[i];
             matRotAxis(&T.R, q[i], u);
+            if (TURNS) turn[i] = T.R;
             vecCross(&l, u, &F.p);   // the axis passes through joint i's origin
             w = *u;
         } else {
@@ -55,6 +58,16 @@ void kinForward(const Robot *robot, const double *q, Frame *flange, double *J)
         frameCompose(&F, &T, &F);
     }
     *flange = F;
+}
+
+void kinForward(const Robot *robot, const double *q, Frame *flange, double *J)
+{
+    forward<false>(robot, q, flange, J, nullptr);
+}
+
+void kinForwardTurns(const Robot *robot, const double *q, Frame *flange, double *J, Mat3 *turn)
+{
+    forward<true>(robot, q, flange, J, turn);
 }
 
 int kinInverse(const Robot *robot, const Frame *target, double *q, int maxIter, double tolOri,

@@ -34,6 +34,10 @@ int kinLimit(int result);
 // axes, per radian (revolute) or per length unit (sliding). J holds 6*nq doubles, all written.
 // With nq = 0 flange is the identity frame and J is not touched.
 void kinForward(const Robot *robot, const double *q, Frame *flange, double *J);
+// kinForward, and the turn of each revolute joint i about its axis, matRotAxis(q[i],
+// axisDir[i]), in turn[i] (nq entries; a sliding joint's is not written): the joint frames from
+// the base are built on the same turns, bit for bit, without their sines and cosines again.
+void kinForwardTurns(const Robot *robot, const double *q, Frame *flange, double *J, Mat3 *turn);
 
 // Newton passes from q (nq values, overwritten by every pass) towards the flange frame target.
 // Returns k >= 0, the corrections applied, once the orientation error < tolOri and the position

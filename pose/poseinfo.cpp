@@ -8,6 +8,7 @@
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 #include "numeric/svd6.h"
+#include "numeric/svd6many.h"
 
 #include <float.h>
 #include <math.h>
@@ -20,14 +21,18 @@ static const double kWristNear = 5, kElbowNear = 10, kShoulderNear = 0.15;
 
 // The frame of every joint after its own motion, in base coordinates (F[i]: the chain cut after
 // joint i), in one pass from the base: F[i] = F[i-1] * T[i], T[i] joint i's turn about its axis
-// through its origin, as kinForward builds it.
-static void jointFrames(Frame F[POSE_JOINTS], const Robot *robot, const double *q)
+// through its origin, as kinForward builds it (turn: kinForwardTurns' turns of the revolute ones).
+static void jointFrames(Frame F[POSE_JOINTS], const Robot *robot, const double *q,
+                        const Mat3 turn[NQMAX])
 {
     Frame prev = {{0, 0, 0}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
     for (int i = 0; i < POSE_JOINTS; ++i) {
         Frame T;
         T.p = robot->axisOrigin[i];
-        matRotAxis(&T.R, q[i], &robot->axisDir[i]);
+        if (i < robot->nq && robot->jointType[i])
+            T.R = turn[i];
+        else
+            matRotAxis(&T.R, q[i], &robot->axisDir[i]);
         prev = *frameCompose(&F[i], &prev, &T);
     }
 }
@@ -73,33 +78,43 @@ static void lostInBase(double lost[6], const double *u, const Mat3 *R)
         lost[i] = fabs(x[i]) <= POSE_JOINTS * DBL_EPSILON ? 0.0 : sign * x[i];
 }
 
-void poseSingularValues(double sigma[POSE_JOINTS], double *U, const double *J)
+// A singular value at or below the SVD's own rounding, the largest one times the order times the
+// unit roundoff, is zero: at an exactly singular pose the rounding of J leaves 1e-34 to 1e-17
+// there, which would give a condition of 1e17 and a manipulability of 1e-18 that mean nothing.
+// Every output reads these values.
+static void zeroRounding(double sigma[POSE_JOINTS])
 {
-    svd6(sigma, U, J);
-    // A singular value at or below the SVD's own rounding, the largest one times the order times
-    // the unit roundoff, is zero: at an exactly singular pose the rounding of J leaves 1e-34 to
-    // 1e-17 there, which would give a condition of 1e17 and a manipulability of 1e-18 that mean
-    // nothing. Every output reads these values.
     const double zero = sigma[0] * POSE_JOINTS * DBL_EPSILON;
     for (int i = 0; i < POSE_JOINTS; ++i)
         if (sigma[i] <= zero) sigma[i] = 0.0;
 }
 
-PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
+void poseSingularValues(double sigma[POSE_JOINTS], double *U, const double *J)
+{
+    svd6(sigma, U, J);
+    zeroRounding(sigma);
+}
+
+void poseSingularValuesMany(double *sigma, double *U, const double *J, ptrdiff_t n)
+{
+    svd6Many(sigma, U, J, n);
+    for (ptrdiff_t m = 0; m < n; ++m) zeroRounding(sigma + POSE_JOINTS * m);
+}
+
+// What the analysis reads off the singular values and vectors U (svd6's) of info's Jacobian, and
+// the joint frames of q.
+static void analyseFromSvd(PoseInfo *info, const Robot *robot, const double *q, const double *U,
+                           const Mat3 turn[NQMAX])
 {
     Frame F[POSE_JOINTS];
     Vec3 axis[POSE_JOINTS], upper, fore, reach, off;
-    // 1. Flange frame and Jacobian, as the solver sees them.
-    kinForward(robot, q, &info->flange, info->J);
-    // 2. Singular values and the lost motion.
-    double U[36];
-    poseSingularValues(info->sigma, U, info->J);
+    // 2. The products of the singular values and the lost motion.
     info->manipulability = 1;
     for (int i = 0; i < POSE_JOINTS; ++i) info->manipulability *= info->sigma[i];
     info->condition = info->sigma[5] > 0 ? info->sigma[0] / info->sigma[5] : HUGE_VAL;
     lostInBase(info->lost, U + 6 * 5, &info->flange.R);
     // 3. Joint frames and axes in base coordinates; a joint's turn leaves its own axis as it was.
-    jointFrames(F, robot, q);
+    jointFrames(F, robot, q, turn);
     for (int i = 0; i < POSE_JOINTS; ++i) matVec(&axis[i], &F[i].R, &robot->axisDir[i]);
     // 4. Shoulder at joint 2's origin, elbow at joint 3's, wrist centre where axes 5 and 6 meet.
     const Vec3 *shoulder = &F[1].p, *elbow = &F[2].p, *wrist = &F[4].p;
@@ -111,7 +126,32 @@ PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
                 kWristNear);
     singularity(&info->sing[SINGULAR_ELBOW], "elbow", "deg", lineAngle(&upper, &fore), kElbowNear);
     singularity(&info->sing[SINGULAR_SHOULDER], "shoulder", "length", vecNorm(&off), kShoulderNear);
+}
+
+PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
+{
+    // 1. Flange frame and Jacobian, as the solver sees them; their singular values and vectors.
+    Mat3 turn[NQMAX];
+    kinForwardTurns(robot, q, &info->flange, info->J, turn);
+    double U[36];
+    poseSingularValues(info->sigma, U, info->J);
+    analyseFromSvd(info, robot, q, U, turn);
     return info;
+}
+
+void poseAnalyseJointsMany(PoseInfo *info, const Robot *robot, const double *q, int n)
+{
+    double J[36 * POSE_LANES], sigma[POSE_JOINTS * POSE_LANES], U[36 * POSE_LANES];
+    Mat3 turn[POSE_LANES][NQMAX];
+    for (int m = 0; m < n; ++m) {
+        kinForwardTurns(robot, q + POSE_JOINTS * m, &info[m].flange, info[m].J, turn[m]);
+        memcpy(J + 36 * m, info[m].J, sizeof info[m].J);
+    }
+    poseSingularValuesMany(sigma, U, J, n);
+    for (int m = 0; m < n; ++m) {
+        memcpy(info[m].sigma, sigma + POSE_JOINTS * m, sizeof info[m].sigma);
+        analyseFromSvd(&info[m], robot, q + POSE_JOINTS * m, U + 36 * m, turn[m]);
+    }
 }
 
 PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)

@@ -13,7 +13,10 @@
 #include "kinematics/robotdesc.h"
 #include "numeric/geom3.h"
 
+#include <stddef.h>
+
 enum { POSE_JOINTS = 6, POSE_SINGULARITIES = 3, POSE_JOG_KEYS = 12 };
+enum { POSE_LANES = 8 };   // poses per poseAnalyseJointsMany at most
 enum { SINGULAR_WRIST, SINGULAR_ELBOW, SINGULAR_SHOULDER };
 
 // The three singular configurations of this arm, each with a distance that is zero on it.
@@ -54,10 +57,16 @@ constexpr double POSE_LOST_ZERO = 1e-9;
 PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe);
 // The same from q, joints 1-6 in radians: poseAnalyse is this on axe[k] * DEG_TO_RAD.
 PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q);
+// poseAnalyseJoints(info + m, robot, q + 6 m) for every m < n <= POSE_LANES, bit for bit, the
+// SVDs of the n Jacobians side by side in the processor's lanes (numeric/svd6many.h).
+void poseAnalyseJointsMany(PoseInfo *info, const Robot *robot, const double *q, int n);
 // The singular values of a 6 x 6 matrix J (column by column), largest first, as PoseInfo holds
 // them: those at or below the SVD's own rounding (sigma[0] * 6 * DBL_EPSILON) exactly 0. U: the
 // left singular vectors (svd6's), or null.
 void poseSingularValues(double sigma[POSE_JOINTS], double *U, const double *J);
+// poseSingularValues(sigma + 6 m, U + 36 m, J + 36 m) for every m < n, bit for bit, the SVDs side
+// by side in the processor's lanes; U may be null.
+void poseSingularValuesMany(double *sigma, double *U, const double *J, ptrdiff_t n);
 
 // The keys x X y Y z Z l L t T r R in that order.
 extern const unsigned char poseJogKeys[POSE_JOG_KEYS];
