@@ -156,8 +156,8 @@ struct KernelWork : CheckedWork {
     }
 };
 
-// The arrays of singular(q), each with a row per pose: kvo_pose's analysis (poseAnalyseJoints),
-// which explain's record prints.
+// The arrays of singular(q), each with a row per pose: kvo_pose's analysis (poseAnalyseJoints,
+// here on POSE_LANES poses at a time, poseAnalyseJointsMany), which explain's record prints.
 enum { SINGULAR_ARRAYS = 5 };
 const char *const kSingularNames[SINGULAR_ARRAYS] = {"sigma", "condition", "manipulability",
                                                      "distances", "lost"};
@@ -169,23 +169,28 @@ struct SingularWork : BatchWork {
     void run(Py_ssize_t begin, Py_ssize_t end, const std::atomic<bool> &) override
     {
         const Robot *robot = &startState().model.robot;
-        PoseInfo info;
-        for (Py_ssize_t i = begin; i < end; ++i) {
-            poseAnalyseJoints(&info, robot, q + JOINTS * i);
-            memcpy(out[0] + JOINTS * i, info.sigma, sizeof info.sigma);
-            out[1][i] = info.condition;
-            out[2][i] = info.manipulability;
-            for (int s = 0; s < POSE_SINGULARITIES; ++s)
-                out[3][POSE_SINGULARITIES * i + s] = info.sing[s].distance;
-            memcpy(out[4] + 6 * i, info.lost, sizeof info.lost);
+        PoseInfo info[POSE_LANES];
+        for (Py_ssize_t at = begin; at < end; at += POSE_LANES) {
+            const int n = end - at < POSE_LANES ? int(end - at) : int(POSE_LANES);
+            poseAnalyseJointsMany(info, robot, q + JOINTS * at, n);
+            for (int m = 0; m < n; ++m) {
+                const Py_ssize_t i = at + m;
+                memcpy(out[0] + JOINTS * i, info[m].sigma, sizeof info[m].sigma);
+                out[1][i] = info[m].condition;
+                out[2][i] = info[m].manipulability;
+                for (int s = 0; s < POSE_SINGULARITIES; ++s)
+                    out[3][POSE_SINGULARITIES * i + s] = info[m].sing[s].distance;
+                memcpy(out[4] + 6 * i, info[m].lost, sizeof info[m].lost);
+            }
         }
     }
 };
 
 // manipulability's condition and sigma_min: the singular values of kinForward's Jacobian as
-// kvo_pose's analysis takes them (poseSingularValues: singular's and explain's, bit for bit for
-// every row), or of its three linear rows alone (the others made 0: three values and three
-// zeros). condition: the largest over the smallest (+inf when it is 0); else the smallest.
+// kvo_pose's analysis takes them (poseSingularValuesMany, POSE_LANES poses in the processor's
+// lanes: singular's and explain's, bit for bit for every row), or of its three linear rows alone
+// (the others made 0: three values and three zeros). condition: the largest over the smallest (+inf
+// when it is 0); else the smallest.
 enum { SIGMA_COST = 32 };   // against the kernel's pose, for the batches' blocks
 
 struct SigmaWork : BatchWork {
@@ -197,20 +202,26 @@ struct SigmaWork : BatchWork {
     {
         const Robot *robot = &startState().model.robot;
         const int last = linear ? 2 : JOINTS - 1;
-        double J[6 * JOINTS], sigma[JOINTS];
+        double J[6 * JOINTS * POSE_LANES], sigma[JOINTS * POSE_LANES];
         Frame F;
-        for (Py_ssize_t i = begin; i < end; ++i) {
-            kinForward(robot, q + JOINTS * i, &F, J);
-            if (linear)
-                for (int c = 0; c < JOINTS; ++c) J[6 * c + 3] = J[6 * c + 4] = J[6 * c + 5] = 0;
-            poseSingularValues(sigma, nullptr, J);
-            const double x = !condition          ? sigma[last]
-                             : sigma[last] > 0.0 ? sigma[0] / sigma[last]
-                                                 : HUGE_VAL;
-            if (element == ELEMENT_FLOAT32)
-                static_cast<float *>(out)[i] = float(x);
-            else
-                static_cast<double *>(out)[i] = x;
+        for (Py_ssize_t at = begin; at < end; at += POSE_LANES) {
+            const int n = end - at < POSE_LANES ? int(end - at) : int(POSE_LANES);
+            for (int m = 0; m < n; ++m) {
+                double *Jm = J + 6 * JOINTS * m;
+                kinForward(robot, q + JOINTS * (at + m), &F, Jm);
+                if (linear)
+                    for (int c = 0; c < JOINTS; ++c)
+                        Jm[6 * c + 3] = Jm[6 * c + 4] = Jm[6 * c + 5] = 0;
+            }
+            poseSingularValuesMany(sigma, nullptr, J, n);
+            for (int m = 0; m < n; ++m) {
+                const double *s = sigma + JOINTS * m;
+                const double x = !condition ? s[last] : s[last] > 0.0 ? s[0] / s[last] : HUGE_VAL;
+                if (element == ELEMENT_FLOAT32)
+                    static_cast<float *>(out)[at + m] = float(x);
+                else
+                    static_cast<double *>(out)[at + m] = x;
+            }
         }
     }
 };
