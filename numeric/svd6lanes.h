@@ -41,7 +41,9 @@ SVD6_INLINE V splat(double x)
 // elsewhere sqrt itself, lane by lane.
 SVD6_INLINE V root(V x)
 {
-#if SVD6_LANES == 4 && defined(__AVX__)
+#if SVD6_LANES == 8 && defined(__AVX512F__)
+    return _mm512_sqrt_pd(x);
+#elif SVD6_LANES == 4 && defined(__AVX__)
     return _mm256_sqrt_pd(x);
 #elif SVD6_LANES == 2 && defined(__SSE2__)
     return _mm_sqrt_pd(x);
@@ -184,26 +186,48 @@ static void group(double *s, double *U, const double *A, int n)
             any = any || anyLane(active[h]);
         }
     }
-    // 2. The column norms, then svd6's stable insertion sort lane by lane.
-    for (int m = 0; m < n; ++m) {
-        const int h = m / LANES, l = m % LANES;
-        double norm[6];
-        int order[6];
+    // 2. The column norms, sorted largest first as svd6's stable insertion sort sorts them: the
+    //    place of norm i is the count of norms above it and of those equal to it before it (no
+    //    branch to mispredict on every comparison). A NaN compares with nothing, so a lane that
+    //    has one goes through the sort itself.
+    for (int h = 0; h < WAYS && LANES * h < n; ++h) {
+        V norm[6];
+        VI place[6], nan = VI{};
         for (int i = 0; i < 6; ++i) {
-            double sum = 0;
-            for (int k = 0; k < 6; ++k) sum += b[h][i][k][l] * b[h][i][k][l];
-            norm[i] = sqrt(sum);
-            order[i] = i;
-            for (int j = i; j > 0 && norm[order[j]] > norm[order[j - 1]]; --j) {
-                const int o = order[j];
-                order[j] = order[j - 1];
-                order[j - 1] = o;
+            V sum = V{};
+            for (int k = 0; k < 6; ++k) sum += b[h][i][k] * b[h][i][k];
+            norm[i] = root(sum);
+            nan |= norm[i] != norm[i];
+        }
+        for (int i = 0; i < 6; ++i) {
+            place[i] = VI{};
+            for (int j = 0; j < 6; ++j) {
+                place[i] -= norm[j] > norm[i];
+                if (j < i) place[i] -= norm[j] == norm[i];
             }
         }
-        for (int i = 0; i < 6; ++i) s[6 * m + i] = norm[order[i]];
-        if (U)
-            for (int i = 0; i < 6; ++i)
-                for (int k = 0; k < 6; ++k) U[36 * m + 6 * i + k] = w[h][order[i]][k][l];
+        for (int l = 0; l < LANES && LANES * h + l < n; ++l) {
+            const int m = LANES * h + l;
+            int at[6];
+            for (int i = 0; i < 6; ++i) at[i] = int(place[i][l]);
+            if (nan[l]) {
+                int order[6];
+                for (int i = 0; i < 6; ++i) {
+                    order[i] = i;
+                    for (int j = i; j > 0 && norm[order[j]][l] > norm[order[j - 1]][l]; --j) {
+                        const int o = order[j];
+                        order[j] = order[j - 1];
+                        order[j - 1] = o;
+                    }
+                }
+                for (int i = 0; i < 6; ++i) at[order[i]] = i;
+            }
+            for (int i = 0; i < 6; ++i) {
+                s[6 * m + at[i]] = norm[i][l];
+                if (U)
+                    for (int k = 0; k < 6; ++k) U[36 * m + 6 * at[i] + k] = w[h][i][k][l];
+            }
+        }
     }
 }
 

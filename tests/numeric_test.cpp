@@ -685,8 +685,8 @@ TEST(Svd6, DefiningProperties)
 
 // The lanes against svd6 alone, bit for bit (s and U), on every instruction set this processor
 // has: random matrices, the exactly singular Jacobians of the arm's three singular configurations,
-// zero and repeated columns, signed zeros, tiny and huge entries, a matrix of NaNs among good
-// ones; batches of every count modulo the lanes.
+// zero and repeated columns, equal singular values, signed zeros, tiny and huge entries, a
+// matrix of NaNs among good ones, a NaN and an infinity; batches of every count modulo the lanes.
 TEST(Svd6, ManyAsOneByOne)
 {
     std::mt19937_64 random(29);
@@ -725,7 +725,8 @@ TEST(Svd6, ManyAsOneByOne)
         singular.A.insert(singular.A.end(), J, J + 36);
     }
     cases.push_back(singular);
-    Case columns = {"zero and repeated columns", std::vector<double>(36)};   // zero first
+    Case columns = {"zero and repeated columns, equal norms",
+                    std::vector<double>(36)};   // zero first
     for (int c = 0; c < 6; ++c) {
         std::vector<double> A = randomMatrix(1), B = A;
         for (int r = 0; r < 6; ++r) {
@@ -735,6 +736,10 @@ TEST(Svd6, ManyAsOneByOne)
         columns.A.insert(columns.A.end(), A.begin(), A.end());
         columns.A.insert(columns.A.end(), B.begin(), B.end());
     }
+    const double repeated[6] = {0.5, 3, 3, 0, 1e-3, 3};   // equal norms keep their order
+    std::vector<double> D(36);
+    for (int i = 0; i < 6; ++i) D[7 * i] = repeated[i];
+    columns.A.insert(columns.A.end(), D.begin(), D.end());
     cases.push_back(columns);
     Case extremes = {"signed zeros, tiny and huge entries", {}};
     for (double scale : {1.0, 1e-300, 1e300, 1e-160, 1e160}) {
@@ -750,6 +755,7 @@ TEST(Svd6, ManyAsOneByOne)
         std::vector<double> A = randomMatrix(1);
         if (m == 1) A.assign(36, NAN);
         if (m == 5) A[17] = NAN;
+        if (m == 6) A[9] = INFINITY;
         nan.A.insert(nan.A.end(), A.begin(), A.end());
     }
     cases.push_back(nan);
