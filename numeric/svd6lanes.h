@@ -73,25 +73,32 @@ SVD6_INLINE bool allLanes(VI x)
     return all == -1;
 }
 
-// Rows bp, bq and columns wp, wq of W turned by (c, s) in every lane, as svd6 turns them.
+// Rows bp, bq and, with VECTORS, columns wp, wq of W turned by (c, s) in every lane, as svd6
+// turns them. W never feeds back into the rows: without U it is left as it is.
+template <bool VECTORS>
 SVD6_INLINE void rotate(V *bp, V *bq, V *wp, V *wq, V c, V s)
 {
     for (int k = 0; k < 6; ++k) {
-        const V p = bp[k], q = bq[k], u = wp[k], v = wq[k];
+        const V p = bp[k], q = bq[k];
         bp[k] = c * p - s * q;
         bq[k] = s * p + c * q;
+        if (!VECTORS) continue;
+        const V u = wp[k], v = wq[k];
         wp[k] = c * u - s * v;
         wq[k] = s * u + c * v;
     }
 }
 
 // The same in the lanes of turn only; the others keep their numbers (-0 and NaNs too).
+template <bool VECTORS>
 SVD6_INLINE void rotateSome(V *bp, V *bq, V *wp, V *wq, V c, V s, VI turn)
 {
     for (int k = 0; k < 6; ++k) {
-        const V p = bp[k], q = bq[k], u = wp[k], v = wq[k];
+        const V p = bp[k], q = bq[k];
         bp[k] = turn ? c * p - s * q : p;
         bq[k] = turn ? s * p + c * q : q;
+        if (!VECTORS) continue;
+        const V u = wp[k], v = wq[k];
         wp[k] = turn ? c * u - s * v : u;
         wq[k] = turn ? s * u + c * v : v;
     }
@@ -108,6 +115,7 @@ enum { WAYS = SVD6_WAYS, PER_GROUP = LANES * WAYS };
 
 // svd6 of the matrices A + 36 m, m < n <= PER_GROUP, matrix m in lane m % LANES of vector
 // m / LANES; the lanes from n on hold zeros, which never rotate.
+template <bool VECTORS>
 static void group(double *s, double *U, const double *A, int n)
 {
     V b[WAYS][6][6], w[WAYS][6][6];   // b[h][i]: row i of A, then rotated; w[h][i]: column i of W
@@ -171,9 +179,10 @@ static void group(double *s, double *U, const double *A, int n)
                     const int p = kPairs[round + j][0], q = kPairs[round + j][1];
                     const VI turn = t[h][j] != V{};
                     if (allLanes(turn))
-                        rotate(b[h][p], b[h][q], w[h][p], w[h][q], c[h][j], sn[h][j]);
+                        rotate<VECTORS>(b[h][p], b[h][q], w[h][p], w[h][q], c[h][j], sn[h][j]);
                     else if (anyLane(turn))
-                        rotateSome(b[h][p], b[h][q], w[h][p], w[h][q], c[h][j], sn[h][j], turn);
+                        rotateSome<VECTORS>(b[h][p], b[h][q], w[h][p], w[h][q], c[h][j], sn[h][j],
+                                            turn);
                     else
                         continue;
                     n2[h][p] = turn ? n2[h][p] - t[h][j] * gamma[h][j] : n2[h][p];
@@ -224,7 +233,7 @@ static void group(double *s, double *U, const double *A, int n)
             }
             for (int i = 0; i < 6; ++i) {
                 s[6 * m + at[i]] = norm[i][l];
-                if (U)
+                if (VECTORS)
                     for (int k = 0; k < 6; ++k) U[36 * m + 6 * at[i] + k] = w[h][i][k][l];
             }
         }
@@ -233,9 +242,13 @@ static void group(double *s, double *U, const double *A, int n)
 
 void svd6Lanes(double *s, double *U, const double *A, ptrdiff_t n)
 {
-    for (ptrdiff_t at = 0; at < n; at += PER_GROUP)
-        group(s + 6 * at, U ? U + 36 * at : nullptr, A + 36 * at,
-              n - at < PER_GROUP ? int(n - at) : int(PER_GROUP));
+    for (ptrdiff_t at = 0; at < n; at += PER_GROUP) {
+        const int m = n - at < PER_GROUP ? int(n - at) : int(PER_GROUP);
+        if (U)
+            group<true>(s + 6 * at, U + 36 * at, A + 36 * at, m);
+        else
+            group<false>(s + 6 * at, nullptr, A + 36 * at, m);
+    }
 }
 
 }   // namespace SVD6_NS
