@@ -52,7 +52,8 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$"
   set_source_files_properties(${kvo_root}/numeric/svd6lanes_avx2.cpp
                               PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma;-ffp-contract=off")
   set_source_files_properties(${kvo_root}/numeric/svd6lanes_avx512.cpp
-                              PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx2;-mfma;-ffp-contract=off")
+                              PROPERTIES COMPILE_OPTIONS
+                                         "-mavx512f;-mavx512dq;-mavx512vl;-mavx2;-mfma;-ffp-contract=off")
   set_source_files_properties(${kvo_root}/numeric/svd6many.cpp PROPERTIES COMPILE_DEFINITIONS
                                                                           KVO_SVD6_AVX2)
 endif()

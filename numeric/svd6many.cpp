@@ -16,10 +16,12 @@ void svd6Lanes(double *s, double *U, const double *A, ptrdiff_t n);
 Svd6Simd svd6SimdBest()
 {
 #ifdef KVO_SVD6_AVX2
-    static const Svd6Simd best = !__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")
-                                     ? SVD6_SSE2
-                                 : __builtin_cpu_supports("avx512f") ? SVD6_AVX512
-                                                                     : SVD6_AVX2;
+    static const Svd6Simd best =
+        !__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma") ? SVD6_SSE2
+        : __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                __builtin_cpu_supports("avx512vl")
+            ? SVD6_AVX512
+            : SVD6_AVX2;
     return best;
 #else
     return SVD6_SSE2;
