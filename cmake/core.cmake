@@ -78,5 +78,8 @@ add_library(poseinfo ${kvo_root}/pose/poseinfo.cpp ${kvo_root}/pose/explain.cpp
                      ${kvo_root}/pose/replay.cpp ${kvo_root}/pose/trace.cpp
                      ${kvo_root}/pose/jsonvalue.cpp)
 target_link_libraries(poseinfo PUBLIC posekeys)
+# The analysis of many poses gives each pose's bits alone: no fused multiply-adds in either form.
+set_source_files_properties(${kvo_root}/pose/poseinfo.cpp PROPERTIES COMPILE_OPTIONS
+                                                                    "-ffp-contract=off")
 
 kvo_module_ready(numeric kinematics overlaytext viewer posekeys poseinfo)

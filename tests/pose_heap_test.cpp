@@ -73,6 +73,10 @@ TEST(PoseHeap, ExplainerAllocatesNothing)
         ASSERT_TRUE(heapCountBegin((void *)&poseWays)) << "no counting in this build";
         poseAnalyse(&info, &v.model.robot, v.model.axe);
         explainText(&text, &info, poseWays(&ways, &v));
+        double q[6 * POSE_LANES];
+        for (int k = 0; k < 6 * POSE_LANES; ++k) q[k] = axe[k % 6] * DEG_TO_RAD;
+        PoseInfo many[POSE_LANES];
+        poseAnalyseJointsMany(many, &v.model.robot, q, POSE_LANES);
         heapCountEnd(&c);
         EXPECT_EQ(0, c.ours) << c.theirs << " of the runtime's too";
         EXPECT_EQ(0, c.theirs);

@@ -1197,6 +1197,46 @@ TEST(PoseExplain, LostMotionAtTheSingularPoses)
     }
 }
 
+// The analysis of up to POSE_LANES poses at once is that of each pose alone, bit for bit: random
+// poses, the three singular ones, the zero pose, a NaN joint beside good ones; every count.
+TEST(PoseExplain, ManyAsOneByOne)
+{
+    const Robot *robot = &viewerStartRecord().model.robot;
+    std::mt19937 gen(29);
+    std::uniform_real_distribution<double> angle(-4, 4);
+    std::vector<double> q(6 * 20000);
+    for (double &x : q) x = angle(gen);
+    const double special[5][6] = {{0, 60, -120, 0, 0, 0},
+                                  {0, 0, 0, 0, 60, 0},
+                                  {0, 10, -200, 0, 60, 0},
+                                  {0, 0, 0, 0, 0, 0},
+                                  {0, 60, NAN, 0, 60, 0}};
+    for (int m = 0; m < 5; ++m)
+        for (int k = 0; k < 6; ++k) q[6 * (3 * m + 1) + k] = special[m][k] * DEG_TO_RAD;
+    PoseInfo many[POSE_LANES], one;
+    for (size_t at = 0, n = 1; 6 * (at + POSE_LANES) <= q.size(); at += n, n = n % POSE_LANES + 1) {
+        poseAnalyseJointsMany(many, robot, &q[6 * at], int(n));
+        for (size_t m = 0; m < n; ++m) {
+            SCOPED_TRACE(at + m);
+            poseAnalyseJoints(&one, robot, &q[6 * (at + m)]);
+            const PoseInfo &got = many[m];
+            ASSERT_EQ(0, memcmp(&one.flange, &got.flange, sizeof one.flange));
+            ASSERT_EQ(0, memcmp(one.J, got.J, sizeof one.J));
+            ASSERT_EQ(0, memcmp(one.sigma, got.sigma, sizeof one.sigma));
+            ASSERT_EQ(0, memcmp(&one.condition, &got.condition, sizeof one.condition));
+            ASSERT_EQ(0, memcmp(&one.manipulability, &got.manipulability, sizeof(double)));
+            ASSERT_EQ(0, memcmp(one.lost, got.lost, sizeof one.lost));
+            for (int s = 0; s < POSE_SINGULARITIES; ++s) {
+                EXPECT_STREQ(one.sing[s].name, got.sing[s].name);
+                EXPECT_STREQ(one.sing[s].unit, got.sing[s].unit);
+                ASSERT_EQ(0, memcmp(&one.sing[s].distance, &got.sing[s].distance, sizeof(double)));
+                EXPECT_EQ(one.sing[s].threshold, got.sing[s].threshold);
+                EXPECT_EQ(one.sing[s].near, got.sing[s].near);
+            }
+        }
+    }
+}
+
 // Away from the singular poses too, the lost motion is the last left singular vector of KDL's
 // Jacobian (base axes, referred to the flange) by Eigen's SVD, to its sign, which follows the
 // rule: the first number not 0 to rounding is positive.
