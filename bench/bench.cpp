@@ -3,13 +3,17 @@
 // Forward kinematics cycles through the same table of random poses on both sides (KDL's revolute
 // joints cache their rotation while the joint value stays put, which a fixed pose would reward).
 // Every solver starts from the viewer's start pose at every iteration and is checked once, before
-// timing, to reach the 'x' jog target. Run with --benchmark_repetitions and compare medians.
+// timing, to reach the 'x' jog target. The SVD and kvo.singular's pose analysis run on the same
+// poses, one at a time and in the lanes. Run with --benchmark_repetitions and compare medians.
 #include "testsupport/kdlchain.h"
 #include "bench/workload.h"
 #include "kinematics/cartjog.h"
 #include "kinematics/kinematics.h"
 #include "numeric/dense.h"
 #include "numeric/geom3.h"
+#include "numeric/svd6.h"
+#include "numeric/svd6many.h"
+#include "pose/poseinfo.h"
 
 #include <benchmark/benchmark.h>
 #include <kdl/chainfksolverpos_recursive.hpp>
@@ -151,6 +155,89 @@ void solvmat6x6(benchmark::State &state)
     }
 }
 
+// The Jacobians of the random poses, one after the other (36 numbers each), and the poses packed
+// six joints each, as kvo.singular's rows hold them.
+const std::vector<double> &randomJacobians()
+{
+    static std::vector<double> J;
+    if (J.empty()) {
+        const Workload &w = workload();
+        J.resize(36 * BENCH_POSES);
+        Frame flange;
+        for (int n = 0; n < BENCH_POSES; ++n) kinForward(&w.robot, w.poses[n], &flange, &J[36 * n]);
+    }
+    return J;
+}
+
+const std::vector<double> &packedPoses()
+{
+    static std::vector<double> q;
+    if (q.empty())
+        for (int n = 0; n < BENCH_POSES; ++n)
+            q.insert(q.end(), workload().poses[n], workload().poses[n] + POSE_JOINTS);
+    return q;
+}
+
+// The SVD of the random poses' Jacobians with their left singular vectors, one matrix at a time
+// (svd6) and all of them through the lanes of an instruction set (svd6ManyOn: the time is per
+// matrix, items per second the matrices).
+void svd6RandomJacobians(benchmark::State &state)
+{
+    const std::vector<double> &J = randomJacobians();
+    double s[6], U[36];
+    int n = 0;
+    for (auto _ : state) {
+        svd6(s, U, &J[36 * n]);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(U);
+        n = (n + 1) % BENCH_POSES;
+    }
+}
+
+void svd6ManyRandomJacobians(benchmark::State &state)
+{
+    const Svd6Simd simd = Svd6Simd(state.range(0));
+    if (simd > svd6SimdBest()) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const std::vector<double> &J = randomJacobians();
+    std::vector<double> s(6 * BENCH_POSES), U(36 * BENCH_POSES);
+    for (auto _ : state) {
+        svd6ManyOn(simd, s.data(), U.data(), J.data(), BENCH_POSES);
+        benchmark::DoNotOptimize(s.data());
+        benchmark::DoNotOptimize(U.data());
+    }
+    state.SetItemsProcessed(state.iterations() * BENCH_POSES);
+}
+
+// kvo.singular's analysis of the random poses: one at a time, and POSE_LANES at a time (per call).
+void poseAnalyseRandomPoses(benchmark::State &state)
+{
+    const Workload &w = workload();
+    PoseInfo info;
+    int n = 0;
+    for (auto _ : state) {
+        poseAnalyseJoints(&info, &w.robot, w.poses[n]);
+        benchmark::DoNotOptimize(info);
+        n = (n + 1) % BENCH_POSES;
+    }
+}
+
+void poseAnalyseManyRandomPoses(benchmark::State &state)
+{
+    const Workload &w = workload();
+    const std::vector<double> &q = packedPoses();
+    PoseInfo info[POSE_LANES];
+    int n = 0;
+    for (auto _ : state) {
+        poseAnalyseJointsMany(info, &w.robot, &q[POSE_JOINTS * n], POSE_LANES);
+        benchmark::DoNotOptimize(info);
+        n = (n + POSE_LANES) % BENCH_POSES;
+    }
+    state.SetItemsProcessed(state.iterations() * POSE_LANES);
+}
+
 }   // namespace
 
 BENCHMARK(kinForwardRandomPoses);
@@ -160,4 +247,8 @@ BENCHMARK(kdlNewtonJogX);
 BENCHMARK(kdlLevenbergMarquardtJogX);
 BENCHMARK(cartJogX);
 BENCHMARK(solvmat6x6);
+BENCHMARK(svd6RandomJacobians);
+BENCHMARK(svd6ManyRandomJacobians)->Arg(SVD6_SSE2)->Arg(SVD6_AVX2)->Arg(SVD6_AVX512);
+BENCHMARK(poseAnalyseRandomPoses);
+BENCHMARK(poseAnalyseManyRandomPoses);
 BENCHMARK_MAIN();
