@@ -106,7 +106,7 @@ the Jacobian J that forward(q) gives, or of its three linear rows alone
 - kind='condition', the largest singular value over the smallest (inf at a
   singular pose), and kind='sigma_min', the smallest: from the SVD, as
   kvo.singular and kvo.explain take it (bit for bit with rows='all'), about
-  2 us a pose.
+  0.5 us a pose on one thread.
 The same in flange and in base axes.
 
 For q of shape (..., 6) the result is (...): one number a pose, computed
