@@ -42,7 +42,8 @@ add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp
 target_include_directories(numeric PUBLIC ${kvo_root})
 # svd6 and its lanes (svd6many.h) give the same bits: no fused multiply-adds in either
 # (-ffp-contract=off); the lanes compiled for the baseline (SSE2 on x86-64) and, on x86-64, for
-# AVX2 and AVX-512 as well, chosen at run time. Nothing is compiled for the building machine's own processor.
+# AVX2 and AVX-512 as well, chosen at run time. Nothing is compiled for the building machine's own
+# processor.
 set_source_files_properties(${kvo_root}/numeric/svd6.cpp ${kvo_root}/numeric/svd6lanes_sse2.cpp
                             PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$"
@@ -51,9 +52,9 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$"
                                  ${kvo_root}/numeric/svd6lanes_avx512.cpp)
   set_source_files_properties(${kvo_root}/numeric/svd6lanes_avx2.cpp
                               PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma;-ffp-contract=off")
-  set_source_files_properties(${kvo_root}/numeric/svd6lanes_avx512.cpp
-                              PROPERTIES COMPILE_OPTIONS
-                                         "-mavx512f;-mavx512dq;-mavx512vl;-mavx2;-mfma;-ffp-contract=off")
+  set_source_files_properties(
+    ${kvo_root}/numeric/svd6lanes_avx512.cpp
+    PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512dq;-mavx512vl;-mavx2;-mfma;-ffp-contract=off")
   set_source_files_properties(${kvo_root}/numeric/svd6many.cpp PROPERTIES COMPILE_DEFINITIONS
                                                                           KVO_SVD6_AVX2)
 endif()

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // numeric/svd6lanes.h -- the body of svd6 on a vector of matrices, one per lane, compiled once
-// per instruction set: each file that includes it names its namespace (SVD6_NS) and its lanes
-// (SVD6_LANES) and is compiled with its own flags. Every step is svd6's own IEEE operation, in
-// svd6's order, element by element on the compiler's vectors, with no contraction into fused
-// multiply-adds (-ffp-contract=off): a lane's bits are svd6's for its matrix alone.
+// per instruction set: each file that includes it names its namespace (SVD6_NS), its lanes per
+// register (SVD6_LANES) and its registers side by side (SVD6_WAYS), and is compiled with its own
+// flags. Every step is svd6's own IEEE operation, in svd6's order, element by element on the
+// compiler's vectors, with no contraction into fused multiply-adds (-ffp-contract=off): a lane's
+// bits are svd6's for its matrix alone.
 #ifndef SVD6_NS
 #error "SVD6_NS names the namespace of this instruction set's lanes"
 #endif
@@ -59,18 +60,31 @@ SVD6_INLINE V magnitude(V x)
     return (V)((VI)x & (VI{} + 0x7fffffffffffffffLL));
 }
 
+// One bit per lane of a mask (lanes all ones or all zeros), lane 0 the lowest: the sign bits,
+// in one instruction where there is one.
+SVD6_INLINE unsigned laneBits(VI x)
+{
+#if SVD6_LANES == 8 && defined(__AVX512F__)
+    return _mm512_test_epi64_mask((__m512i)x, (__m512i)x);
+#elif SVD6_LANES == 4 && defined(__AVX__)
+    return unsigned(_mm256_movemask_pd((__m256d)x));
+#elif SVD6_LANES == 2 && defined(__SSE2__)
+    return unsigned(_mm_movemask_pd((__m128d)x));
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < LANES; ++l) bits |= unsigned(x[l] != 0) << l;
+    return bits;
+#endif
+}
+
 SVD6_INLINE bool anyLane(VI x)
 {
-    long long any = 0;
-    for (int l = 0; l < LANES; ++l) any |= x[l];
-    return any != 0;
+    return laneBits(x) != 0;
 }
 
 SVD6_INLINE bool allLanes(VI x)
 {
-    long long all = -1;
-    for (int l = 0; l < LANES; ++l) all &= x[l];
-    return all == -1;
+    return laneBits(x) == (1u << LANES) - 1;
 }
 
 // Rows bp, bq and, with VECTORS, columns wp, wq of W turned by (c, s) in every lane, as svd6
