@@ -43,7 +43,7 @@ SVD6_INLINE V splat(double x)
 SVD6_INLINE V root(V x)
 {
 #if SVD6_LANES == 8 && defined(__AVX512F__)
-    return _mm512_sqrt_pd(x);
+    return _mm512_mask_sqrt_pd(x, __mmask8(0xff), x);   // _mm512_sqrt_pd's undefined source warns
 #elif SVD6_LANES == 4 && defined(__AVX__)
     return _mm256_sqrt_pd(x);
 #elif SVD6_LANES == 2 && defined(__SSE2__)

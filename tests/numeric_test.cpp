@@ -712,8 +712,9 @@ TEST(Svd6, ManyAsOneByOne)
             {"the first of the random ones", {many.A.begin(), many.A.begin() + 36 * n}});
     // kvo_pose --jog 0 60 -120 0 0 0, 0 0 0 0 60 0 and 0 10 -200 0 60 0 (docs/singularities.md):
     // the wrist, the elbow and the shoulder, each a rank-5 Jacobian.
-    Robot robot;
-    ASSERT_EQ(ROBOT_BUILT, buildRobot(&robot));
+    static Robot robot;   // its arrays live as long as the program
+    static const int built = buildRobot(&robot);
+    ASSERT_EQ(ROBOT_BUILT, built);
     const double poses[3][6] = {
         {0, 60, -120, 0, 0, 0}, {0, 0, 0, 0, 60, 0}, {0, 10, -200, 0, 60, 0}};
     Case singular = {"singular Jacobians", {}};
