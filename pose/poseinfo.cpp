@@ -226,11 +226,12 @@ PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
 
 void poseAnalyseJointsMany(PoseInfo *info, const Robot *robot, const double *q, int n)
 {
+    if (n < 1) return;
     double J[36 * POSE_LANES], sigma[POSE_JOINTS * POSE_LANES], U[36 * POSE_LANES];
     Mat3 turn[POSE_LANES][NQMAX];
     for (int m = 0; m < n; ++m) {
-        kinForwardTurns(robot, q + POSE_JOINTS * m, &info[m].flange, info[m].J, turn[m]);
-        memcpy(J + 36 * m, info[m].J, sizeof info[m].J);
+        kinForwardTurns(robot, q + POSE_JOINTS * m, &info[m].flange, J + 36 * m, turn[m]);
+        memcpy(info[m].J, J + 36 * m, sizeof info[m].J);
     }
     poseSingularValuesMany(sigma, U, J, n);
     for (int m = 0; m < n; ++m) {
