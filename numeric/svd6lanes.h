@@ -18,7 +18,7 @@
 #include <immintrin.h>
 #endif
 
-// Vectors are passed by value between the inline helpers of one file only: the warning that
+// Vectors are passed by value between the inline functions of one file only: the warning that
 // their calling convention differs with AVX enabled concerns calls across files, of which there
 // are none (the entry point takes pointers).
 #pragma GCC diagnostic ignored "-Wpsabi"
