@@ -7,7 +7,7 @@ namespace batch_sse2 {
 void forward(const BatchArm &arm, const double *q, ptrdiff_t poses, const BatchOutput &out);
 void sinCos1(double x, double *s, double *c);
 }   // namespace batch_sse2
-#ifdef KVO_BATCH_AVX2
+#ifdef KVO_SIMD_X86
 namespace batch_avx2 {
 void forward(const BatchArm &arm, const double *q, ptrdiff_t poses, const BatchOutput &out);
 }   // namespace batch_avx2
@@ -59,40 +59,20 @@ int batchArmBuild(BatchArm *arm, const Robot *robot)
     return BATCH_ARM_READY;
 }
 
-BatchSimd batchSimdBest()
-{
-#ifdef KVO_BATCH_AVX2
-    static const BatchSimd best =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                __builtin_cpu_supports("avx512vl")
-            ? BATCH_AVX512
-        : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? BATCH_AVX2
-                                                                          : BATCH_SSE2;
-    return best;
-#else
-    return BATCH_SSE2;
-#endif
-}
-
-const char *batchSimdName(BatchSimd simd)
-{
-    return simd == BATCH_AVX512 ? "avx512" : simd == BATCH_AVX2 ? "avx2" : "sse2";
-}
-
-void batchForwardOn(BatchSimd simd, const BatchArm *arm, const double *q, ptrdiff_t poses,
+void batchForwardOn(Simd simd, const BatchArm *arm, const double *q, ptrdiff_t poses,
                     const BatchOutput *out)
 {
-#ifdef KVO_BATCH_AVX2
-    if (simd == BATCH_AVX512 && batchSimdBest() == BATCH_AVX512) {
+    if (simd > simdBest()) simd = simdBest();
+#ifdef KVO_SIMD_X86
+    if (simd == SIMD_AVX512) {
         batch_avx512::forward(*arm, q, poses, *out);
         return;
     }
-    if (simd >= BATCH_AVX2 && batchSimdBest() >= BATCH_AVX2) {
+    if (simd == SIMD_AVX2) {
         batch_avx2::forward(*arm, q, poses, *out);
         return;
     }
 #endif
-    (void)simd;
     batch_sse2::forward(*arm, q, poses, *out);
 }
 
@@ -102,9 +82,9 @@ void batchForward(const BatchArm *arm, const double *q, ptrdiff_t poses, const B
     // registers than there are, and the kernel is slower there than on four (measured: 41 against
     // 36 ns a pose with the Jacobian, 100 against 86 for every frame); what has neither is faster
     // on eight (18 against 24 ns for the frame alone). The bits are the same either way.
-    BatchSimd simd = batchSimdBest();
-    if (simd == BATCH_AVX512 && ((out->J && out->jacobian != BATCH_NO_JACOBIAN) || out->frames))
-        simd = BATCH_AVX2;
+    Simd simd = simdBest();
+    if (simd == SIMD_AVX512 && ((out->J && out->jacobian != BATCH_NO_JACOBIAN) || out->frames))
+        simd = SIMD_AVX2;
     batchForwardOn(simd, arm, q, poses, out);
 }
 

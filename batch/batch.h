@@ -11,6 +11,7 @@
 #define BATCH_BATCH_H
 
 #include "kinematics/kinematics.h"
+#include "numeric/simd.h"
 
 #include <stddef.h>
 
@@ -61,23 +62,13 @@ struct BatchOutput {
     BatchRows rows = BATCH_ALL_ROWS;
 };
 
-enum BatchSimd { BATCH_SSE2, BATCH_AVX2, BATCH_AVX512 };
-
-// The widest instruction set this processor and its system run: AVX-512 (eight lanes), else AVX2
-// (four; with FMA, which is not used: results must not depend on it), else SSE2 (two). Always
-// BATCH_SSE2 on other processors, where the same code runs on the compiler's vectors. Each
-// later one runs every earlier one's code.
-BatchSimd batchSimdBest();
-const char *batchSimdName(BatchSimd simd);
-
 // The results of poses rows of q (6 joint values each, radians) into out, on the instruction
-// set of batchSimdBest(), or AVX2 where that is AVX-512 and out asks for a Jacobian or every
+// set of simdBest(), or AVX2 where that is AVX-512 and out asks for a Jacobian or every
 // frame (which run faster on four lanes than on eight).
 void batchForward(const BatchArm *arm, const double *q, ptrdiff_t poses, const BatchOutput *out);
 
-// The same on a chosen instruction set: the widest that batchSimdBest() allows of it and
-// below.
-void batchForwardOn(BatchSimd simd, const BatchArm *arm, const double *q, ptrdiff_t poses,
+// The same on a chosen instruction set: the widest that simdBest() allows of it and below.
+void batchForwardOn(Simd simd, const BatchArm *arm, const double *q, ptrdiff_t poses,
                     const BatchOutput *out);
 
 // Angles beyond this many radians, and values that are not finite, take libm's sin and cos:

@@ -196,8 +196,8 @@ void svd6RandomJacobians(benchmark::State &state)
 
 void svd6ManyRandomJacobians(benchmark::State &state)
 {
-    const Svd6Simd simd = Svd6Simd(state.range(0));
-    if (simd > svd6SimdBest()) {
+    const Simd simd = Simd(state.range(0));
+    if (simd > simdBest()) {
         state.SkipWithError("not on this processor");
         return;
     }
@@ -248,7 +248,7 @@ BENCHMARK(kdlLevenbergMarquardtJogX);
 BENCHMARK(cartJogX);
 BENCHMARK(solvmat6x6);
 BENCHMARK(svd6RandomJacobians);
-BENCHMARK(svd6ManyRandomJacobians)->Arg(SVD6_SSE2)->Arg(SVD6_AVX2)->Arg(SVD6_AVX512);
+BENCHMARK(svd6ManyRandomJacobians)->Arg(SIMD_SSE2)->Arg(SIMD_AVX2)->Arg(SIMD_AVX512);
 BENCHMARK(poseAnalyseRandomPoses);
 BENCHMARK(poseAnalyseManyRandomPoses);
 BENCHMARK_MAIN();

@@ -36,28 +36,39 @@ function(kvo_module_ready)
   endif()
 endfunction()
 
-add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp
-                    ${kvo_root}/numeric/svd6.cpp ${kvo_root}/numeric/svd6many.cpp
-                    ${kvo_root}/numeric/svd6lanes_sse2.cpp)
-target_include_directories(numeric PUBLIC ${kvo_root})
-# svd6 and its lanes (svd6many.h) give the same bits: no fused multiply-adds in either
-# (-ffp-contract=off); the lanes compiled for the baseline (SSE2 on x86-64) and, on x86-64, for
-# AVX2 and AVX-512 as well, chosen at run time. Nothing is compiled for the building machine's own
-# processor.
-set_source_files_properties(${kvo_root}/numeric/svd6.cpp ${kvo_root}/numeric/svd6lanes_sse2.cpp
-                            PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+# kvo_lanes(TARGET BASELINE AVX2 AVX512): the three files that compile one lanes' kernel body
+# for each instruction set of numeric/simd.h. No fused multiply-adds in any (-ffp-contract=off),
+# so that all give the same bits; the AVX2 and AVX-512 ones only on x86-64 (KVO_SIMD_X86, which
+# also lets simdBest() choose them at run time). Nothing is compiled for the building machine's
+# own processor.
+set(kvo_simd_x86 OFF)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$"
    AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_sources(numeric PRIVATE ${kvo_root}/numeric/svd6lanes_avx2.cpp
-                                 ${kvo_root}/numeric/svd6lanes_avx512.cpp)
-  set_source_files_properties(${kvo_root}/numeric/svd6lanes_avx2.cpp
-                              PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma;-ffp-contract=off")
-  set_source_files_properties(
-    ${kvo_root}/numeric/svd6lanes_avx512.cpp
-    PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512dq;-mavx512vl;-mavx2;-mfma;-ffp-contract=off")
-  set_source_files_properties(${kvo_root}/numeric/svd6many.cpp PROPERTIES COMPILE_DEFINITIONS
-                                                                          KVO_SVD6_AVX2)
+  set(kvo_simd_x86 ON)
 endif()
+function(kvo_lanes target baseline avx2 avx512)
+  target_sources(${target} PRIVATE ${baseline})
+  set_source_files_properties(${baseline} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+  if(kvo_simd_x86)
+    target_sources(${target} PRIVATE ${avx2} ${avx512})
+    set_source_files_properties(${avx2} PROPERTIES COMPILE_OPTIONS
+                                                   "-mavx2;-mfma;-ffp-contract=off")
+    set_source_files_properties(
+      ${avx512} PROPERTIES COMPILE_OPTIONS
+                           "-mavx512f;-mavx512dq;-mavx512vl;-mavx2;-mfma;-ffp-contract=off")
+    target_compile_definitions(${target} PRIVATE KVO_SIMD_X86)
+  endif()
+endfunction()
+
+add_library(numeric ${kvo_root}/numeric/geom3.cpp ${kvo_root}/numeric/dense.cpp
+                    ${kvo_root}/numeric/svd6.cpp ${kvo_root}/numeric/svd6many.cpp
+                    ${kvo_root}/numeric/simd.cpp)
+target_include_directories(numeric PUBLIC ${kvo_root})
+# svd6 and its lanes (svd6many.h) give the same bits: svd6 too without fused multiply-adds.
+set_source_files_properties(${kvo_root}/numeric/svd6.cpp PROPERTIES COMPILE_OPTIONS
+                                                                    "-ffp-contract=off")
+kvo_lanes(numeric ${kvo_root}/numeric/svd6lanes_sse2.cpp ${kvo_root}/numeric/svd6lanes_avx2.cpp
+          ${kvo_root}/numeric/svd6lanes_avx512.cpp)
 
 add_library(kinematics ${kvo_root}/kinematics/robotdesc.cpp ${kvo_root}/kinematics/kinematics.cpp
                        ${kvo_root}/kinematics/cartjog.cpp ${kvo_root}/kinematics/closedform.cpp)

@@ -8,17 +8,14 @@
 #ifndef NUMERIC_SVD6MANY_H
 #define NUMERIC_SVD6MANY_H
 
+#include "numeric/simd.h"
+
 #include <stddef.h>
-
-enum Svd6Simd { SVD6_SSE2, SVD6_AVX2, SVD6_AVX512 };   // each processor with one has those before
-
-// The widest instruction set of this processor that the build has a kernel for.
-Svd6Simd svd6SimdBest();
 
 // svd6(s + 6 m, U + 36 m, A + 36 m) for every m < n, in groups of lanes; U may be null. A may be
 // U. svd6ManyOn takes the instruction set, or the widest one below it where the processor has it
 // not.
 void svd6Many(double *s, double *U, const double *A, ptrdiff_t n);
-void svd6ManyOn(Svd6Simd simd, double *s, double *U, const double *A, ptrdiff_t n);
+void svd6ManyOn(Simd simd, double *s, double *U, const double *A, ptrdiff_t n);
 
 #endif

@@ -77,7 +77,7 @@ void reference(const Robot &robot, const double *q, size_t n, Results *r)
     }
 }
 
-void kernel(BatchSimd simd, const BatchArm &arm, const double *q, size_t n, Results *r)
+void kernel(Simd simd, const BatchArm &arm, const double *q, size_t n, Results *r)
 {
     BatchOutput o;
     o.F = r->F.data();
@@ -113,7 +113,7 @@ void expectAgree(const Robot &robot, const std::vector<double> &q, const char *w
     ASSERT_EQ(batchArmBuild(&arm, &robot), BATCH_ARM_READY);
     Results want(n), got(n);
     reference(robot, q.data(), n, &want);
-    kernel(batchSimdBest(), arm, q.data(), n, &got);
+    kernel(simdBest(), arm, q.data(), n, &got);
     const std::vector<double> Results::*parts[] = {&Results::F,      &Results::T,
                                                    &Results::Jf,     &Results::Jb,
                                                    &Results::frames, &Results::positions};
@@ -219,7 +219,7 @@ TEST(BatchKernel, EveryInstructionSetAndLaneGivesTheSameBits)
     q.insert(q.end(), edges.begin(), edges.end());
     const size_t n = q.size() / 6;
     Results sse2(n);
-    kernel(BATCH_SSE2, arm, q.data(), n, &sse2);
+    kernel(SIMD_SSE2, arm, q.data(), n, &sse2);
     const auto expectSame = [&](const Results &r, const char *what) {
         EXPECT_EQ(memcmp(sse2.F.data(), r.F.data(), 8 * sse2.F.size()), 0) << what;
         EXPECT_EQ(memcmp(sse2.T.data(), r.T.data(), 8 * sse2.T.size()), 0) << what;
@@ -228,15 +228,15 @@ TEST(BatchKernel, EveryInstructionSetAndLaneGivesTheSameBits)
         EXPECT_EQ(memcmp(sse2.frames.data(), r.frames.data(), 8 * sse2.frames.size()), 0) << what;
         EXPECT_EQ(memcmp(sse2.m.data(), r.m.data(), 8 * sse2.m.size()), 0) << what;
     };
-    for (BatchSimd simd : {BATCH_AVX2, BATCH_AVX512}) {
-        if (batchSimdBest() < simd) {
-            GTEST_LOG_(INFO) << "this processor has no " << batchSimdName(simd)
+    for (Simd simd : {SIMD_AVX2, SIMD_AVX512}) {
+        if (simdBest() < simd) {
+            GTEST_LOG_(INFO) << "this processor has no " << simdName(simd)
                              << ": that kernel is not checked";
             continue;
         }
         Results r(n);
         kernel(simd, arm, q.data(), n, &r);
-        expectSame(r, batchSimdName(simd));
+        expectSame(r, simdName(simd));
     }
     // Each edge pose alone, then at each lane of a block of copies of another pose.
     const size_t first = n - edges.size() / 6;
@@ -245,7 +245,7 @@ TEST(BatchKernel, EveryInstructionSetAndLaneGivesTheSameBits)
             std::vector<double> block(q.begin(), q.begin() + 48);
             std::copy(q.begin() + 6 * i, q.begin() + 6 * i + 6, block.begin() + 6 * lane);
             Results one(8);
-            kernel(batchSimdBest(), arm, block.data(), size_t(lane + 1), &one);
+            kernel(simdBest(), arm, block.data(), size_t(lane + 1), &one);
             EXPECT_EQ(memcmp(&one.Jf[36 * lane], &sse2.Jf[36 * i], 36 * 8), 0) << i;
             EXPECT_EQ(memcmp(&one.frames[128 * lane], &sse2.frames[128 * i], 128 * 8), 0) << i;
         }

@@ -767,16 +767,16 @@ TEST(Svd6, ManyAsOneByOne)
         const size_t n = c.A.size() / 36;
         std::vector<double> s(6 * n), U(36 * n), got(6 * n), gotU(c.A);
         for (size_t m = 0; m < n; ++m) svd6(&s[6 * m], &U[36 * m], &c.A[36 * m]);
-        for (int simd = SVD6_SSE2; simd <= svd6SimdBest(); ++simd) {
+        for (int simd = SIMD_SSE2; simd <= simdBest(); ++simd) {
             SCOPED_TRACE(simdNames[simd]);
-            svd6ManyOn(Svd6Simd(simd), got.data(), gotU.data(), gotU.data(),
+            svd6ManyOn(Simd(simd), got.data(), gotU.data(), gotU.data(),
                        ptrdiff_t(n));   // A as U
             for (size_t m = 0; m < n; ++m) {
                 ASSERT_EQ(0, memcmp(&s[6 * m], &got[6 * m], 6 * sizeof(double))) << m;
                 ASSERT_EQ(0, memcmp(&U[36 * m], &gotU[36 * m], 36 * sizeof(double))) << m;
             }
             got.assign(6 * n, kPoison);
-            svd6ManyOn(Svd6Simd(simd), got.data(), nullptr, c.A.data(), ptrdiff_t(n));
+            svd6ManyOn(Simd(simd), got.data(), nullptr, c.A.data(), ptrdiff_t(n));
             EXPECT_EQ(0, memcmp(s.data(), got.data(), 6 * n * sizeof(double)));
             gotU = c.A;
         }
