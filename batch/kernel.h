@@ -30,18 +30,10 @@ namespace BATCH_NS {
 #ifndef BATCH_LANES
 #define BATCH_LANES 4
 #endif
-enum { LANES = BATCH_LANES };
-typedef double V __attribute__((vector_size(8 * LANES)));
-typedef long long VI __attribute__((vector_size(8 * LANES)));
+#define KVO_LANES BATCH_LANES
+#include "numeric/lanes.h"
 
-#define BATCH_INLINE static inline __attribute__((always_inline))
-
-BATCH_INLINE V splat(double x)
-{
-    V v;
-    for (int l = 0; l < LANES; ++l) v[l] = x;
-    return v;
-}
+#define BATCH_INLINE LANES_INLINE
 
 // Reduction by pi/2 in three parts of 33, 33 and 53 bits: n * C1 and n * C2 are exact for
 // |n| < 2^20, so the remainder carries only the rounding of two subtractions. The kernels on
@@ -56,29 +48,6 @@ const double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
 const double K1 = 4.16666666666666019037e-02, K2 = -1.38888888888741095749e-03,
              K3 = 2.48015872894767294178e-05, K4 = -2.75573143513906633035e-07,
              K5 = 2.08757232129817482790e-09, K6 = -1.13596475577881948265e-11;
-
-// Whether any lane of a comparison's result is set: one test of the whole register (the lanes
-// read one by one would cost an extraction each, in the kernel's innermost steps).
-BATCH_INLINE bool anyLane(const VI &v)
-{
-#if defined(__AVX512F__) && BATCH_LANES == 8
-    __m512i x;
-    memcpy(&x, &v, sizeof x);
-    return _mm512_test_epi64_mask(x, x) != 0;
-#elif defined(__AVX__) && BATCH_LANES == 4
-    __m256i x;
-    memcpy(&x, &v, sizeof x);
-    return !_mm256_testz_si256(x, x);
-#elif defined(__SSE2__) && BATCH_LANES == 2
-    __m128i x;
-    memcpy(&x, &v, sizeof x);
-    return _mm_movemask_epi8(x) != 0;
-#else
-    long long any = 0;
-    for (int l = 0; l < LANES; ++l) any |= v[l];
-    return any != 0;
-#endif
-}
 
 BATCH_INLINE void sinCos(const V &x, V *s, V *c)
 {
@@ -201,17 +170,6 @@ BATCH_INLINE void compose(V *Rout, V *pout, const V *R, const V *p, const Frame 
         pout[r] = p[r] + R[r] * splat(a.p.x) + R[3 + r] * splat(a.p.y) + R[6 + r] * splat(a.p.z);
 }
 
-// |x|, -0 included: the sign bit cleared.
-BATCH_INLINE V absolute(const V &x)
-{
-    VI bits;
-    memcpy(&bits, &x, sizeof bits);
-    bits = bits & (VI{} + 0x7fffffffffffffffLL);
-    V y;
-    memcpy(&y, &bits, sizeof y);
-    return y;
-}
-
 // det of the 3 x 3 of rows r0..r0+2 of columns c0..c0+2 of c[j][r].
 BATCH_INLINE V det3(V (*c)[6], const int *cols, int r0)
 {
@@ -227,7 +185,7 @@ BATCH_INLINE V absDet6(V (*a)[6])
     V det = splat(1.0);
     for (int k = 0; k < 6; ++k) {
         for (int r = k + 1; r < 6; ++r) {
-            const VI wins = absolute(a[k][r]) > absolute(a[k][k]);
+            const VI wins = magnitude(a[k][r]) > magnitude(a[k][k]);
             for (int c = k; c < 6; ++c) {
                 const V top = a[c][k];
                 a[c][k] = wins ? a[c][r] : top;
@@ -242,7 +200,7 @@ BATCH_INLINE V absDet6(V (*a)[6])
             for (int c = k + 1; c < 6; ++c) a[c][r] = a[c][r] - f * a[c][k];
         }
     }
-    return absolute(det);
+    return magnitude(det);
 }
 
 // sqrt(det(L L^T)) of the three linear rows L of six columns c[j][0..2], by Cauchy-Binet: the
@@ -268,8 +226,8 @@ BATCH_INLINE V manipulabilityOf(const BatchArm &arm, BatchRows rows, V (*c)[6])
 {
     static const int first[3] = {0, 1, 2}, last[3] = {3, 4, 5};
     if (arm.wristAtFlange) {   // J = [A 0; B C]
-        const V a = absolute(det3(c, first, 0));
-        return rows == BATCH_LINEAR_ROWS ? a : a * absolute(det3(c, last, 3));
+        const V a = magnitude(det3(c, first, 0));
+        return rows == BATCH_LINEAR_ROWS ? a : a * magnitude(det3(c, last, 3));
     }
     if (rows == BATCH_LINEAR_ROWS) return linearManipulability(c);
     V a[BATCH_JOINTS][6];

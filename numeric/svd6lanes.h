@@ -25,18 +25,10 @@
 
 namespace SVD6_NS {
 
-enum { LANES = SVD6_LANES };
-typedef double V __attribute__((vector_size(8 * LANES)));
-typedef long long VI __attribute__((vector_size(8 * LANES)));
+#define KVO_LANES SVD6_LANES
+#include "numeric/lanes.h"
 
-#define SVD6_INLINE static inline __attribute__((always_inline))
-
-SVD6_INLINE V splat(double x)
-{
-    V v;
-    for (int l = 0; l < LANES; ++l) v[l] = x;
-    return v;
-}
+#define SVD6_INLINE LANES_INLINE
 
 // The correctly rounded square root of every lane: the instruction svd6's sqrt is on x86-64;
 // elsewhere sqrt itself, lane by lane.
@@ -52,39 +44,6 @@ SVD6_INLINE V root(V x)
     for (int l = 0; l < LANES; ++l) x[l] = sqrt(x[l]);
     return x;
 #endif
-}
-
-// fabs, lane by lane: the sign bit cleared, NaNs included.
-SVD6_INLINE V magnitude(V x)
-{
-    return (V)((VI)x & (VI{} + 0x7fffffffffffffffLL));
-}
-
-// One bit per lane of a mask (lanes all ones or all zeros), lane 0 the lowest: the sign bits,
-// in one instruction where there is one.
-SVD6_INLINE unsigned laneBits(VI x)
-{
-#if SVD6_LANES == 8 && defined(__AVX512F__)
-    return _mm512_test_epi64_mask((__m512i)x, (__m512i)x);
-#elif SVD6_LANES == 4 && defined(__AVX__)
-    return unsigned(_mm256_movemask_pd((__m256d)x));
-#elif SVD6_LANES == 2 && defined(__SSE2__)
-    return unsigned(_mm_movemask_pd((__m128d)x));
-#else
-    unsigned bits = 0;
-    for (int l = 0; l < LANES; ++l) bits |= unsigned(x[l] != 0) << l;
-    return bits;
-#endif
-}
-
-SVD6_INLINE bool anyLane(VI x)
-{
-    return laneBits(x) != 0;
-}
-
-SVD6_INLINE bool allLanes(VI x)
-{
-    return laneBits(x) == (1u << LANES) - 1;
 }
 
 // Rows bp, bq and, with VECTORS, columns wp, wq of W turned by (c, s) in every lane, as svd6
