@@ -78,13 +78,12 @@ void batchForwardOn(Simd simd, const BatchArm *arm, const double *q, ptrdiff_t p
 
 void batchForward(const BatchArm *arm, const double *q, ptrdiff_t poses, const BatchOutput *out)
 {
-    // On eight lanes the Jacobian's 36 columns, or the eight frames of every joint, take more
-    // registers than there are, and the kernel is slower there than on four (measured: 41 against
-    // 36 ns a pose with the Jacobian, 100 against 86 for every frame); what has neither is faster
-    // on eight (18 against 24 ns for the frame alone). The bits are the same either way.
+    // On eight lanes the eight frames of every joint take more registers than there are, and
+    // the kernel is slower there than on four (measured: 83 against 73 ns a pose); everything
+    // else is faster on eight (25 against 34 ns with the Jacobian, 14 against 24 for the frame
+    // alone). The bits are the same either way.
     Simd simd = simdBest();
-    if (simd == SIMD_AVX512 && ((out->J && out->jacobian != BATCH_NO_JACOBIAN) || out->frames))
-        simd = SIMD_AVX2;
+    if (simd == SIMD_AVX512 && out->frames) simd = SIMD_AVX2;
     batchForwardOn(simd, arm, q, poses, out);
 }
 

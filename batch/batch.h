@@ -63,8 +63,8 @@ struct BatchOutput {
 };
 
 // The results of poses rows of q (6 joint values each, radians) into out, on the instruction
-// set of simdBest(), or AVX2 where that is AVX-512 and out asks for a Jacobian or every
-// frame (which run faster on four lanes than on eight).
+// set of simdBest(), or AVX2 where that is AVX-512 and out asks for every joint's frame (which
+// runs faster on four lanes than on eight).
 void batchForward(const BatchArm *arm, const double *q, ptrdiff_t poses, const BatchOutput *out);
 
 // The same on a chosen instruction set: the widest that simdBest() allows of it and below.
