@@ -95,12 +95,6 @@ BATCH_INLINE void sinCos(const V &x, V *s, V *c)
             if (far[l]) (*s)[l] = sin(x[l]), (*c)[l] = cos(x[l]);
 }
 
-// A frame of the lanes' poses: the rotation column by column, then the origin.
-struct Frame4 {
-    V R[9];
-    V p[3];
-};
-
 // p += R * v, v the same in every lane; its zero components skipped (zero[k]).
 BATCH_INLINE void addRotated(V *p, const V *R, const double *v, const bool *zero)
 {

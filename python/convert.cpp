@@ -8,6 +8,7 @@
 
 #include "numeric/geom3.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -341,6 +342,20 @@ bool scalar(PyObject *obj, double *x, const char *what)
     }
     if (itemValue(obj, x) == 0) return true;
     return notNumbers(obj, what, "a number");
+}
+
+bool wholeNumber(PyObject *obj, long long *n)
+{
+    if (!PyIndex_Check(obj) || PyBool_Check(obj)) return false;
+    Ref index(PyNumber_Index(obj));
+    if (!index) {
+        PyErr_Clear();
+        return false;
+    }
+    int overflow = 0;
+    *n = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
+    if (overflow) *n = overflow > 0 ? LLONG_MAX : LLONG_MIN;
+    return true;
 }
 
 bool positive(double x, const char *what)

@@ -86,6 +86,10 @@ Py_ssize_t values(double *dst, PyObject *obj, const char *what, Py_ssize_t lo, P
 // One number; TypeError for anything else.
 bool scalar(PyObject *obj, double *x, const char *what);
 bool positive(double x, const char *what);
+// A whole number: a Python or NumPy integer, not a bool, its value clamped to long long's range
+// (out of any range a caller has); false, with no exception set, for anything else. The caller
+// says what it wanted.
+bool wholeNumber(PyObject *obj, long long *n);
 // One of the strings choices[0..count-1] (an argument that picks a meaning); its index, or -1.
 int choice(PyObject *obj, const char *what, const char *const *choices, int count);
 // workers=: None (0: the machine's cores, for runBatch) or a whole number >= 1.

@@ -574,10 +574,9 @@ bool gridShape(Py_ssize_t shape[3], PyObject *obj)
     Py_ssize_t all = 1;
     for (int k = 0; k < 3; ++k) {
         PyObject *d = PySequence_Fast_GET_ITEM(obj, k);
-        if (!PyLong_Check(d) || PyBool_Check(d)) return fail(PyExc_TypeError, wanted), false;
-        int overflow = 0;
-        const long long n = PyLong_AsLongLongAndOverflow(d, &overflow);
-        if (overflow || n < 1 || n > (1 << 20))
+        long long n;
+        if (!wholeNumber(d, &n)) return fail(PyExc_TypeError, wanted), false;
+        if (n < 1 || n > (1 << 20))
             return bad("shape: " + shown(d) + " is not a count of cells from 1 to 1048576"), false;
         shape[k] = Py_ssize_t(n);
         all *= shape[k];

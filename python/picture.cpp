@@ -106,6 +106,20 @@ PyObject *picture(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject 
 PyObject *movie(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 
 #define AT(f) offsetof(PictureArgs, f)
+// The scene's options, picture's and movie's alike, in this order in both.
+// clang-format off
+#define SCENE_PARAMS                                                                               \
+    {"camera_deg", AT(camera_deg), "None", PARAM_KEYWORD, "deg"},                                  \
+    {"light_deg", AT(light_deg), "None", PARAM_KEYWORD, "deg"},                                    \
+    {"view", AT(view), "None", PARAM_KEYWORD, ""},                                                 \
+    {"fit", AT(fit), "False", PARAM_KEYWORD, ""},                                                  \
+    {"scale", AT(scale), "1", PARAM_KEYWORD, ""},                                                  \
+    {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},                                          \
+    {"background", AT(background), "None", PARAM_KEYWORD, ""},                                     \
+    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},                                       \
+    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},                                        \
+    {"axes", AT(axes), "False", PARAM_KEYWORD, ""}
+// clang-format on
 const Param kPictureParams[] = {
     {"keys", AT(keys), "None", PARAM_POSITIONAL, ""},
     {"start_deg", AT(start_deg), "None", PARAM_POSITIONAL, "deg"},
@@ -118,16 +132,7 @@ const Param kPictureParams[] = {
     {"start", AT(start_deg), "None", PARAM_KEYWORD, "deg"},
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
     {"q", AT(q), "None", PARAM_KEYWORD, "rad"},
-    {"camera_deg", AT(camera_deg), "None", PARAM_KEYWORD, "deg"},
-    {"light_deg", AT(light_deg), "None", PARAM_KEYWORD, "deg"},
-    {"view", AT(view), "None", PARAM_KEYWORD, ""},
-    {"fit", AT(fit), "False", PARAM_KEYWORD, ""},
-    {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
-    {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
-    {"background", AT(background), "None", PARAM_KEYWORD, ""},
-    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
-    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
-    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
+    SCENE_PARAMS,
     {"solutions", AT(solutions), "None", PARAM_KEYWORD, ""},
 };
 // poses= is not a row: it took degrees, against the module's rule, and is refused by name
@@ -146,17 +151,9 @@ const Param kMovieParams[] = {
     {"dql", AT(dql_deg), "None", PARAM_KEYWORD, "deg"},
     {"q", AT(q), "None", PARAM_KEYWORD, "rad"},
     {"poses_deg", AT(poses_deg), "None", PARAM_KEYWORD, "deg"},
-    {"camera_deg", AT(camera_deg), "None", PARAM_KEYWORD, "deg"},
-    {"light_deg", AT(light_deg), "None", PARAM_KEYWORD, "deg"},
-    {"view", AT(view), "None", PARAM_KEYWORD, ""},
-    {"fit", AT(fit), "False", PARAM_KEYWORD, ""},
-    {"scale", AT(scale), "1", PARAM_KEYWORD, ""},
-    {"overlay", AT(overlay), "'all'", PARAM_KEYWORD, ""},
-    {"background", AT(background), "None", PARAM_KEYWORD, ""},
-    {"ellipsoid", AT(ellipsoid), "None", PARAM_KEYWORD, ""},
-    {"singular", AT(singular), "False", PARAM_KEYWORD, ""},
-    {"axes", AT(axes), "False", PARAM_KEYWORD, ""},
+    SCENE_PARAMS,
 };
+#undef SCENE_PARAMS
 #undef AT
 const Signature kPicture = {"picture",       picture,    KVO_PARAMS(kPictureParams),
                             "Picture",       1,          SUMMARY_NAMES,
@@ -331,14 +328,10 @@ bool requestOf(KvoShotRequest *r, std::string *sequence, std::vector<double> *gh
     if (size && size != Py_None) {
         Ref fast(PySequence_Check(size) && !PyUnicode_Check(size) ? PySequence_Fast(size, "size")
                                                                   : nullptr);
-        long wh[2] = {0, 0};
+        long long wh[2] = {0, 0};
         bool ok = fast && PySequence_Fast_GET_SIZE(fast.get()) == 2;
-        for (int i = 0; ok && i < 2; ++i) {
-            PyObject *v = PySequence_Fast_GET_ITEM(fast.get(), i);   // borrowed
-            ok = PyIndex_Check(v) && !PyBool_Check(v);
-            if (ok) wh[i] = PyLong_AsLong(v);
-            if (ok && wh[i] == -1 && PyErr_Occurred()) PyErr_Clear(), wh[i] = 0;
-        }
+        for (int i = 0; ok && i < 2; ++i)
+            ok = wholeNumber(PySequence_Fast_GET_ITEM(fast.get(), i), &wh[i]);   // borrowed
         PyErr_Clear();
         if (!ok)
             return fail(PyExc_TypeError, "size: expected (width, height), two whole numbers "

@@ -66,16 +66,16 @@ bool pixels(long *v, PyObject *obj, const char *what, long fallback)
 {
     *v = fallback;
     if (!obj || obj == Py_None) return true;
-    if (!PyIndex_Check(obj) || PyBool_Check(obj))
+    long long n;
+    if (!wholeNumber(obj, &n))
         return fail(PyExc_TypeError,
                     std::string(what) + ": expected a whole number of pixels, got " + shown(obj)),
                false;
-    *v = PyLong_AsLong(obj);
-    if (*v == -1 && PyErr_Occurred()) PyErr_Clear(), *v = 0;
-    if (*v < 1 || *v > kSizeMax)
+    if (n < 1 || n > kSizeMax)
         return bad(std::string(what) + ": " + shown(obj) + " is out of range: 1 to " +
                    std::to_string(kSizeMax) + " pixels"),
                false;
+    *v = long(n);
     return true;
 }
 

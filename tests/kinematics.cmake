@@ -20,7 +20,7 @@ target_link_libraries(closedform_test PRIVATE kinematics GTest::gtest_main)
 add_test(NAME closedform COMMAND closedform_test)
 set_tests_properties(closedform PROPERTIES LABELS pure)
 
-# The module's four-lane kernel against kinForward.
+# The module's many-lane kernel against kinForward, on every instruction set.
 add_executable(batch_test ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp)
 target_link_libraries(batch_test PRIVATE batch GTest::gtest_main)
 add_test(NAME batch COMMAND batch_test)
