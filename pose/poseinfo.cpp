@@ -132,86 +132,6 @@ static void distances(PoseInfo *info, const Robot *robot, const double *q, const
     singularity(&info->sing[SINGULAR_SHOULDER], "shoulder", "length", vecNorm(&off), kShoulderNear);
 }
 
-// distances for n <= LANES poses side by side, pose m in lane m: jointFrames' and the geometry's
-// own operations in their order, element by element (the square roots and atan2 lane by lane), so
-// that every pose gets distances' bits. Two lanes, the baseline's registers (SSE2 on x86-64):
-// wider vectors than the registers took longer than distances itself.
-enum { LANES = 2 };
-typedef double Lanes __attribute__((vector_size(8 * LANES)));
-struct LaneVec {
-    Lanes x, y, z;
-};
-
-static LaneVec laneSub(const LaneVec &a, const LaneVec &b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-static LaneVec laneCross(const LaneVec &a, const LaneVec &b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-static Lanes laneSquare(const LaneVec &v)
-{
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-
-// matVec(R, u) for the same u in every lane.
-static LaneVec laneTurn(const Lanes R[9], const Vec3 &u)
-{
-    return {u.x * R[0] + u.y * R[3] + u.z * R[6], u.x * R[1] + u.y * R[4] + u.z * R[7],
-            u.x * R[2] + u.y * R[5] + u.z * R[8]};
-}
-
-static void distancesLanes(PoseInfo *info, const Robot *robot, const double *q,
-                           const Mat3 (*turn)[NQMAX], int n)
-{
-    // 3. jointFrames: prev = prev * T, T's origin the same in every lane.
-    Lanes R[9], T[9];
-    LaneVec p = {}, axis[POSE_JOINTS], at[POSE_JOINTS];
-    for (int k = 0; k < 9; ++k) R[k] = Lanes{} + (k % 4 == 0 ? 1.0 : 0.0);
-    double t[POSE_JOINTS][9][LANES];   // the turns lane by lane
-    for (int m = 0; m < LANES; ++m)
-        for (int i = 0; i < POSE_JOINTS; ++i) {
-            Mat3 turned = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-            if (m < n && i < robot->nq && robot->jointType[i])
-                turned = turn[m][i];
-            else if (m < n)
-                matRotAxis(&turned, q[POSE_JOINTS * m + i], &robot->axisDir[i]);
-            for (int k = 0; k < 9; ++k) t[i][k][m] = turned.m[k];
-        }
-    for (int i = 0; i < POSE_JOINTS; ++i) {
-        memcpy(T, t[i], sizeof T);
-        const LaneVec o = laneTurn(R, robot->axisOrigin[i]);   // frameCompose: q = R * T.p
-        Lanes product[9];
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                product[r + 3 * c] =
-                    R[r] * T[3 * c] + R[r + 3] * T[1 + 3 * c] + R[r + 6] * T[2 + 3 * c];
-        memcpy(R, product, sizeof R);
-        p = {p.x + o.x, p.y + o.y, p.z + o.z};
-        at[i] = p;
-        axis[i] = laneTurn(R, robot->axisDir[i]);
-    }
-    // 4. As distances, lineAngle's atan2 and vecNorm's sqrt lane by lane.
-    const LaneVec upper = laneSub(at[2], at[1]), fore = laneSub(at[4], at[2]);
-    const LaneVec off = laneCross(laneSub(at[4], at[0]), axis[0]);
-    const LaneVec wristCross = laneCross(axis[3], axis[5]), elbowCross = laneCross(upper, fore);
-    const Lanes wristDot = axis[3].x * axis[5].x + axis[3].y * axis[5].y + axis[3].z * axis[5].z;
-    const Lanes elbowDot = upper.x * fore.x + upper.y * fore.y + upper.z * fore.z;
-    const Lanes wristSquare = laneSquare(wristCross), elbowSquare = laneSquare(elbowCross),
-                offSquare = laneSquare(off);
-    for (int m = 0; m < n; ++m) {
-        singularity(&info[m].sing[SINGULAR_WRIST], "wrist", "deg",
-                    atan2(sqrt(wristSquare[m]), fabs(wristDot[m])) * RAD_TO_DEG, kWristNear);
-        singularity(&info[m].sing[SINGULAR_ELBOW], "elbow", "deg",
-                    atan2(sqrt(elbowSquare[m]), fabs(elbowDot[m])) * RAD_TO_DEG, kElbowNear);
-        singularity(&info[m].sing[SINGULAR_SHOULDER], "shoulder", "length", sqrt(offSquare[m]),
-                    kShoulderNear);
-    }
-}
-
 PoseInfo *poseAnalyseJoints(PoseInfo *info, const Robot *robot, const double *q)
 {
     // 1. Flange frame and Jacobian, as the solver sees them; their singular values and vectors.
@@ -238,9 +158,7 @@ void poseAnalyseJointsMany(PoseInfo *info, const Robot *robot, const double *q, 
         memcpy(info[m].sigma, sigma + POSE_JOINTS * m, sizeof info[m].sigma);
         fromSingularValues(&info[m], U + 36 * m);
     }
-    for (int m = 0; m < n; m += LANES)
-        distancesLanes(info + m, robot, q + POSE_JOINTS * m, turn + m,
-                       n - m < LANES ? n - m : LANES);
+    for (int m = 0; m < n; ++m) distances(&info[m], robot, q + POSE_JOINTS * m, turn[m]);
 }
 
 PoseInfo *poseAnalyse(PoseInfo *info, const Robot *robot, const double *axe)
